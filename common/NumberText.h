@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ecosim {
+
+// Number texts that never depend on the process's locale: the record files are read by
+// other programs and always use "." as the decimal point.
+
+// printf's "%.6f": 0.500000, -1.000000.
+std::string FormatFixed6(double value);
+// printf's "%g" (precision 6), a C++ stream's default form: 0, -1, 0.5, 1e-05.
+std::string FormatGeneral6(double value);
+// Fixed notation with one decimal, as the energy display shows it: 85.3, 100.0.
+std::string FormatOneDecimal(double value);
+
+// A decimal number with "." as the point, surrounded by nothing. Accepts what a user
+// types as a number ("0.1", "1", "-2.5e-3", " 0.1 " is refused); refuses texts that are
+// empty or not wholly a number. Not-finite values ("nan", "inf", "1e999") are returned
+// as they are: callers decide whether they may be used.
+std::optional<double> ParseDecimal(std::string_view text);
+
+// A decimal number that is also finite.
+std::optional<double> ParseFiniteDecimal(std::string_view text);
+
+// The conversion error of a parameter text: "'abc' is not a valid floating point value".
+std::string NotAFloatMessage(std::string_view text);
+
+}  // namespace ecosim

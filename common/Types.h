@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ecosim {
+
+enum class ObjectKind : std::uint8_t { Agent = 0, Tower = 1, Adversary = 2 };
+
+// The weather and EMF state, in the stored order emf, lightning, sunny, windy.
+struct EnvironmentFlags {
+    bool emf = false;
+    bool lightning = false;
+    bool sunny = false;
+    bool windy = false;
+    bool operator==(const EnvironmentFlags&) const = default;
+};
+
+// Behaviour codes; the controllers' action ids are these numbers.
+namespace behaviour {
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kRecharge = 1;
+inline constexpr std::uint8_t kShutdown = 2;
+inline constexpr std::uint8_t kSearch = 3;
+inline constexpr std::uint8_t kRapidSearch = 4;
+inline constexpr std::uint8_t kHide = 5;
+inline constexpr std::uint8_t kUndesirable = 6;
+inline constexpr std::uint8_t kFlee = 7;
+inline constexpr std::uint8_t kShelterHighWinds = 8;
+inline constexpr std::uint8_t kInspectTower = 9;
+inline constexpr std::uint8_t kReportEmf = 10;
+inline constexpr std::uint8_t kApproachTower = 11;
+inline constexpr std::uint8_t kLeaveTower = 12;
+}  // namespace behaviour
+
+// The learning algorithm chosen at Start, fixed in every agent made afterwards.
+enum class ControllerKind : std::uint8_t {
+    EGreedy = 0,
+    OFFPMC = 1,
+    OPMC = 2,
+    QL = 3,
+    Sarsa = 4,
+    TabSarsa = 5,
+    TabQL = 6,
+    RCInc = 7,
+    RCIRS = 8,
+    OFFPMCRS = 9,
+    ActorCritic = 10,
+    ActorCriticRS = 11,
+};
+inline constexpr int kControllerKindCount = 12;
+
+struct ControllerKindInfo {
+    ControllerKind kind;
+    std::string_view caption;  // the window's radio button caption
+    std::string_view name;     // the command-line name: the caption in lower case with hyphens
+};
+
+inline constexpr std::array<ControllerKindInfo, kControllerKindCount> kControllerKinds{{
+    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy"},
+    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy"},
+    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy"},
+    {ControllerKind::QL, "Q-Learning", "q-learning"},
+    {ControllerKind::Sarsa, "Sarsa", "sarsa"},
+    {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa"},
+    {ControllerKind::TabQL, "Tabular QL", "tabular-ql"},
+    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc"},
+    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs"},
+    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs"},
+    {ControllerKind::ActorCritic, "Actor Critic", "actor-critic"},
+    {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs"},
+}};
+
+inline const ControllerKindInfo& InfoOf(ControllerKind kind) {
+    return kControllerKinds[static_cast<int>(kind)];
+}
+
+// A name as the runner takes it: the index 0..11 or the hyphenated name.
+std::optional<ControllerKind> ParseControllerKind(std::string_view text);
+
+// The five learning parameters an agent is made with.
+struct AgentParameters {
+    double alpha = 0.1;
+    double epsilon = 0.1;
+    double discountRate = 0.1;
+    double lambda = 0.9;
+    double beta = 0.1;
+};
+
+}  // namespace ecosim

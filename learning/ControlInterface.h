@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/Random.h"
+
+namespace ecosim {
+
+class DataFolder;
+
+// What a controller reaches of the world it lives in: the world's generator, and the data
+// folder that the ethogram-table controllers read. Nothing here is owned.
+struct ControllerContext {
+    Random* random = nullptr;
+    const DataFolder* dataFolder = nullptr;
+};
+
+// The base of every learning controller.
+//
+// A controller learns, for each state of an agent (0..stateCapacity-1), which action to
+// perform; the action ids are the agent's behaviour codes (1..12, 0 meaning none), and a
+// position is the index of an action inside one state's list. The agent drives it in this
+// order: the five setters once; AddState once per state, in state order; then at every
+// learning tick EndEpisode (when an episode has ended), SelectAction for the new state and
+// Update for the transition just completed.
+//
+// Controllers are held by value inside every world object and handed from a swarm leader
+// to its followers by plain assignment, which copies every record in place.
+class ControlInterface {
+public:
+    explicit ControlInterface(int stateCapacity, ControllerContext context = {})
+        : stateCapacity_(stateCapacity), context_(context) {}
+    virtual ~ControlInterface() = default;
+    ControlInterface(const ControlInterface&) = default;
+    ControlInterface& operator=(const ControlInterface&) = default;
+
+    void SetAlpha(double value) { alpha_ = value; }
+    void SetDiscountRate(double value) { discountRate_ = value; }
+    void SetEpsilon(double value) { epsilon_ = value; }
+    void SetLambda(double value) { lambda_ = value; }
+    void SetBeta(double value) { beta_ = value; }
+
+    double Alpha() const { return alpha_; }
+    double DiscountRate() const { return discountRate_; }
+    double Epsilon() const { return epsilon_; }
+    double Lambda() const { return lambda_; }
+    double Beta() const { return beta_; }
+    int StateCount() const { return stateCount_; }
+    int StateCapacity() const { return stateCapacity_; }
+
+    // True once every state of the capacity has been added.
+    virtual bool IsComplete() const { return true; }
+
+    // Adds the next state with actionCount actions, their initial values and their ids.
+    // Returns false, changing nothing, when the controller is already full.
+    virtual bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
+        (void)actionCount, (void)initialValues, (void)actionIds;
+        return true;
+    }
+
+    // The action id to perform now in state, drawn from the behaviour policy; 0 = none.
+    virtual int SelectAction(int state) {
+        (void)state;
+        return 0;
+    }
+
+    // The action id of greatest value in state (ties to the last position).
+    virtual int GreedyAction(int state) {
+        (void)state;
+        return 0;
+    }
+
+    // End-of-episode processing; always restarts the running reward mean.
+    virtual void EndEpisode() {}
+
+    // One learning step for the transition (prevState, prevAction) -> (state, action),
+    // with the reward the agent passes for it.
+    virtual void Update(int prevState, int prevAction, double reward, int state, int action) {
+        (void)prevState, (void)prevAction, (void)reward, (void)state, (void)action;
+    }
+
+protected:
+    bool IsFull() const { return stateCount_ + 1 > stateCapacity_; }
+    bool CapacityReached() const { return stateCount_ == stateCapacity_; }
+    Random& Rng() const { return *context_.random; }
+    const ControllerContext& Context() const { return context_; }
+
+    double discountRate_ = 0.0;
+    double alpha_ = 0.0;
+    double beta_ = 0.0;
+    double epsilon_ = 0.0;
+    double lambda_ = 0.0;
+    int stateCount_ = 0;
+    int stateCapacity_;
+
+private:
+    ControllerContext context_;
+};
+
+}  // namespace ecosim

@@ -1,0 +1,60 @@
+#include "learning/EGreedy.h"
+
+#include "learning/SelectionRules.h"
+#include "learning/ValueTable.h"
+
+namespace ecosim {
+
+EGreedy::EGreedy(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
+    table_.reserve(stateCapacity);
+}
+
+bool EGreedy::AddState(int actionCount, const double* initialValues, const int* actionIds) {
+    if (IsFull()) return false;
+    table_.push_back(MakeValueEntry<qGEntry>(actionCount, initialValues, actionIds));
+    ++stateCount_;
+    return true;
+}
+
+int EGreedy::SelectAction(int state) {
+    const qGEntry& entry = table_[state];
+    return SelectEpsilonGreedy(entry.values, entry.actionIds, epsilon_, Rng());
+}
+
+int EGreedy::GreedyAction(int state) {
+    const qGEntry& entry = table_[state];
+    return entry.actionIds[GreedyPosition(entry.values)];
+}
+
+void EGreedy::EndEpisode() {
+    averageReward_ = 0.0;
+    rewardCount_ = 0.0;
+    for (qGEntry& entry : table_) entry.visits.assign(entry.actionCount, 0);
+}
+
+void EGreedy::Update(int prevState, int prevAction, double reward, int, int) {
+    FoldIntoMean(averageReward_, rewardCount_, reward);
+    qGEntry& entry = table_[prevState];
+    const int p = ActionIndex(entry.actionIds, prevAction);
+    entry.visits[p] += 1;
+    const double step = 1.0 / entry.visits[p];
+    entry.values[p] = entry.values[p] + (reward - entry.values[p]) * step;
+}
+
+int EGreedy::ActionCount(int state) const { return ActionCountOf(table_, state); }
+
+double EGreedy::ActionProbability(int state, int actionId) const {
+    const qGEntry& entry = table_[state];
+    return EpsilonGreedyProbability(entry.values, entry.actionIds, epsilon_, actionId);
+}
+
+double EGreedy::ActionValue(int state, int action, bool byIndex) const {
+    return ActionValueOf(table_, state, action, byIndex);
+}
+
+double EGreedy::GreedyValueSum() { return GreedyValueSumOf(*this); }
+
+double EGreedy::MeanValue() const { return MeanValueOf(table_); }
+
+}  // namespace ecosim

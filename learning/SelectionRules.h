@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "common/Random.h"
+#include "learning/Records.h"
+
+// The rules that several controllers share, written once.
+
+namespace ecosim {
+
+// The first position whose action id equals actionId; 0 when none does, so an unknown
+// action reads and writes the first entry of the state.
+inline int ActionIndex(const std::vector<int>& actionIds, int actionId) {
+    for (int p = 0; p < static_cast<int>(actionIds.size()); ++p) {
+        if (actionIds[p] == actionId) return p;
+    }
+    return 0;
+}
+
+// The greedy scan: the position of the greatest value, ties to the last position.
+inline int GreedyPosition(const std::vector<double>& values) {
+    int best = 0;
+    for (int p = 1; p < static_cast<int>(values.size()); ++p) {
+        if (values[p] >= values[best]) best = p;
+    }
+    return best;
+}
+
+// Draws random positions until one holds an action id other than avoidId.
+// The states always hold at least two distinct actions, so this ends.
+inline int OtherRandomAction(const std::vector<int>& actionIds, int avoidId, Random& random) {
+    const int n = static_cast<int>(actionIds.size());
+    for (;;) {
+        const int id = actionIds[random.RandomInt() % n];
+        if (id != avoidId) return id;
+    }
+}
+
+// Rule A, epsilon-greedy over the current values: the greedy action with probability
+// 1 - epsilon, every other with epsilon / (n - 1).
+inline int SelectEpsilonGreedy(const std::vector<double>& values, const std::vector<int>& actionIds,
+                               double epsilon, Random& random) {
+    const double u = random.UniformUnit();
+    const int greedy = actionIds[GreedyPosition(values)];
+    if (u >= epsilon) return greedy;
+    return OtherRandomAction(actionIds, greedy, random);
+}
+
+inline double EpsilonGreedyProbability(const std::vector<double>& values,
+                                       const std::vector<int>& actionIds, double epsilon,
+                                       int actionId) {
+    const int n = static_cast<int>(actionIds.size());
+    if (ActionIndex(actionIds, actionId) == GreedyPosition(values)) return 1.0 - epsilon;
+    return epsilon / (n - 1);
+}
+
+// Rule B, epsilon-soft around a stored greedy position: the greedy action with probability
+// epsilon / n + 1 - epsilon, every other with epsilon / n.
+inline int SelectEpsilonSoft(const std::vector<int>& actionIds, int greedyIndex, double epsilon,
+                             Random& random) {
+    const double u = random.UniformUnit();
+    const double n = static_cast<double>(actionIds.size());
+    const double threshold = epsilon / n + (1.0 - epsilon);
+    const int greedy = actionIds[greedyIndex];
+    if (u > threshold) return OtherRandomAction(actionIds, greedy, random);
+    return greedy;
+}
+
+inline double EpsilonSoftProbability(int actionCount, int greedyIndex, double epsilon, int position) {
+    const double n = static_cast<double>(actionCount);
+    if (position == greedyIndex) return epsilon / n + (1.0 - epsilon);
+    return epsilon / n;
+}
+
+// Rule C, sampling from stored probabilities: the first position k whose bounds hold the
+// draw strictly (lower < u < upper, or lower < u <= upper when inclusiveUpper) gives its
+// action; a draw on a bound, at 0, or past the last bound gives 0, no behaviour.
+inline int SelectByProbability(const std::vector<double>& probabilities,
+                               const std::vector<int>& actionIds, bool inclusiveUpper,
+                               Random& random) {
+    const int n = static_cast<int>(probabilities.size());
+    const double u = random.UniformUnit();
+    double lower = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double upper = lower + probabilities[k];
+        const bool inside = inclusiveUpper ? (u > lower && u <= upper) : (u > lower && u < upper);
+        if (inside) return actionIds[k];
+        lower = upper;
+    }
+    return 0;
+}
+
+// Softmax refresh of one state: probabilities = exp(preferences) / sum, unshifted.
+inline void RefreshSoftmax(pieRCEntry& entry) {
+    double sum = 0.0;
+    for (int j = 0; j < entry.actionCount; ++j) sum += std::exp(entry.preferences[j]);
+    for (int j = 0; j < entry.actionCount; ++j) {
+        entry.probabilities[j] = std::exp(entry.preferences[j]) / sum;
+    }
+}
+
+// The running reward mean, the first step of every Update (double or long double).
+template <class Real>
+void FoldIntoMean(Real& average, Real& count, double reward) {
+    count = count + 1;
+    average = average + (static_cast<Real>(reward) - average) / count;
+}
+
+}  // namespace ecosim
