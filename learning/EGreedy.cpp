@@ -30,16 +30,13 @@ int EGreedy::GreedyAction(int state) {
 void EGreedy::EndEpisode() {
     averageReward_ = 0.0;
     rewardCount_ = 0.0;
-    for (qGEntry& entry : table_) entry.visits.assign(entry.actionCount, 0);
+    ClearVisits(table_);
 }
 
 void EGreedy::Update(int prevState, int prevAction, double reward, int, int) {
     FoldIntoMean(averageReward_, rewardCount_, reward);
     qGEntry& entry = table_[prevState];
-    const int p = ActionIndex(entry.actionIds, prevAction);
-    entry.visits[p] += 1;
-    const double step = 1.0 / entry.visits[p];
-    entry.values[p] = entry.values[p] + (reward - entry.values[p]) * step;
+    StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }
 
 int EGreedy::ActionCount(int state) const { return ActionCountOf(table_, state); }

@@ -7,7 +7,10 @@
 
 namespace ecosim {
 
-// One-step Q-learning.
+// One-step Q-learning, off-policy (Sutton & Barto, 6.5): the pair moves towards the reward
+// plus the discounted greatest value of the next state, whatever action comes next. Actions
+// are chosen epsilon-greedily; lambda and beta play no part.
+// There is no terminal state: an episode end bootstraps like any other step.
 class QL : public ControlInterface {
 public:
     explicit QL(int stateCapacity, ControllerContext context = {});
@@ -16,7 +19,9 @@ public:
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
     int SelectAction(int state) override;
     int GreedyAction(int state) override;
+    // Restarts the reward statistics; the values persist across episodes.
     void EndEpisode() override;
+    // Reads prevState, prevAction, reward and state; the next action is not used.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;
 
     int ActionCount(int state) const;
@@ -24,6 +29,8 @@ public:
     double ActionValue(int state, int action, bool byIndex) const;
     double GreedyValueSum();
     double MeanValue() const;
+
+    const qEntry& Entry(int state) const { return table_[state]; }
 
 private:
     double averageReward_ = 0.0;

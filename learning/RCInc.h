@@ -7,23 +7,34 @@
 
 namespace ecosim {
 
-// Reinforcement comparison: softmax preferences moved by reward minus a reference reward.
+// Reinforcement comparison (Sutton & Barto, 2.8): per state a softmax over preferences; the
+// preference of the action taken moves by beta times the reward minus a reference reward,
+// and the reference, one for all states, then tracks the rewards with step alpha. The
+// discount rate, epsilon and lambda play no part.
 class RCInc : public ControlInterface {
 public:
     explicit RCInc(int stateCapacity, ControllerContext context = {});
 
     bool IsComplete() const override { return CapacityReached(); }
-    // The class's own AddState, called directly; the virtual one stays the base's.
+    // The class's own AddState, called directly; the virtual one stays the base's. The
+    // initial values become the preferences.
     bool AddState(int actionCount, const double* initialValues, const int* actionIds);
+    // Samples the stored probabilities; 0 (no behaviour) when the draw falls on a bound.
     int SelectAction(int state) override;
+    // Restarts the reward statistics; preferences and reference reward stay.
     void EndEpisode() override;
+    // Reads prevState, prevAction and reward only.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;
 
     double ActionProbability(int state, int actionId) const;
     double ActionPreference(int state, int action, bool byIndex) const;
     long double AverageReward() const { return averageReward_; }
 
+    const pieRCEntry& Entry(int state) const { return table_[state]; }
+    double ReferenceReward() const { return referenceReward_; }
+
 private:
+    double referenceReward_ = 0.0;
     long double averageReward_ = 0.0L;
     long double rewardCount_ = 0.0L;
     std::vector<pieRCEntry> table_;

@@ -101,6 +101,13 @@ inline void RefreshSoftmax(pieRCEntry& entry) {
     }
 }
 
+// The one-step temporal-difference error r + gamma * next - value (Sutton & Barto, 6.4-6.5).
+// Kept as a double: the traced and actor-critic rules store it before use.
+inline double TemporalDifferenceError(double reward, double discountRate, double nextValue,
+                                      double value) {
+    return reward + discountRate * nextValue - value;
+}
+
 // The running reward mean, the first step of every Update (double or long double).
 template <class Real>
 void FoldIntoMean(Real& average, Real& count, double reward) {

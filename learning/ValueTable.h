@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "learning/SelectionRules.h"
@@ -59,6 +60,59 @@ Entry MakeValueEntry(int actionCount, const double* initialValues, const int* ac
     entry.actionIds.assign(actionIds, actionIds + actionCount);
     if constexpr (requires { entry.visits; }) entry.visits.assign(actionCount, 0);
     return entry;
+}
+
+// The sample-mean step of the visit-counting controllers: the pair's count grows by one
+// and its value moves to reward by 1 / count, the factor rounded to double before the
+// product, so the first visit of an episode replaces the value.
+template <class Entry>
+void StepSampleMean(Entry& entry, int position, double reward) {
+    entry.visits[position] += 1;
+    const double step = 1.0 / entry.visits[position];
+    entry.values[position] = entry.values[position] + (reward - entry.values[position]) * step;
+}
+
+// Restarts every visit count; the values stay.
+template <class Entry>
+void ClearVisits(std::vector<Entry>& table) {
+    for (Entry& entry : table) entry.visits.assign(entry.actionCount, 0);
+}
+
+// A new trace record: one trace per position, all 0.
+inline eEntry MakeTraceEntry(int actionCount) {
+    eEntry entry;
+    entry.actionCount = actionCount;
+    entry.traces.assign(actionCount, 0.0);
+    return entry;
+}
+
+// The sweep of the traced controllers over every state and position, in order: each value
+// moves by alpha * delta * its trace, then the trace decays by gamma * lambda, or is cut to
+// 0 when cutTraces (Sutton & Barto, 7.5-7.6).
+inline void SweepTraces(std::vector<qEntry>& table, std::vector<eEntry>& eligibility,
+                        double alpha, double delta, double discountRate, double lambda,
+                        bool cutTraces) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        std::vector<double>& values = table[k].values;
+        std::vector<double>& traces = eligibility[k].traces;
+        for (int m = 0; m < table[k].actionCount; ++m) {
+            values[m] = values[m] + alpha * delta * traces[m];
+            traces[m] = cutTraces ? 0.0 : discountRate * lambda * traces[m];
+        }
+    }
+}
+
+// probabilities[p] of the state at the action's position.
+template <class Entry>
+double ActionProbabilityOf(const std::vector<Entry>& table, int state, int actionId) {
+    const Entry& entry = table[state];
+    return entry.probabilities[ActionIndex(entry.actionIds, actionId)];
+}
+
+// Moves the preference at position by change and refreshes the state's softmax.
+inline void MovePreference(pieRCEntry& entry, int position, double change) {
+    entry.preferences[position] = entry.preferences[position] + change;
+    RefreshSoftmax(entry);
 }
 
 // A new preference record: the initial values as preferences, probabilities by softmax.
