@@ -5,18 +5,50 @@
 
 namespace ecosim {
 
-// Placeholder until the algorithm is built.
-ActorCriticRS::ActorCriticRS(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {}
+ActorCriticRS::ActorCriticRS(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context),
+      stateVisits_(stateCapacity, 0.0),
+      stateValues_(stateCapacity, 0.0) {
+    table_.reserve(stateCapacity);
+}
+
 bool ActorCriticRS::AddState(int actionCount, const double* initialValues, const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;
 }
-int ActorCriticRS::SelectAction(int) { return 0; }
-void ActorCriticRS::EndEpisode() {}
-void ActorCriticRS::Update(int, int, double, int, int) {}
-double ActorCriticRS::ActionProbability(int, int) const { return 0.0; }
+
+int ActorCriticRS::SelectAction(int state) {
+    const pieRCEntry& entry = table_[state];
+    return SelectByProbability(entry.probabilities, entry.actionIds, /*inclusiveUpper=*/true,
+                               Rng());
+}
+
+void ActorCriticRS::EndEpisode() {
+    averageReward_ = 0.0L;
+    rewardCount_ = 0.0L;
+    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_);
+}
+
+void ActorCriticRS::Update(int prevState, int prevAction, double reward, int state, int) {
+    FoldIntoMean(averageReward_, rewardCount_, reward);
+    pieRCEntry& entry = table_[prevState];
+    const int p = ActionIndex(entry.actionIds, prevAction);
+    // Critic first: the error below sees the value of prevState already updated.
+    stateVisits_[prevState] = stateVisits_[prevState] + 1.0;
+    stateValues_[prevState] =
+        stateValues_[prevState] + (reward - stateValues_[prevState]) / stateVisits_[prevState];
+    const double delta = reward + discountRate_ * stateValues_[state] - stateValues_[prevState];
+    entry.preferences[p] = entry.preferences[p] + (delta - tableMeasure_) * beta_;
+    RefreshSoftmax(entry);
+}
+
+double ActorCriticRS::ActionProbability(int state, int actionId) const {
+    const pieRCEntry& entry = table_[state];
+    return entry.probabilities[ActionIndex(entry.actionIds, actionId)];
+}
+
 double ActorCriticRS::ActionPreference(int state, int action, bool byIndex) const {
     return ActionPreferenceOf(table_, state, action, byIndex);
 }

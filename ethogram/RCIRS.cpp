@@ -5,18 +5,43 @@
 
 namespace ecosim {
 
-// Placeholder until the algorithm is built.
-RCIRS::RCIRS(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {}
+RCIRS::RCIRS(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
+    table_.reserve(stateCapacity);
+}
+
 bool RCIRS::AddState(int actionCount, const double* initialValues, const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;
 }
-int RCIRS::SelectAction(int) { return 0; }
-void RCIRS::EndEpisode() {}
-void RCIRS::Update(int, int, double, int, int) {}
-double RCIRS::ActionProbability(int, int) const { return 0.0; }
+
+int RCIRS::SelectAction(int state) {
+    const pieRCEntry& entry = table_[state];
+    return SelectByProbability(entry.probabilities, entry.actionIds, /*inclusiveUpper=*/true,
+                               Rng());
+}
+
+void RCIRS::EndEpisode() {
+    averageReward_ = 0.0L;
+    rewardCount_ = 0.0L;
+    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_);
+}
+
+void RCIRS::Update(int prevState, int prevAction, double reward, int, int) {
+    FoldIntoMean(averageReward_, rewardCount_, reward);
+    pieRCEntry& entry = table_[prevState];
+    const int p = ActionIndex(entry.actionIds, prevAction);
+    entry.preferences[p] = entry.preferences[p] + (reward - tableMeasure_) * beta_;
+    RefreshSoftmax(entry);
+}
+
+double RCIRS::ActionProbability(int state, int actionId) const {
+    const pieRCEntry& entry = table_[state];
+    return entry.probabilities[ActionIndex(entry.actionIds, actionId)];
+}
+
 double RCIRS::ActionPreference(int state, int action, bool byIndex) const {
     return ActionPreferenceOf(table_, state, action, byIndex);
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+namespace ecosim {
+
+// One learning step kept for the episode end: the pair (state, action) and its reward.
+struct BufferedStep {
+    int state = 0;
+    int action = 0;
+    double reward = 0.0;
+};
+
+// The trailing run of greedy steps of the current episode, for the off-policy Monte Carlo
+// controllers. Every non-greedy step empties it, since only the greedy tail of an episode
+// is what the target policy would have done. It holds at most kCapacity steps: the step
+// that fills it tells the owner to end its episode at once, before another can be stored.
+class GreedyTailBuffer {
+public:
+    static constexpr int kCapacity = 1000;
+
+    // Stores the step when it is greedy, empties the buffer when it is not.
+    // Returns true when this step filled the buffer: the owner must end its episode now.
+    bool Observe(bool greedy, int state, int action, double reward) {
+        greedyTail_ = greedy;
+        if (!greedy) {
+            steps_.clear();
+            return false;
+        }
+        if (steps_.capacity() < kCapacity) steps_.reserve(kCapacity);
+        steps_.push_back({state, action, reward});
+        return Length() == kCapacity;
+    }
+
+    void Clear() {
+        greedyTail_ = false;
+        steps_.clear();
+    }
+
+    // True while the last observed step was stored, i.e. every trailing step is greedy.
+    bool GreedyTail() const { return greedyTail_; }
+    int Length() const { return static_cast<int>(steps_.size()); }
+    const std::vector<BufferedStep>& Steps() const { return steps_; }
+
+private:
+    bool greedyTail_ = false;
+    std::vector<BufferedStep> steps_;  // in the order of their Updates
+};
+
+}  // namespace ecosim

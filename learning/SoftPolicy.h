@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include "learning/GreedyTailBuffer.h"
+#include "learning/Records.h"
+#include "learning/SelectionRules.h"
+
+// The policy side of the off-policy Monte Carlo controllers, shared by the controller
+// weighted by importance sampling and the one weighted by the ethogram table measure:
+// an epsilon-soft behaviour policy around a greedy position per state, the episode-end
+// move of the buffered values, and the greedy policy improvement.
+
+namespace ecosim {
+
+// A state's behaviour policy with the greedy action at greedyIndex: epsilon / n + 1 - epsilon
+// there, epsilon / n at every other position.
+inline void FillSoftPolicy(pieEntry& entry, int greedyIndex, double epsilon) {
+    for (int j = 0; j < entry.actionCount; ++j) {
+        entry.probabilities[j] = EpsilonSoftProbability(entry.actionCount, greedyIndex, epsilon, j);
+    }
+}
+
+// The policy of a new state, before any episode end: greedy at position 0.
+inline pieEntry MakeSoftPolicyEntry(int actionCount, double epsilon) {
+    pieEntry entry;
+    entry.actionCount = actionCount;
+    entry.probabilities.assign(actionCount, 0.0);
+    FillSoftPolicy(entry, /*greedyIndex=*/0, epsilon);
+    return entry;
+}
+
+// The behaviour policy's probability of actionId in state (position 0 for an unknown id).
+inline double SoftPolicyProbability(const std::vector<qEntry>& table,
+                                    const std::vector<pieEntry>& policy, int state, int actionId) {
+    return policy[state].probabilities[ActionIndex(table[state].actionIds, actionId)];
+}
+
+// Moves the value of every buffered pair, in buffer order, the fraction `ratio` of the way
+// to the step's own reward. The ratio stays long double until the value is stored.
+inline void MoveBufferedValues(std::vector<qEntry>& table, const GreedyTailBuffer& buffer,
+                               long double ratio) {
+    for (const BufferedStep& step : buffer.Steps()) {
+        qEntry& entry = table[step.state];
+        double& q = entry.values[ActionIndex(entry.actionIds, step.action)];
+        q = static_cast<double>(q + (step.reward - q) * ratio);
+    }
+}
+
+// Policy improvement: every state's greedy position from its current values (ties to the
+// last position), and its behaviour policy made epsilon-soft around it.
+inline void ImproveSoftPolicy(const std::vector<qEntry>& table, double epsilon,
+                              std::vector<int>& greedyIndex, std::vector<pieEntry>& policy) {
+    for (int k = 0; k < static_cast<int>(table.size()); ++k) {
+        greedyIndex[k] = GreedyPosition(table[k].values);
+        FillSoftPolicy(policy[k], greedyIndex[k], epsilon);
+    }
+}
+
+}  // namespace ecosim
