@@ -7,7 +7,8 @@
 namespace ecosim {
 namespace {
 
-std::string ToChars(double value, std::chars_format format, int precision) {
+template <class Real>
+std::string ToChars(Real value, std::chars_format format, int precision) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     return std::string(buffer, result.ptr);
@@ -18,6 +19,10 @@ std::string ToChars(double value, std::chars_format format, int precision) {
 std::string FormatFixed6(double value) { return ToChars(value, std::chars_format::fixed, 6); }
 
 std::string FormatGeneral6(double value) {
+    return ToChars(value, std::chars_format::general, 6);
+}
+
+std::string FormatGeneral6(long double value) {
     return ToChars(value, std::chars_format::general, 6);
 }
 

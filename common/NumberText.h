@@ -13,6 +13,8 @@ namespace ecosim {
 std::string FormatFixed6(double value);
 // printf's "%g" (precision 6), a C++ stream's default form: 0, -1, 0.5, 1e-05.
 std::string FormatGeneral6(double value);
+// The same for an extended-precision value, rounded once from its own digits.
+std::string FormatGeneral6(long double value);
 // Fixed notation with one decimal, as the energy display shows it: 85.3, 100.0.
 std::string FormatOneDecimal(double value);
 

@@ -1,1 +1,290 @@
-// under construction
+#include "ecosystem/Ecosystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "world/Adversary.h"
+#include "world/Agent.h"
+#include "world/Tower.h"
+
+namespace ecosim {
+namespace {
+
+constexpr int kTowerColumns = 6;
+constexpr int kColumnSpacing = 75;
+constexpr int kRowSpacing = 175;
+constexpr int kClusters = 3;
+constexpr int kAgentsPerCluster = 9;
+constexpr int kClusterSpread = 40;
+constexpr int kStartAdversaries = 2;
+constexpr int kAgentRadius = 2;
+constexpr int kTowerRadius = 4;
+constexpr int kAdversaryRadius = 4;
+constexpr int kWrapInset = 10;
+
+template <std::size_t N>
+bool AllApart(const std::array<int, N>& values, int spacing) {
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = i + 1; j < N; ++j) {
+            if (std::abs(values[i] - values[j]) < spacing) return false;
+        }
+    }
+    return true;
+}
+
+Colour LampColour(bool set) { return set ? clLime : clRed; }
+
+// One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
+void RandomToggle(Random& random, bool& flag, double p) {
+    const double u = random.UniformUnit();
+    if (flag) {
+        if (u > 0.75) flag = false;
+    } else if (u < p) {
+        flag = true;
+    }
+}
+
+}  // namespace
+
+Ecosystem::Ecosystem(std::string workingDirectory) : world_(std::move(workingDirectory)) {}
+
+std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height) {
+    if (width >= kMinWorldWidth && height >= kMinWorldHeight) return std::nullopt;
+    return "The world is too small for its towers: it needs at least " +
+           std::to_string(kMinWorldWidth) + " x " + std::to_string(kMinWorldHeight) +
+           " pixels, but has " + std::to_string(width) + " x " + std::to_string(height) + ".";
+}
+
+std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
+    if (auto problem = WorldSizeProblem(settings.width, settings.height)) return problem;
+    controllerKind = settings.controllerKind;
+    parameters = settings.parameters;
+
+    // The start sequence.
+    world_.width = settings.width;
+    world_.height = settings.height;
+    world_.objectCounter = 0;
+    environment = EnvironmentFlags{};
+    environment.sunny = true;
+    lamps.sunny = clLime;
+    seed = settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    world_.random.Seed(seed);
+    world_.dataFolder.Prepare();
+    PlaceTowers();
+    PlaceAgents();
+    PlaceAdversaries();
+
+    ResetEpisodeCountdown();
+    mainTicks = 0;
+    episodes = 0;
+    return std::nullopt;
+}
+
+void Ecosystem::ResetEpisodeCountdown() {
+    episodeTick = 0;
+    episodeLength = world_.random.RandomInt() % 10 + 10;
+}
+
+void Ecosystem::Teardown() { world_.Clear(); }
+
+void Ecosystem::PlaceTowers() {
+    Random& random = world_.random;
+    std::array<int, kTowerColumns> columns{};
+    do {
+        for (int& x : columns) x = random.RandomInt() % world_.width;
+    } while (!AllApart(columns, kColumnSpacing));
+
+    for (const int x : columns) {
+        std::array<int, 4> rows{};
+        do {
+            rows = {0, world_.height + 3, random.RandomInt() % world_.height, 0};
+            rows[3] = random.RandomInt() % world_.height;
+        } while (!AllApart(rows, kRowSpacing));
+        for (const int y : rows) {
+            world_.Append(std::make_unique<Tower>(world_, Vector2D{x, y}, kTowerRadius,
+                                                  world_.TakeObjectId()));
+        }
+    }
+}
+
+void Ecosystem::PlaceAgents() {
+    Random& random = world_.random;
+    for (int cluster = 0; cluster < kClusters; ++cluster) {
+        const int cx = random.RandomInt() % world_.width;
+        const int cy = random.RandomInt() % world_.height;
+        for (int i = 0; i < kAgentsPerCluster; ++i) {
+            int x = cx;
+            int y = cy;
+            const int dx = random.RandomInt() % kClusterSpread;
+            if (random.RandomInt() % 2 == 1) {
+                if (cx + dx < world_.width) x = cx + dx;
+            } else if (cx - dx > 0) {
+                x = cx - dx;
+            }
+            const int dy = random.RandomInt() % kClusterSpread;
+            if (random.RandomInt() % 2 == 1) {
+                if (cy + dy < world_.height) y = cy + dy;
+            } else if (cy - dy > 0) {
+                y = cy - dy;
+            }
+            PlaceAgent({x, y}, parameters);
+        }
+    }
+}
+
+void Ecosystem::PlaceAdversaries() {
+    for (int i = 0; i < kStartAdversaries; ++i) {
+        const int x = world_.random.RandomInt() % world_.width;
+        const int y = world_.random.RandomInt() % world_.height;
+        PlaceAdversary({x, y});
+    }
+}
+
+void Ecosystem::PlaceAgent(Vector2D position, const AgentParameters& agentParameters) {
+    const int id = world_.TakeObjectId();
+    world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind,
+                                          agentParameters));
+}
+
+void Ecosystem::PlaceAdversary(Vector2D position) {
+    const int id = world_.TakeObjectId();
+    world_.Append(std::make_unique<Adversary>(world_, position, kAdversaryRadius, id));
+}
+
+void Ecosystem::MainTick() {
+    // 1. The episode countdown: an episode lasts EpisodeLength + 1 ticks.
+    bool episodeEnds = false;
+    if (episodeTick == episodeLength) {
+        episodeTick = 0;
+        episodeLength = world_.random.RandomInt() % 10 + 10;
+        episodeEnds = true;
+        ++episodes;
+    } else {
+        ++episodeTick;
+    }
+    // 2. Every moving object in list order; later objects see the earlier ones' moves.
+    for (std::size_t i = 0; i < world_.objects.size(); ++i) {
+        RLObject& object = *world_.objects[i];
+        if (object.kind == ObjectKind::Tower) continue;
+        object.SetEnvironment(environment);
+        if (episodeEnds) object.MarkEpisodeEnded();
+        object.Step();
+        EdgeWrap(object);
+    }
+    // 3. Contacts and removals. The repaint is the shell's to ask for.
+    WorldStep();
+    ++mainTicks;
+}
+
+void Ecosystem::EdgeWrap(RLObject& object) {
+    bool top = false, right = false, bottom = false, left = false;
+    if (!object.EdgeCrossings(top, right, bottom, left)) return;
+    // Each rule builds the new position from the one before the wrap; the later rule of
+    // top, right, bottom, left decides when two are set.
+    auto wrap = [&](RLObject& o) {
+        const Vector2D before = o.position;
+        if (top) o.position = {before.x, world_.height - kWrapInset};
+        if (right) o.position = {kWrapInset, before.y};
+        if (bottom) o.position = {before.x, kWrapInset};
+        if (left) o.position = {world_.width - kWrapInset, before.y};
+    };
+    if (object.kind != ObjectKind::Agent) {
+        wrap(object);
+        return;
+    }
+    // A swarm wraps together: every agent that shares the crossing agent's leader.
+    const int leaderId = object.perception.leaderId;
+    for (const auto& other : world_.objects) {
+        if (other->kind == ObjectKind::Agent && other->PerceptionSnapshot().leaderId == leaderId) {
+            wrap(*other);
+        }
+    }
+}
+
+void Ecosystem::WorldStep() {
+    // Contact pass over every pair, nothing removed meanwhile.
+    auto& objects = world_.objects;
+    const std::size_t n = objects.size();
+    for (std::size_t q = 0; q + 1 < n; ++q) {
+        for (std::size_t r = q + 1; r < n; ++r) {
+            RLObject& a = *objects[q];
+            RLObject& b = *objects[r];
+            if (Distance(a.position, b.position) >= a.radius + b.radius) continue;
+            if (a.PerceptionSnapshot().atTower || b.PerceptionSnapshot().atTower) continue;
+            if (a.kind != ObjectKind::Tower && b.kind != ObjectKind::Tower) {
+                const Vector2D v = b.position - a.position;
+                b.SeparationNudge(v);
+                a.SeparationNudge(-v);
+            }
+            const bool caught =
+                (a.kind == ObjectKind::Agent && a.IsVulnerable() && b.kind == ObjectKind::Adversary) ||
+                (a.kind == ObjectKind::Adversary && b.kind == ObjectKind::Agent && b.IsVulnerable());
+            if (caught) {
+                a.Kill();
+                b.Kill();
+            }
+        }
+    }
+    // Removal pass: every object with no energy left, the others keeping their order.
+    std::erase_if(objects, [](const auto& o) { return !(o->energy > 0); });
+}
+
+void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches) {
+    auto& objects = world_.objects;
+    const auto at = std::find_if(objects.begin(), objects.end(),
+                                 [&](const auto& o) { return matches(*o); });
+    if (at != objects.end()) objects.erase(at);
+}
+
+void Ecosystem::EnvironmentTick() {
+    Random& random = world_.random;
+    // 1-4. The weather and EMF; lightning never while sunny.
+    RandomToggle(random, environment.sunny, 0.7);
+    if (environment.sunny) {
+        environment.lightning = false;
+    } else {
+        RandomToggle(random, environment.lightning, 0.1);
+    }
+    RandomToggle(random, environment.windy, 0.1);
+    RandomToggle(random, environment.emf, 0.1);
+    // 5. The lamps.
+    lamps.sunny = LampColour(environment.sunny);
+    lamps.lightning = LampColour(environment.lightning);
+    lamps.windy = LampColour(environment.windy);
+    lamps.emf = LampColour(environment.emf);
+    // 6. New agents, all at one random place.
+    if (population.generateAgents && random.UniformUnit() < 0.7) {
+        const int x = random.RandomInt() % world_.width;
+        const int y = random.RandomInt() % world_.height;
+        const int count = random.RandomInt() % 3;
+        for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters);
+    }
+    // 7. A new adversary.
+    if (population.generateAdversaries && random.UniformUnit() < 0.3) {
+        const int x = random.RandomInt() % world_.width;
+        const int y = random.RandomInt() % world_.height;
+        PlaceAdversary({x, y});
+    }
+    // 8-9. A random agent killed: the first object bearing its objectId.
+    if (population.killAgents && random.UniformUnit() < 0.1) {
+        std::vector<int> agentIds;
+        for (const auto& o : world_.objects) {
+            if (o->kind == ObjectKind::Agent) agentIds.push_back(o->objectId);
+        }
+        if (!agentIds.empty()) {
+            const int victim = agentIds[random.RandomInt() % static_cast<int>(agentIds.size())];
+            RemoveFirst([victim](const RLObject& o) { return o.objectId == victim; });
+        }
+    }
+    // 10-11. Lightning, then high winds, each strike an agent at a tower.
+    auto atTower = [](const RLObject& o) {
+        return o.kind == ObjectKind::Agent && o.perception.atTower;
+    };
+    if (environment.lightning) RemoveFirst(atTower);
+    if (environment.windy) RemoveFirst(atTower);
+}
+
+}  // namespace ecosim

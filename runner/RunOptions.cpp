@@ -1,1 +1,135 @@
-// under construction
+#include "runner/RunOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <limits>
+
+#include "common/NumberText.h"
+
+namespace ecosim {
+namespace {
+
+std::string AlgorithmList() {
+    std::string list;
+    for (const auto& info : kControllerKinds) {
+        list += "\n  " + std::to_string(static_cast<int>(info.kind)) + " " + std::string(info.name) +
+                " (\"" + std::string(info.caption) + "\")";
+    }
+    return list;
+}
+
+// A parameter text as a user would type it in the window: "." as the decimal point,
+// finite. Returns the window's own message when it is not.
+std::optional<std::string> ReadParameter(const std::string& name, const std::string& text,
+                                         double& value) {
+    const auto parsed = ParseFiniteDecimal(text);
+    if (!parsed) return "--" + name + ": " + NotAFloatMessage(text);
+    value = *parsed;
+    return std::nullopt;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
+    RunOptions options;
+    CLI::App app{
+        "ecosim-run: runs the ecosim world without a window, as fast as the machine allows.\n"
+        "One Start with the chosen algorithm on an empty world, then the given number of main "
+        "ticks, with one environment tick after every 25th. Swarm leaders write their records "
+        "into DATA_DIR/Program_Data.",
+        "ecosim-run"};
+    app.set_help_flag("-h,--help", "Print this help and exit");
+
+    std::string algorithm;
+    std::string seedText;
+    std::string epsilon = "0.1", alpha = "0.1", discountRate = "0.1", lambda = "0.9", beta = "0.1";
+    bool noGenerateAgents = false, noKillAgents = false, noGenerateAdversaries = false;
+    long long width = 1000, height = 700;
+
+    app.add_option("-a,--algorithm", algorithm,
+                   "The learning algorithm, by index or name:" + AlgorithmList())
+        ->required();
+    app.add_option("-t,--ticks", options.ticks, "Main ticks to run")->required()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("-s,--seed", seedText,
+                   "The 32-bit seed of the generator (default: the calendar time, printed)");
+    app.add_option("--width", width, "WorldWidth in pixels (at least 376)")->capture_default_str();
+    app.add_option("--height", height, "WorldHeight in pixels (at least 522)")->capture_default_str();
+    app.add_option("--epsilon", epsilon, "Exploration rate")->capture_default_str();
+    app.add_option("--alpha", alpha, "Step size")->capture_default_str();
+    app.add_option("--discount-rate", discountRate, "Discount rate")->capture_default_str();
+    app.add_option("--lambda", lambda, "Trace decay")->capture_default_str();
+    app.add_option("--beta", beta, "Preference step size")->capture_default_str();
+    app.add_flag("--no-generate-agents", noGenerateAgents, "Never generate agents");
+    app.add_flag("--no-kill-agents", noKillAgents, "Never kill a random agent");
+    app.add_flag("--no-generate-adversaries", noGenerateAdversaries, "Never generate adversaries");
+    app.add_option("-d,--data-dir", options.dataDir,
+                   "The existing folder in which Program_Data is prepared")
+        ->capture_default_str();
+    app.add_option("--trace", options.traceFile,
+                   "Write the world's state after every tick to this file, for comparing runs");
+    app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return ParseExit{0, app.help()};
+    } catch (const CLI::ParseError& e) {
+        return ParseExit{2, std::string("ecosim-run: ") + e.what() + "\nRun with --help for usage."};
+    }
+
+    auto fail = [](const std::string& text) {
+        return ParseExit{2, "ecosim-run: " + text + "\nRun with --help for usage."};
+    };
+    const auto kind = ParseControllerKind(algorithm);
+    if (!kind) return fail("--algorithm: unknown algorithm '" + algorithm + "'; one of:" + AlgorithmList());
+    options.start.controllerKind = *kind;
+
+    if (!seedText.empty()) {
+        std::uint64_t seed = 0;
+        const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+        if (error != std::errc() || end != seedText.data() + seedText.size() ||
+            seed > std::numeric_limits<std::uint32_t>::max()) {
+            return fail("--seed: '" + seedText + "' is not a number in 0..4294967295");
+        }
+        options.start.seed = static_cast<std::uint32_t>(seed);
+    }
+
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max() ||
+        width < 0 || height < 0) {
+        return fail("--width and --height must be pixel counts");
+    }
+    options.start.width = static_cast<int>(width);
+    options.start.height = static_cast<int>(height);
+    if (auto problem = Ecosystem::WorldSizeProblem(options.start.width, options.start.height)) {
+        return fail(*problem);
+    }
+
+    AgentParameters& p = options.start.parameters;
+    for (const auto& [name, text, value] :
+         {std::tuple<const char*, const std::string&, double&>{"epsilon", epsilon, p.epsilon},
+          {"alpha", alpha, p.alpha},
+          {"discount-rate", discountRate, p.discountRate},
+          {"lambda", lambda, p.lambda},
+          {"beta", beta, p.beta}}) {
+        if (auto problem = ReadParameter(name, text, value)) return fail(*problem);
+    }
+
+    options.population.generateAgents = !noGenerateAgents;
+    options.population.killAgents = !noKillAgents;
+    options.population.generateAdversaries = !noGenerateAdversaries;
+
+    if (!IsDirectory(options.dataDir)) {
+        return fail("--data-dir: '" + options.dataDir + "' is not an existing folder");
+    }
+    return options;
+}
+
+}  // namespace ecosim

@@ -1,1 +1,278 @@
-// under construction
+#include "world/Agent.h"
+
+#include <array>
+
+#include "records/RecordWriters.h"
+#include "world/Sensing.h"
+#include "world/World.h"
+
+namespace ecosim {
+namespace {
+
+constexpr double kHighEnergy = 20.0;
+
+// The controllers' action list of each state.
+struct ActionList {
+    int count;
+    std::array<int, 8> ids;
+};
+constexpr ActionList kTowerActions{7, {1, 2, 3, 4, 8, 9, 10}};
+constexpr ActionList kOpenActions{7, {1, 2, 3, 4, 5, 6, 7}};
+constexpr ActionList kTowerDangerActions{8, {1, 2, 3, 4, 8, 9, 10, 12}};
+constexpr ActionList kTowerInSightActions{8, {1, 2, 3, 4, 5, 6, 7, 11}};
+
+const ActionList& ActionsOfState(int state) {
+    switch (state) {
+        case 2: case 3: case 4: case 5: case 12: case 14: return kOpenActions;
+        case 6: case 7: case 15: return kTowerDangerActions;
+        case 13: return kTowerInSightActions;
+        default: return kTowerActions;
+    }
+}
+
+}  // namespace
+
+Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, ControllerKind kind_,
+             const AgentParameters& parameters)
+    : RLObject(world, position_, radius_, objectId_),
+      controllerKind(kind_),
+      sensor(objectId_, ObjectKind::Agent, kSensorRange),
+      routines_(world) {
+    kind = ObjectKind::Agent;
+    heading = static_cast<std::uint8_t>(world.random.RandomInt() % 8);
+    energy = 100.0;
+    perception.isLeader = false;
+    perception.adversarySeen = false;
+    colour = clBlue;
+    episodeEnded = false;
+    perception.swarmNumber = objectId_;
+
+    controllers.SetParameters(parameters);
+    const std::array<double, 8> zeros{};
+    for (int s = 0; s < kStateCount; ++s) {
+        const ActionList& list = ActionsOfState(s);
+        controllers.AddState(list.count, zeros.data(), list.ids.data());
+    }
+    state = 12;
+    behaviour = behaviour::kSearch;
+}
+
+bool Agent::IsVulnerable() const {
+    if (perception.atTower) return false;
+    return behaviour != behaviour::kHide && behaviour != behaviour::kUndesirable;
+}
+
+void Agent::Step() {
+    previousState = state;
+    previousBehaviour = behaviour;
+    // The perception here is still the previous tick's.
+    if (perception.isLeader && perception.inSwarm && episodeEnded) RecordEpisodeEnd();
+    Sense(GetWorld(), *this, sensor, position, perception);
+    state = EncodeState();
+    behaviour = ChooseBehaviour(state);
+    if (perception.isLeader && perception.inSwarm) LearningTick();
+    ExecuteBehaviour(behaviour);
+}
+
+void Agent::RecordEpisodeEnd() {
+    WriteSwarmData();
+    WriteRms();
+    controllers.Visit(controllerKind, [&](auto& c) {
+        if constexpr (requires { c.SetEthogramNumber(0); }) c.SetEthogramNumber(perception.swarmNumber);
+        c.EndEpisode();
+        if constexpr (requires { c.MeanValue(); }) {
+            if (TakesMeanValue(controllerKind)) meanActionValue = c.MeanValue();
+        }
+    });
+    episodeEnded = false;
+}
+
+void Agent::LearningTick() {
+    const double reward = Reward(previousBehaviour);
+    rewardSamples = rewardSamples + 1;
+    meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
+    WriteEthogramRows(reward);
+    controllers.Selected(controllerKind)
+        .Update(previousState, previousBehaviour, lastReward, state, behaviour);
+    lastReward = reward;
+}
+
+int Agent::EncodeState() const {
+    const Perception& p = perception;
+    if (!p.inSwarm || !p.isLeader) return 1;
+    const bool E = p.swarmEnergy >= kHighEnergy;
+    const bool W = environment.windy;
+    const bool L = environment.lightning;
+    const bool S = environment.sunny;
+    const bool A = p.adversarySeen;
+    const bool T = p.towerSeen;
+    const bool X = p.atTower;
+    const bool D = p.nearestTower.x != p.visitedTower.x || p.nearestTower.y != p.visitedTower.y;
+    if (!E && !W && !L && !S && X) return 0;
+    if (!E && !W && !L && S && X) return 1;
+    if (!E && !A && !S && !X) return 2;
+    if (!E && !A && S && !X) return 3;
+    if (!E && A && !S && !X) return 4;
+    if (!E && A && S && !X) return 5;
+    if (!E && L && !S && X) return 6;
+    if (!E && L && S && X) return 7;
+    if (!E && W && !S && X) return 8;
+    if (!E && W && S && X) return 9;
+    if (!L && !W && X && T && D) return 10;
+    if (!L && !W && X && (!T || !D)) return 11;
+    if (!A && !X && !T) return 12;
+    if (!A && !X && T) return 13;
+    if (A && !X) return 14;
+    if (L && X) return 15;
+    if (W && X) return 16;
+    return 1;  // unreachable: the rules cover every combination
+}
+
+std::uint8_t Agent::ChooseBehaviour(int s) {
+    if (!perception.inSwarm) {
+        if (energy >= kHighEnergy) return behaviour::kSearch;
+        return environment.sunny ? behaviour::kRecharge : behaviour::kShutdown;
+    }
+    if (!perception.isLeader) return perception.leaderBehaviour;
+    return static_cast<std::uint8_t>(controllers.Selected(controllerKind).SelectAction(s) & 0xFF);
+}
+
+double Agent::Reward(std::uint8_t b) const {
+    const double base = perception.swarmEnergy >= kHighEnergy ? 0.0 : -1.0;
+    switch (b) {
+        case behaviour::kRecharge:
+        case behaviour::kShutdown:
+        case behaviour::kHide:
+        case behaviour::kUndesirable:
+        case behaviour::kFlee:
+        case behaviour::kReportEmf: return base;
+        case behaviour::kSearch:
+        case behaviour::kRapidSearch: return base == 0.0 ? 0.5 : base;
+        case behaviour::kShelterHighWinds: return environment.windy ? 1.0 : base;
+        case behaviour::kInspectTower: return perception.towerSeen ? 1.0 : base;
+        case behaviour::kApproachTower: return perception.swarmEnergy > kHighEnergy ? 1.0 : base;
+        case behaviour::kLeaveTower: return environment.lightning ? 1.0 : base;
+        default: return 0.0;
+    }
+}
+
+std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
+    BehaviourRoutines& r = routines_;
+    switch (code) {
+        case behaviour::kRecharge: return r.Recharge(energy);
+        case behaviour::kShutdown: return r.Shutdown(energy);
+        case behaviour::kSearch: return r.Search(position, heading, perception, energy, edgeFlags);
+        case behaviour::kRapidSearch:
+            return r.RapidSearch(position, heading, perception, energy, edgeFlags);
+        case behaviour::kHide: return r.Hide(energy);
+        case behaviour::kUndesirable: return r.Undesirable(energy);
+        case behaviour::kFlee: return r.Flee(position, heading, perception, energy, edgeFlags);
+        case behaviour::kShelterHighWinds:
+            return r.ShelterHighWinds(position, heading, perception, energy);
+        case behaviour::kInspectTower: return r.InspectTower(energy);
+        case behaviour::kReportEmf: return r.ReportEmf(energy);
+        case behaviour::kApproachTower: return r.ApproachTower(position, heading, perception, energy);
+        case behaviour::kLeaveTower: return r.LeaveTower(position, perception, energy);
+        default: return behaviour::kNone;
+    }
+}
+
+void Agent::RechargeEnergy() { routines_.Recharge(energy); }
+
+void Agent::WriteSwarmData() {
+    const long double summary = controllers.Visit(controllerKind, [](auto& c) -> long double {
+        if constexpr (requires { c.AverageReward(); }) {
+            return c.AverageReward();
+        } else {
+            return c.GreedyValueSum();
+        }
+    });
+    ecosim::WriteSwarmData(GetWorld().dataFolder, perception.swarmNumber, summary, meanReward);
+}
+
+void Agent::WriteRms() {
+    if (!KeepsActionValues(controllerKind)) return;
+    const double rms = controllers.Visit(controllerKind, [&](auto& c) -> double {
+        if constexpr (requires { c.ActionValue(0, 0, true); }) {
+            return RmsDeviation(
+                [&](auto&& emit) {
+                    for (int s = 0; s < kStateCount; ++s) {
+                        for (int j = 0; j < c.ActionCount(s); ++j) emit(c.ActionValue(s, j, true));
+                    }
+                },
+                meanActionValue);
+        } else {
+            return 0.0;
+        }
+    });
+    ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+}
+
+void Agent::WriteEthogramRows(double reward) {
+    const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
+                                            environment.lightning, environment.windy,
+                                            perception.towerSeen);
+    const std::string block = controllers.Visit(controllerKind, [&](auto& c) {
+        auto probability = [&](int action) { return c.ActionProbability(state, action); };
+        if constexpr (requires { c.ActionPreference(0, 0, false); }) {
+            // Preference controllers show the preference of the chosen behaviour in every row.
+            const double chosen = c.ActionPreference(state, behaviour, false);
+            return EthogramBlock(state, condition, behaviour, reward, probability,
+                                 [chosen](int) { return chosen; });
+        } else {
+            return EthogramBlock(state, condition, behaviour, reward, probability,
+                                 [&](int action) { return c.ActionValue(state, action, false); });
+        }
+    });
+    AppendEthogramBlock(GetWorld().dataFolder, perception.swarmNumber, block);
+}
+
+}  // namespace ecosim
+
+namespace ecosim {
+
+Colour Agent::CurrentColour() {
+    switch (behaviour) {
+        case behaviour::kRecharge: colour = clYellow; break;
+        case behaviour::kShutdown: colour = clGray; break;
+        case behaviour::kHide: colour = clWhite; break;
+        case behaviour::kUndesirable: colour = clBlack; break;
+        case behaviour::kFlee: colour = clRed; break;
+        case behaviour::kShelterHighWinds: colour = clFuchsia; break;
+        case behaviour::kInspectTower: colour = clPurple; break;
+        case behaviour::kReportEmf: colour = clOlive; break;
+        default: colour = perception.isLeader ? clAqua : clBlue; break;
+    }
+    return colour;
+}
+
+void Agent::DrawBody(Canvas& canvas) {
+    const Colour saved = canvas.BrushColour();
+    canvas.SetBrushColour(CurrentColour());
+    canvas.Ellipse(position.x - radius, position.y - radius, position.x + radius,
+                   position.y + radius);
+    canvas.SetBrushColour(saved);
+}
+
+void Agent::DrawEnergy(Canvas& canvas) {
+    if (!perception.isLeader) return;
+    const std::string text = FormatOneDecimal(perception.swarmEnergy);
+    const int w = canvas.TextWidth(text);
+    const int h = canvas.TextHeight(text);
+    canvas.TextOut(position.x + (-w) / 2, position.y + h / 2, text);
+}
+
+void Agent::DrawSensor(Canvas& canvas) {
+    const BrushStyle savedStyle = canvas.GetBrushStyle();
+    const Colour savedBrush = canvas.BrushColour();
+    const Colour savedPen = canvas.PenColour();
+    canvas.SetBrushStyle(BrushStyle::Clear);
+    canvas.SetPenColour(clLime);
+    canvas.Ellipse(position.x - kSensorRange, position.y - kSensorRange, position.x + kSensorRange,
+                   position.y + kSensorRange);
+    canvas.SetBrushStyle(savedStyle);
+    canvas.SetBrushColour(savedBrush);
+    canvas.SetPenColour(savedPen);
+}
+
+}  // namespace ecosim

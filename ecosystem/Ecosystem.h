@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/Canvas.h"
+#include "common/Colour.h"
+#include "common/Types.h"
+#include "common/Vector2D.h"
+#include "world/World.h"
+
+namespace ecosim {
+
+// The four status lamps: lime when the flag is set, red when clear. They change only at
+// Start (sunny) and at every environment tick, so after a Stop and a new Start they may
+// show the previous run's colours until the first environment tick.
+struct StatusLamps {
+    Colour sunny = clRed;
+    Colour windy = clRed;
+    Colour lightning = clRed;
+    Colour emf = clRed;
+};
+
+// The three population check boxes, read at every environment tick.
+struct PopulationOptions {
+    bool generateAgents = true;
+    bool killAgents = true;
+    bool generateAdversaries = true;
+};
+
+// The two display check boxes, read while the scene is drawn.
+struct DisplayOptions {
+    bool showEnergy = true;
+    bool showSensors = true;
+};
+
+struct StartSettings {
+    ControllerKind controllerKind = ControllerKind::EGreedy;
+    AgentParameters parameters;
+    int width = 1000;   // WorldWidth, pixels
+    int height = 700;   // WorldHeight, pixels
+    std::optional<std::uint32_t> seed;  // none: the calendar time in seconds
+};
+
+// The simulation shell without a window: the world with the run state around it (the
+// environment, the algorithm, the episode countdown, the lamps), the start sequence, the
+// main tick, the environment tick, placement and scene drawing. The window drives it with
+// its two timers (200 ms and 5000 ms), the runner with a loop.
+class Ecosystem {
+public:
+    static constexpr int kMinWorldWidth = 376;   // six tower columns 75 apart
+    static constexpr int kMinWorldHeight = 522;  // four tower rows 175 apart
+    static constexpr int kMainTicksPerEnvironmentTick = 25;
+
+    explicit Ecosystem(std::string workingDirectory = ".");
+
+    // A sentence for the user when a world of that size cannot hold its towers.
+    static std::optional<std::string> WorldSizeProblem(int width, int height);
+
+    // Start with an algorithm chosen: the start sequence, then a new episode countdown.
+    // Refuses a world too small, changing nothing, and returns the reason.
+    std::optional<std::string> Start(const StartSettings& settings);
+    // A new episode countdown: EpisodeTick 0 and EpisodeLength in 10..19.
+    void ResetEpisodeCountdown();
+    // Destroys every object; the run state otherwise stays as it is.
+    void Teardown();
+
+    void MainTick();
+    void EnvironmentTick();
+
+    // Placement with the mouse, and the environment tick's generation.
+    void PlaceAgent(Vector2D position, const AgentParameters& parameters);
+    void PlaceAdversary(Vector2D position);
+
+    void DrawScene(Canvas& canvas, const DisplayOptions& display);
+
+    World& GetWorld() { return world_; }
+    const World& GetWorld() const { return world_; }
+
+    EnvironmentFlags environment;
+    ControllerKind controllerKind = ControllerKind::EGreedy;
+    int episodeTick = 0;
+    int episodeLength = 0;
+    StatusLamps lamps;
+    PopulationOptions population;
+
+    // Of the last Start: the seed used and the parameters agents are made with.
+    std::uint32_t seed = 0;
+    AgentParameters parameters;
+    // Since the last Start.
+    long long mainTicks = 0;
+    long long episodes = 0;
+
+private:
+    void PlaceTowers();
+    void PlaceAgents();
+    void PlaceAdversaries();
+    void EdgeWrap(RLObject& object);
+    void WorldStep();
+    void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
+
+    World world_;
+};
+
+}  // namespace ecosim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "common/DataFolder.h"
+#include "common/NumberText.h"
+
+// The three run records a swarm leader appends to: the swarm data line and the RMS line
+// at each recorded episode end, and a block of ethogram rows at every learning tick.
+// Each line ends in CR LF; numbers never depend on the locale. A file that cannot be
+// opened is skipped silently.
+
+namespace ecosim {
+
+inline constexpr const char* kLineEnd = "\r\n";
+
+// "summary meanReward", both in the general form of precision 6. The summary is a long
+// double for the controllers whose reward mean is kept in extended precision.
+std::string SwarmDataLine(long double summary, double meanReward);
+void WriteSwarmData(const DataFolder& folder, int swarmNumber, long double summary,
+                    double meanReward);
+
+// The root mean square deviation of the values from a reference, in the given order.
+template <class ValueSource>
+double RmsDeviation(ValueSource&& values, double reference);
+std::string RmsLine(double rms);
+void WriteRms(const DataFolder& folder, int swarmNumber, double rms);
+
+// The condition code of a leader's ethogram rows: 0, 1, 2, 3 or 5.
+int EthogramCondition(double energy, bool adversarySeen, bool atTower, bool lightning, bool windy,
+                      bool towerSeen);
+
+// The writer's own action list of a state, 7 or 8 actions.
+std::span<const int> EthogramActions(int state);
+
+// One ethogram block: a row per action of the state's list, "state condition action
+// probability value reward taken", the three reals in fixed notation with six decimals.
+// probabilityOf(action) and valueOf(action) read the leader's controller.
+template <class Probability, class Value>
+std::string EthogramBlock(int state, int condition, int chosenBehaviour, double reward,
+                          Probability&& probabilityOf, Value&& valueOf) {
+    std::string block;
+    const std::string rewardText = FormatFixed6(reward);
+    const std::string prefix = std::to_string(state) + ' ' + std::to_string(condition) + ' ';
+    for (const int action : EthogramActions(state)) {
+        block += prefix;
+        block += std::to_string(action);
+        block += ' ';
+        block += FormatFixed6(probabilityOf(action));
+        block += ' ';
+        block += FormatFixed6(valueOf(action));
+        block += ' ';
+        block += rewardText;
+        block += ' ';
+        block += (action & 0xFF) == chosenBehaviour ? '1' : '0';
+        block += kLineEnd;
+    }
+    return block;
+}
+
+void AppendEthogramBlock(const DataFolder& folder, int swarmNumber, const std::string& block);
+
+template <class ValueSource>
+double RmsDeviation(ValueSource&& values, double reference) {
+    double sum = 0.0;
+    double count = 0.0;
+    values([&](double v) {
+        sum += (v - reference) * (v - reference);
+        count += 1.0;
+    });
+    return std::sqrt(sum / count);
+}
+
+}  // namespace ecosim

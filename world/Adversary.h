@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "world/RLObject.h"
+
+namespace ecosim {
+
+// A hostile roaming object: it chases the nearest vulnerable agent within 75 pixels and
+// otherwise wanders in one of eight directions with occasional turns. Touching a
+// vulnerable agent kills both.
+class Adversary final : public RLObject {
+public:
+    static constexpr int kSensorRange = 75;
+
+    Adversary(World& world, Vector2D position, int radius, int objectId);
+
+    void Step() override;
+    void DrawBody(Canvas& canvas) override;
+    void DrawSensor(Canvas& canvas) override;
+
+    // Up to 3 pixels per axis towards the target, landing on it when within 3.
+    void Chase(Vector2D target);
+    // 3 pixels per axis along the heading, after a possible random turn.
+    void Wander();
+
+    std::uint8_t heading = 0;
+    std::unique_ptr<SensorObject> sensor;
+};
+
+}  // namespace ecosim

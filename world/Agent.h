@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "world/Behaviours.h"
+#include "world/RLObject.h"
+
+namespace ecosim {
+
+// The learning robot. Agents group into swarms every tick; the first agent of a swarm in
+// world order leads it, and only a leader with at least one follower learns: it rewards
+// its previous behaviour, writes the ethogram rows and updates the controller that its
+// controllerKind selects. Followers copy their leader's behaviour and learning state; lone
+// agents follow a fixed rule.
+class Agent final : public RLObject {
+public:
+    static constexpr int kSensorRange = 50;
+    static constexpr int kStateCount = 17;
+
+    Agent(World& world, Vector2D position, int radius, int objectId, ControllerKind kind,
+          const AgentParameters& parameters);
+
+    std::uint8_t CurrentBehaviour() const override { return behaviour; }
+    bool IsVulnerable() const override;
+    Colour CurrentColour() override;
+    void Step() override;
+    void DrawBody(Canvas& canvas) override;
+    void DrawEnergy(Canvas& canvas) override;
+    void DrawSensor(Canvas& canvas) override;
+
+    int EncodeState() const;
+    std::uint8_t ChooseBehaviour(int state);
+    // The reward of behaviour b, judged with this tick's environment and perception.
+    double Reward(std::uint8_t b) const;
+    std::uint8_t ExecuteBehaviour(std::uint8_t code);
+    // Recharge's energy rule: up to 30, never past 100, with probability 0.9.
+    void RechargeEnergy();
+
+    void WriteSwarmData();
+    void WriteRms();
+    void WriteEthogramRows(double reward);
+
+    std::uint8_t previousBehaviour = 0;
+    std::uint8_t behaviour = behaviour::kSearch;
+    ControllerKind controllerKind;
+    double lastReward = 0.0;       // reward of the previous learning tick, given to Update
+    double meanActionValue = 0.0;  // MeanValue at the last recorded episode end
+    double meanReward = 0.0;       // running mean of every reward computed as a leader
+    double rewardSamples = 0.0;
+    int previousState = 0;
+    int state = 12;
+    std::uint8_t heading = 0;
+    SensorObject sensor;
+
+private:
+    void RecordEpisodeEnd();
+    void LearningTick();
+
+    BehaviourRoutines routines_;
+};
+
+}  // namespace ecosim

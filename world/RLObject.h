@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/Canvas.h"
+#include "common/Colour.h"
+#include "common/Types.h"
+#include "common/Vector2D.h"
+#include "world/ControllerSet.h"
+
+namespace ecosim {
+
+class World;
+class RLObject;
+
+// Set by an object's own movement when a move would have left the world through that
+// edge; the clock's edge wrap acts on them until a later movement clears them.
+struct EdgeFlags {
+    bool crossedTop = false;
+    bool crossedBottom = false;
+    bool crossedLeft = false;
+    bool crossedRight = false;
+
+    void Clear() { *this = EdgeFlags{}; }
+    bool Any() const { return crossedTop || crossedBottom || crossedLeft || crossedRight; }
+};
+
+// An object's last sensing and swarm data.
+struct Perception {
+    bool adversarySeen = false;
+    bool agentSeen = false;
+    bool towerSeen = false;  // for a leader also: one of its members saw one
+    bool isLeader = false;
+    bool atTower = false;  // arrived at a tower and not left it
+    bool inSwarm = false;  // the swarm has at least two members
+    Vector2D nearestAdversary;
+    Vector2D nearestAgent;
+    Vector2D leaderPosition;
+    Vector2D nearestTower;
+    Vector2D towerExit;     // side point chosen on arriving at a tower
+    Vector2D visitedTower;  // the tower arrived at last
+    double swarmEnergy = 0.0;  // mean energy of the swarm's members
+    std::uint8_t leaderBehaviour = 0;
+    int leaderId = 0;
+    int swarmNumber = 0;  // the number in the names of the swarm's run-record files
+};
+
+// The sensing device: its owner is never sensed, and `members` is the owner's swarm as
+// last formed, leader first (not owning, valid until the next sensing).
+struct SensorObject {
+    SensorObject(int ownerId_, ObjectKind ownerKind_, int range_)
+        : ownerId(ownerId_), range(range_), ownerKind(ownerKind_) {}
+
+    int ownerId;
+    int range;  // pixels: 50 for agents, 75 for adversaries
+    ObjectKind ownerKind;
+    std::vector<RLObject*> members;
+};
+
+// The base of everything in the world: agents, towers and adversaries.
+class RLObject {
+public:
+    static constexpr int kStateCapacity = 17;
+
+    RLObject(World& world, Vector2D position, int radius, int objectId);
+    virtual ~RLObject() = default;
+    RLObject(const RLObject&) = delete;
+    RLObject& operator=(const RLObject&) = delete;
+
+    virtual std::uint8_t CurrentBehaviour() const { return behaviour::kNone; }
+    virtual bool IsVulnerable() const { return true; }
+    virtual Colour CurrentColour() { return colour; }
+    virtual void Step() {}
+    virtual void DrawBody(Canvas&) {}
+    virtual void DrawEnergy(Canvas&) {}
+    virtual void DrawSensor(Canvas&) {}
+
+    double Energy() const { return energy; }
+    int ObjectId() const { return objectId; }
+    int Radius() const { return radius; }
+    ObjectKind Kind() const { return kind; }
+
+    void SetEnvironment(EnvironmentFlags flags) { environment = flags; }
+    void MarkEpisodeEnded() { episodeEnded = true; }
+    void Kill() { energy = 0.0; }
+    // The edge flags in the order top, right, bottom, left; true when any is set.
+    bool EdgeCrossings(bool& top, bool& right, bool& bottom, bool& left) const;
+    Perception PerceptionSnapshot() const { return perception; }
+    // One unit step along d (each component -1, 0 or 1, non-zero only where that
+    // component's magnitude equals d's truncated length), or a random step when d is zero.
+    void SeparationNudge(Vector2D d);
+
+    World& GetWorld() const { return world_; }
+
+    Vector2D position;
+    ControllerSet controllers;
+    EdgeFlags edgeFlags;
+    bool episodeEnded = false;
+    double energy = 1.0;
+    EnvironmentFlags environment;
+    int objectId;
+    int radius;
+    ObjectKind kind = ObjectKind::Agent;
+    Colour colour = clWhite;
+    Perception perception;
+
+private:
+    World& world_;
+};
+
+}  // namespace ecosim
