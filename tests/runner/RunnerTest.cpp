@@ -1,0 +1,109 @@
+// The headless runner as a user calls it: exit statuses, refusals that write nothing, and
+// byte-identical records from one seed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+Result RunRunner(const std::string& arguments) {
+    const std::string command = std::string(ECOSIM_RUNNER) + " " + arguments + " 2>&1";
+    Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+fs::path MakeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "ecosim-runner-XXXXXX").string();
+    return fs::path(mkdtemp(pattern.data()));
+}
+
+std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        files[entry.path().filename().string()] = content.str();
+    }
+    return files;
+}
+
+TEST(Runner, SameSeedWritesIdenticalRecords) {
+    const fs::path first = MakeTempDir();
+    const fs::path second = MakeTempDir();
+    for (const auto& dir : {first, second}) {
+        const Result r = RunRunner("--algorithm mc-off-rs --seed 42 --ticks 1500 --data-dir " + dir.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("ticks=1500"), std::string::npos) << r.output;
+    }
+    const auto a = ReadFolder(first / "Program_Data");
+    const auto b = ReadFolder(second / "Program_Data");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+TEST(Runner, HelpExitsZero) {
+    const Result r = RunRunner("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("--algorithm"), std::string::npos);
+}
+
+TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--ticks 10", "--algorithm"},
+        {"--algorithm 12 --ticks 10", "unknown algorithm"},
+        {"--algorithm greedy --ticks 10", "unknown algorithm"},
+        {"--algorithm 0 --ticks -1", "--ticks"},
+        {"--algorithm 0 --ticks ten", "--ticks"},
+        {"--algorithm 0 --ticks 10 --seed 4294967296", "--seed"},
+        {"--algorithm 0 --ticks 10 --seed -3", "--seed"},
+        {"--algorithm 0 --ticks 10 --width 375", "376 x 522"},
+        {"--algorithm 0 --ticks 10 --height 521", "376 x 522"},
+        {"--algorithm 0 --ticks 10 --epsilon abc", "'abc' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --alpha 0,1", "'0,1' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --beta nan", "'nan' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --lambda 1e999", "'1e999' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --discount-rate 0.1.2", "'0.1.2' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --frobnicate", "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = MakeTempDir();
+        const Result r = RunRunner(std::string(c.arguments) + " --data-dir " + dir.string());
+        EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+        EXPECT_TRUE(fs::is_empty(dir)) << c.arguments;
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Runner, MissingDataDirIsRefused) {
+    const Result r = RunRunner("--algorithm 0 --ticks 10 --data-dir /nonexistent/ecosim");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("not an existing folder"), std::string::npos) << r.output;
+}
+
+}  // namespace
