@@ -1,0 +1,82 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/DataFolder.h"
+#include "common/NumberText.h"
+
+namespace ecosim::testing {
+
+// A fresh working directory under the system's temporary folder, holding a prepared data
+// folder; removed with everything in it at the end of the test.
+class TempDataFolder {
+public:
+    TempDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ecosim-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        folder_ = DataFolder(root_);
+        folder_.Prepare();
+    }
+    ~TempDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+
+    const DataFolder& Folder() const { return folder_; }
+    const DataFolder* operator->() const { return &folder_; }
+
+    // Leaves the ethogram file of swarm n holding exactly text.
+    void WriteEthogram(int n, const std::string& text) const {
+        folder_.Truncate(EthogramFileName(n));
+        folder_.Append(EthogramFileName(n), text);
+    }
+    // The file's content, or nothing when it does not exist.
+    std::optional<std::string> EthogramText(int n) const {
+        return folder_.Read(EthogramFileName(n));
+    }
+
+private:
+    std::string root_;
+    DataFolder folder_;
+};
+
+// One line as the ethogram writer prints it: seven fields, single blanks, CRLF.
+inline std::string EthogramLine(const std::string& state, const std::string& condition,
+                                const std::string& action, double probability, double value,
+                                double reward, bool taken) {
+    return state + " " + condition + " " + action + " " + FormatFixed6(probability) + " " +
+           FormatFixed6(value) + " " + FormatFixed6(reward) + " " + (taken ? "1" : "0") + "\r\n";
+}
+
+// A table of `classes` rows (at most 64) that no two rows share after discretization: the
+// six condition fields of row i are the bits of i, and a column of two values keeps them
+// apart. The row `takenRow` is taken, none when -1. Its measure is 1 / classes with a taken
+// row, 0 without.
+inline std::string DistinctClassesTable(int classes, int takenRow) {
+    std::string text;
+    for (int i = 0; i < classes; ++i) {
+        const auto bit = [i](int b) { return (i >> b) & 1; };
+        text += EthogramLine(std::to_string(bit(0)), std::to_string(bit(1)),
+                             std::to_string(bit(2)), bit(3), bit(4), bit(5), i == takenRow);
+    }
+    return text;
+}
+
+// A seed whose first RandomInt is value (0..32767): the generator's step inverted.
+inline std::uint32_t SeedGiving(int value) {
+    constexpr std::uint32_t a = 22695477u;
+    std::uint32_t inverse = a;  // Newton's iteration doubles the correct low bits each time
+    for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+    const std::uint32_t next = static_cast<std::uint32_t>(value) << 16;
+    return (next - 1u) * inverse;
+}
+
+}  // namespace ecosim::testing
