@@ -12,7 +12,7 @@ ActorCritic::ActorCritic(int stateCapacity, ControllerContext context)
     table_.reserve(stateCapacity);
 }
 
-bool ActorCritic::AddState(int actionCount, const double* initialValues, const int* actionIds) {
+bool ActorCritic::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;

@@ -9,7 +9,7 @@ RCInc::RCInc(int stateCapacity, ControllerContext context) : ControlInterface(st
     table_.reserve(stateCapacity);
 }
 
-bool RCInc::AddState(int actionCount, const double* initialValues, const int* actionIds) {
+bool RCInc::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;

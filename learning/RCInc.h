@@ -16,9 +16,14 @@ public:
     explicit RCInc(int stateCapacity, ControllerContext context = {});
 
     bool IsComplete() const override { return CapacityReached(); }
-    // The class's own AddState, called directly; the virtual one stays the base's. The
-    // initial values become the preferences.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds);
+    // The class's own AddState, which the agent calls on the class directly: the initial
+    // values become the preferences. It is a template only so that it cannot override
+    // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
+    // which reports true and adds nothing.
+    template <class = void>
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
+        return AddPreferenceState(actionCount, initialValues, actionIds);
+    }
     // Samples the stored probabilities; 0 (no behaviour) when the draw falls on a bound.
     int SelectAction(int state) override;
     // Restarts the reward statistics; preferences and reference reward stay.
@@ -34,6 +39,8 @@ public:
     double ReferenceReward() const { return referenceReward_; }
 
 private:
+    bool AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds);
+
     double referenceReward_ = 0.0;
     long double averageReward_ = 0.0L;
     long double rewardCount_ = 0.0L;
