@@ -12,7 +12,8 @@ ActorCriticRS::ActorCriticRS(int stateCapacity, ControllerContext context)
     table_.reserve(stateCapacity);
 }
 
-bool ActorCriticRS::AddState(int actionCount, const double* initialValues, const int* actionIds) {
+bool ActorCriticRS::AddPreferenceState(int actionCount, const double* initialValues,
+                                       const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;

@@ -17,8 +17,13 @@ public:
     explicit ActorCriticRS(int stateCapacity, ControllerContext context = {});
 
     bool IsComplete() const override { return CapacityReached(); }
-    // The class's own AddState, called directly; the virtual one stays the base's.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds);
+    // The class's own AddState, called on the class directly: the initial values become the
+    // preferences. A member template never overrides, so through ControlInterface the
+    // virtual AddState stays the base's, which reports true and adds nothing.
+    template <class = void>
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
+        return AddPreferenceState(actionCount, initialValues, actionIds);
+    }
     // Rule C with an inclusive upper bound.
     int SelectAction(int state) override;
     // Restarts the reward mean and re-measures the ethogram file; critic and actor stay.
@@ -39,6 +44,8 @@ public:
     double StateVisits(int state) const { return stateVisits_[state]; }
 
 private:
+    bool AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds);
+
     std::vector<double> stateVisits_;  // Updates made from each state, never reset
     std::vector<double> stateValues_;  // the critic's V: the mean reward from each state
     double tableMeasure_ = 0.0;        // 0 until the first table with a result

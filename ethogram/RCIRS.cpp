@@ -10,7 +10,7 @@ RCIRS::RCIRS(int stateCapacity, ControllerContext context)
     table_.reserve(stateCapacity);
 }
 
-bool RCIRS::AddState(int actionCount, const double* initialValues, const int* actionIds) {
+bool RCIRS::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;

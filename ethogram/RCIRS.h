@@ -17,8 +17,13 @@ public:
     explicit RCIRS(int stateCapacity, ControllerContext context = {});
 
     bool IsComplete() const override { return CapacityReached(); }
-    // The class's own AddState, called directly; the virtual one stays the base's.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds);
+    // The class's own AddState, called on the class directly: the initial values become the
+    // preferences. A member template never overrides, so through ControlInterface the
+    // virtual AddState stays the base's, which reports true and adds nothing.
+    template <class = void>
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
+        return AddPreferenceState(actionCount, initialValues, actionIds);
+    }
     // Rule C with an inclusive upper bound: 0 (no behaviour) only for a draw of 0 or one
     // beyond a total that rounding left below 1.
     int SelectAction(int state) override;
@@ -38,6 +43,8 @@ public:
     const pieRCEntry& Entry(int state) const { return table_[state]; }
 
 private:
+    bool AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds);
+
     double tableMeasure_ = 0.0;  // 0 until the first table with a result
     long double averageReward_ = 0.0L;
     long double rewardCount_ = 0.0L;

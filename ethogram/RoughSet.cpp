@@ -60,7 +60,8 @@ double MeanLowerShare(const ConditionClasses& classes, const Labels& lower) {
 }
 
 bool IsSubset(const Labels& a, const Labels& b) {
-    return std::all_of(a.begin(), a.end(), [&b](const std::string& label) { return Holds(b, label); });
+    return std::all_of(a.begin(), a.end(),
+                       [&b](const std::string& label) { return Holds(b, label); });
 }
 
 }  // namespace ecosim

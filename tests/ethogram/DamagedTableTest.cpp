@@ -20,6 +20,8 @@ struct DamagedCase {
     std::string line;  // appended, with its CRLF, after a well-formed table
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 const DamagedCase kDamagedCases[] = {
     {"WordInState", "abc 5 3 0.500000 0.000000 1.000000 1"},
     {"NanProbability", "1 5 3 nan 0.000000 1.000000 1"},

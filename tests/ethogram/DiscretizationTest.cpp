@@ -20,6 +20,8 @@ struct ColumnCase {
     std::vector<double> bounds;         // the column's interval bounds, as pairs
 };
 
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
 const double kRoot5Half = std::sqrt(5.0) / 2;
 const double kRoot3Quarter = std::sqrt(3.0) / 4;
 const double kRoot33Half = std::sqrt(33.0) / 2;

@@ -10,6 +10,8 @@
 
 #include "common/DataFolder.h"
 #include "common/NumberText.h"
+#include "common/Random.h"
+#include "learning/ControlInterface.h"
 
 namespace ecosim::testing {
 
@@ -77,6 +79,31 @@ inline std::uint32_t SeedGiving(int value) {
     for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
     const std::uint32_t next = static_cast<std::uint32_t>(value) << 16;
     return (next - 1u) * inverse;
+}
+
+// The agent's action lists of a seven-action state and of an eight-action one.
+inline const std::vector<int> kSevenIds = {1, 2, 3, 4, 5, 6, 7};
+inline const std::vector<int> kEightIds = {1, 2, 3, 4, 8, 9, 12, 10};
+inline const std::vector<int>& IdsOf(int state) { return state % 2 == 0 ? kSevenIds : kEightIds; }
+
+// A controller as the agent builds it, reading the ethogram file of swarm ethogramNumber:
+// every parameter 0.1 (lambda 0.9), `states` states alternating seven and eight actions,
+// every initial value 0.
+template <class Controller>
+Controller MakeTableController(Random& random, const DataFolder* folder, int ethogramNumber,
+                               int states = 4) {
+    Controller c(17, ControllerContext{&random, folder});
+    c.SetAlpha(0.1);
+    c.SetDiscountRate(0.1);
+    c.SetBeta(0.1);
+    c.SetEpsilon(0.1);
+    c.SetLambda(0.9);
+    for (int s = 0; s < states; ++s) {
+        const std::vector<double> zeros(IdsOf(s).size(), 0.0);
+        c.AddState(static_cast<int>(zeros.size()), zeros.data(), IdsOf(s).data());
+    }
+    c.SetEthogramNumber(ethogramNumber);
+    return c;
 }
 
 }  // namespace ecosim::testing

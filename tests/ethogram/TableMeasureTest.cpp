@@ -66,6 +66,8 @@ struct MeasureCase {
     double expected;
 };
 
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Lines(std::initializer_list<std::pair<int, bool>> rows) {
     std::string text;
     for (const auto& [state, taken] : rows) text += StateLine(state, taken);
