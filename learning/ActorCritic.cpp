@@ -12,7 +12,8 @@ ActorCritic::ActorCritic(int stateCapacity, ControllerContext context)
     table_.reserve(stateCapacity);
 }
 
-bool ActorCritic::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
+bool ActorCritic::AddPreferenceState(int actionCount, const double* initialValues,
+                                     const int* actionIds) {
     if (IsFull()) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
@@ -37,8 +38,8 @@ void ActorCritic::Update(int prevState, int prevAction, double reward, int state
     pieRCEntry& entry = table_[prevState];
     const int p = ActionIndex(entry.actionIds, prevAction);
     stateVisits_[prevState] += 1.0;
-    stateValues_[prevState] = stateValues_[prevState] +
-                              (reward - stateValues_[prevState]) / stateVisits_[prevState];
+    stateValues_[prevState] =
+        stateValues_[prevState] + (reward - stateValues_[prevState]) / stateVisits_[prevState];
     const double delta = TemporalDifferenceError(reward, discountRate_, stateValues_[state],
                                                  stateValues_[prevState]);
     MovePreference(entry, p, beta_ * delta);

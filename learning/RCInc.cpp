@@ -5,7 +5,8 @@
 
 namespace ecosim {
 
-RCInc::RCInc(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {
+RCInc::RCInc(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
     table_.reserve(stateCapacity);
 }
 

@@ -5,7 +5,8 @@
 
 namespace ecosim {
 
-Sarsa::Sarsa(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {
+Sarsa::Sarsa(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
     table_.reserve(stateCapacity);
 }
 

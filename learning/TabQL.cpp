@@ -5,7 +5,8 @@
 
 namespace ecosim {
 
-TabQL::TabQL(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {
+TabQL::TabQL(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
     table_.reserve(stateCapacity);
     eligibility_.reserve(stateCapacity);
 }
@@ -40,8 +41,8 @@ void TabQL::Update(int prevState, int prevAction, double reward, int state, int 
     const int p = ActionIndex(table_[prevState].actionIds, prevAction);
     const int nextP = ActionIndex(table_[state].actionIds, action);
     const int greedy = GreedyPosition(table_[state].values);
-    const double delta = TemporalDifferenceError(reward, discountRate_, table_[state].values[greedy],
-                                                 table_[prevState].values[p]);
+    const double delta = TemporalDifferenceError(
+        reward, discountRate_, table_[state].values[greedy], table_[prevState].values[p]);
     eligibility_[prevState].traces[p] += 1.0;
     SweepTraces(table_, eligibility_, alpha_, delta, discountRate_, lambda_,
                 /*cutTraces=*/nextP != greedy);

@@ -5,7 +5,8 @@
 
 namespace ecosim {
 
-TabSarsa::TabSarsa(int stateCapacity, ControllerContext context) : ControlInterface(stateCapacity, context) {
+TabSarsa::TabSarsa(int stateCapacity, ControllerContext context)
+    : ControlInterface(stateCapacity, context) {
     table_.reserve(stateCapacity);
     eligibility_.reserve(stateCapacity);
 }

@@ -25,7 +25,8 @@ inline void Append(Snapshot& out, const auto& numbers) {
 }
 
 inline void AppendParameters(Snapshot& out, const ControlInterface& c) {
-    Append(out, std::vector<double>{c.Alpha(), c.DiscountRate(), c.Beta(), c.Epsilon(), c.Lambda()});
+    Append(out,
+           std::vector<double>{c.Alpha(), c.DiscountRate(), c.Beta(), c.Epsilon(), c.Lambda()});
     out.push_back(c.StateCount());
 }
 

@@ -65,8 +65,8 @@ std::uint32_t SeedWhere(int first, Rest rest) {
     std::uint32_t inverse = kMultiplier;  // Newton's iteration for the inverse mod 2^32
     for (int i = 0; i < 5; ++i) inverse *= 2u - kMultiplier * inverse;
     for (std::uint32_t free = 0; free < (1u << 17); ++free) {
-        const std::uint32_t next = (static_cast<std::uint32_t>(first) << 16) | (free & 0xFFFFu) |
-                                   ((free >> 16) << 31);
+        const std::uint32_t next =
+            (static_cast<std::uint32_t>(first) << 16) | (free & 0xFFFFu) | ((free >> 16) << 31);
         const std::uint32_t seed = (next - 1u) * inverse;
         Random probe(seed);
         probe.RandomInt();

@@ -106,7 +106,8 @@ TEST(WatkinsCutTest, NonGreedyNextActionCutsEveryTrace) {
         EXPECT_DOUBLE_EQ(sarsa.Trace(1, 2), 0.09);
         if (k.cut) {
             for (int s = 0; s < test::kStates; ++s) {
-                for (int p = 0; p < watkins.ActionCount(s); ++p) EXPECT_EQ(watkins.Trace(s, p), 0.0);
+                for (int p = 0; p < watkins.ActionCount(s); ++p)
+                    EXPECT_EQ(watkins.Trace(s, p), 0.0);
             }
         } else {
             EXPECT_EQ(watkins.Trace(0, 3), sarsa.Trace(0, 3));

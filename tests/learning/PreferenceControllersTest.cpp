@@ -52,8 +52,12 @@ TYPED_TEST(PreferenceControllerTest, SelectsByRuleC) {
     const struct {
         int k;
         int action;
-    } draws[] = {{0, 0},     {1, kSevenIds[0]},     {4681, 0},
-                 {4682, kSevenIds[1]}, {16383, kSevenIds[3]}, {32766, kSevenIds[6]},
+    } draws[] = {{0, 0},
+                 {1, kSevenIds[0]},
+                 {4681, 0},
+                 {4682, kSevenIds[1]},
+                 {16383, kSevenIds[3]},
+                 {32766, kSevenIds[6]},
                  {32767, 0}};
     for (const auto& d : draws) {
         this->random_.Seed(test::SeedGivingFirst(d.k));
@@ -78,7 +82,8 @@ TYPED_TEST(PreferenceControllerTest, AverageRewardIsTheEpisodeMean) {
     for (double r : {1.0, 0.0, 0.0}) c.Update(2, kSevenIds[1], r, 3, 0);
     EXPECT_NEAR(static_cast<double>(c.AverageReward()), 1.0 / 3, 1e-15);
     if (LDBL_MANT_DIG > DBL_MANT_DIG) {
-        EXPECT_NE(c.AverageReward(), static_cast<long double>(static_cast<double>(c.AverageReward())))
+        EXPECT_NE(c.AverageReward(),
+                  static_cast<long double>(static_cast<double>(c.AverageReward())))
             << "the mean is kept in long double";
     }
     std::vector<double> preferences;

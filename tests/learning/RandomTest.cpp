@@ -24,7 +24,8 @@ TEST(RandomTest, UniformUnitReachesBothEnds) {
 // The tests force draws through these seeds, so the search itself must be right.
 TEST(RandomTest, SeedSearchGivesTheWantedDraws) {
     for (int first : {0, 1, 4681, 16383, 32766, 32767}) {
-        const std::uint32_t seed = test::SeedWhere(first, [](Random& r) { return r.RandomInt() % 7 == 3; });
+        const std::uint32_t seed =
+            test::SeedWhere(first, [](Random& r) { return r.RandomInt() % 7 == 3; });
         SCOPED_TRACE(test::SeedNote(seed));
         Random random(seed);
         EXPECT_EQ(random.RandomInt(), first);

@@ -35,9 +35,14 @@ struct GreedyCase {
 
 TEST(GreedyPositionTest, GreatestValueTiesToTheLast) {
     const GreedyCase cases[] = {
-        {{0, 0, 0, 0, 0, 0, 0}, 6}, {{0.5, 2, 2}, 2},       {{3, 1, 2}, 0},
-        {{1, 3, 3, 2}, 2},          {{-1, -2}, 0},          {{-2, -1, -1, -3}, 2},
-        {{5}, 0},                   {{1, 1, 0.999999}, 1},
+        {{0, 0, 0, 0, 0, 0, 0}, 6},
+        {{0.5, 2, 2}, 2},
+        {{3, 1, 2}, 0},
+        {{1, 3, 3, 2}, 2},
+        {{-1, -2}, 0},
+        {{-2, -1, -1, -3}, 2},
+        {{5}, 0},
+        {{1, 1, 0.999999}, 1},
     };
     for (const GreedyCase& c : cases) {
         EXPECT_EQ(GreedyPosition(c.values), c.position) << "case with greedy " << c.position;
@@ -54,9 +59,9 @@ struct RuleACase {
 TEST(EpsilonGreedyTest, GreedyWhenDrawNotBelowEpsilon) {
     const double boundary = Uniform(16383);
     const RuleACase cases[] = {
-        {0.0, 0, true},       {0.0, 32767, true},       {1.0, 32767, true},
-        {1.0, 32766, false},  {1.0, 0, false},          {boundary, 16383, true},
-        {boundary, 16382, false}, {0.1, 3276, false},   {0.1, 3277, true},
+        {0.0, 0, true},           {0.0, 32767, true}, {1.0, 32767, true},
+        {1.0, 32766, false},      {1.0, 0, false},    {boundary, 16383, true},
+        {boundary, 16382, false}, {0.1, 3276, false}, {0.1, 3277, true},
     };
     for (const RuleACase& c : cases) {
         const std::uint32_t seed = test::SeedGivingFirst(c.k);
@@ -74,9 +79,8 @@ TEST(EpsilonGreedyTest, GreedyWhenDrawNotBelowEpsilon) {
 // After u < epsilon, positions are drawn until one is not greedy: here the second draw
 // hits the greedy position and the third position 2.
 TEST(EpsilonGreedyTest, RedrawsUntilTheActionIsNotGreedy) {
-    const std::uint32_t seed = SeedWhere(0, [](Random& r) {
-        return r.RandomInt() % 7 == kLast && r.RandomInt() % 7 == 2;
-    });
+    const std::uint32_t seed = SeedWhere(
+        0, [](Random& r) { return r.RandomInt() % 7 == kLast && r.RandomInt() % 7 == 2; });
     SCOPED_TRACE(SeedNote(seed));
     Random random(seed);
     EXPECT_EQ(SelectEpsilonGreedy(kZeros, kIds, /*epsilon=*/0.5, random), kIds[2]);
@@ -126,16 +130,16 @@ TEST(EpsilonSoftTest, GreedyUnlessDrawAboveThreshold) {
 }
 
 TEST(EpsilonSoftTest, RedrawsUntilTheActionIsNotGreedy) {
-    const std::uint32_t seed = SeedWhere(32767, [](Random& r) {
-        return r.RandomInt() % 7 == 3 && r.RandomInt() % 7 == 5;
-    });
+    const std::uint32_t seed = SeedWhere(
+        32767, [](Random& r) { return r.RandomInt() % 7 == 3 && r.RandomInt() % 7 == 5; });
     SCOPED_TRACE(SeedNote(seed));
     Random random(seed);
     EXPECT_EQ(SelectEpsilonSoft(kIds, /*greedyIndex=*/3, /*epsilon=*/0.1, random), kIds[5]);
 }
 
 TEST(EpsilonSoftTest, Probabilities) {
-    EXPECT_DOUBLE_EQ(EpsilonSoftProbability(7, /*greedyIndex=*/2, 0.1, /*position=*/2), 0.1 / 7 + 0.9);
+    EXPECT_DOUBLE_EQ(EpsilonSoftProbability(7, /*greedyIndex=*/2, 0.1, /*position=*/2),
+                     0.1 / 7 + 0.9);
     EXPECT_DOUBLE_EQ(EpsilonSoftProbability(7, 2, 0.1, 0), 0.1 / 7);
     EXPECT_EQ(EpsilonSoftProbability(8, 0, 0.0, 0), 1.0);
     EXPECT_EQ(EpsilonSoftProbability(8, 0, 0.0, 5), 0.0);
