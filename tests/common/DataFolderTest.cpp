@@ -1,0 +1,120 @@
+#include "common/DataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/common/TempDir.h"
+
+namespace ecosim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+TEST(DataFolderTest, PathIsProgramDataInTheWorkingDirectory) {
+    EXPECT_EQ(DataFolder("/tmp/run").Path(), "/tmp/run/Program_Data");
+    EXPECT_EQ(DataFolder("/tmp/run/").Path(), "/tmp/run/Program_Data");
+    EXPECT_EQ(DataFolder("").Path(), "./Program_Data");
+    EXPECT_EQ(DataFolder("/tmp/run").PathOf("RMS_3.txt"), "/tmp/run/Program_Data/RMS_3.txt");
+}
+
+TEST(DataFolderTest, RecordFileNamesCarryTheSwarmNumber) {
+    EXPECT_EQ(SwarmDataFileName(24), "SwarmData_24.txt");
+    EXPECT_EQ(EthogramFileName(3), "Ethogram_3.txt");
+    EXPECT_EQ(RmsFileName(0), "RMS_0.txt");
+    EXPECT_EQ(EthogramFileName(1052), "Ethogram_1052.txt");
+}
+
+TEST(DataFolderTest, PrepareCreatesAMissingFolderAndTouchesNothingElse) {
+    TempDir dir;
+    WriteBytes(dir / "SwarmData_1.txt", "beside the folder\r\n");
+    DataFolder folder(dir.Str());
+    folder.Prepare();
+    ASSERT_TRUE(fs::is_directory(folder.Path()));
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    EXPECT_EQ(ReadBytes(dir / "SwarmData_1.txt"), "beside the folder\r\n");
+}
+
+TEST(DataFolderTest, PrepareDeletesTheRecordsOfTheLastRunOnly) {
+    TempDir dir;
+    TempDir outside;
+    const fs::path data = dir / "Program_Data";
+    fs::create_directory(data);
+    for (const char* name : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt", "notes.m.txt",
+                             "a.mat.txt", "data.csv", "Ethogram_2.txt.bak", "README", ".txt.m"}) {
+        WriteBytes(data / name, std::string(name) + "\r\n");
+    }
+    fs::permissions(data / "Ethogram_1.txt", fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    WriteBytes(outside / "target.txt", "outside\r\n");
+    fs::create_symlink(outside / "target.txt", data / "x.txt");
+    fs::create_directory(data / "d.txt");
+    WriteBytes(data / "d.txt" / "inner.txt", "inner\r\n");
+
+    DataFolder(dir.Str()).Prepare();
+
+    for (const char* gone : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(data / gone))) << gone << " was kept";
+    }
+    for (const char* kept :
+         {"notes.m.txt", "a.mat.txt", "data.csv", "Ethogram_2.txt.bak", "README", ".txt.m"}) {
+        EXPECT_EQ(ReadBytes(data / kept), std::string(kept) + "\r\n") << kept;
+    }
+    EXPECT_TRUE(fs::is_symlink(data / "x.txt"));
+    EXPECT_EQ(ReadBytes(outside / "target.txt"), "outside\r\n");
+    EXPECT_TRUE(fs::is_directory(data / "d.txt"));
+    EXPECT_EQ(ReadBytes(data / "d.txt" / "inner.txt"), "inner\r\n");
+}
+
+TEST(DataFolderTest, AppendReadAndTruncate) {
+    TempDir dir;
+    DataFolder folder(dir.Str());
+    folder.Prepare();
+    EXPECT_EQ(folder.Read("RMS_1.txt"), std::nullopt);
+
+    folder.Append("RMS_1.txt", "0\r\n");
+    folder.Append("RMS_1.txt", "");
+    folder.Append("RMS_1.txt", std::string("2\r\n\0x", 5));
+    EXPECT_EQ(folder.Read("RMS_1.txt"), std::string("0\r\n2\r\n\0x", 8));
+    // Bytes go to disk as given: no line-end translation.
+    EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), std::string("0\r\n2\r\n\0x", 8));
+
+    folder.Truncate("RMS_1.txt");
+    EXPECT_EQ(folder.Read("RMS_1.txt"), "");
+    folder.Truncate("Ethogram_7.txt");
+    EXPECT_EQ(folder.Read("Ethogram_7.txt"), "");
+    folder.Append("Ethogram_7.txt", "a\r\n");
+    EXPECT_EQ(folder.Read("Ethogram_7.txt"), "a\r\n");
+}
+
+TEST(DataFolderTest, WithoutTheFolderNothingIsCreated) {
+    TempDir dir;
+    DataFolder folder(dir.Str());
+    folder.Append("SwarmData_24.txt", "0 0\r\n");
+    folder.Truncate("Ethogram_24.txt");
+    EXPECT_EQ(folder.Read("SwarmData_24.txt"), std::nullopt);
+    EXPECT_FALSE(fs::exists(folder.Path()));
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST(DataFolderTest, PrepareIsSilentWhenTheFolderCannotBeMade) {
+    TempDir dir;
+    // The working directory itself is missing.
+    DataFolder missingParent((dir / "gone" / "deeper").string());
+    missingParent.Prepare();
+    missingParent.Append("RMS_1.txt", "0\r\n");
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+
+    // A regular file holds the folder's name.
+    WriteBytes(dir / "Program_Data", "not a folder");
+    DataFolder blocked(dir.Str());
+    blocked.Prepare();
+    EXPECT_EQ(ReadBytes(dir / "Program_Data"), "not a folder");
+}
+
+}  // namespace
+}  // namespace ecosim
