@@ -1,0 +1,72 @@
+// Any bytes as an ethogram file: loading and measuring them must end, without a fault, in
+// either no result or a measure in [0, 1], and must leave the file empty.
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/DataFolder.h"
+#include "ethogram/EthogramRows.h"
+#include "ethogram/EthogramTable.h"
+
+namespace {
+
+constexpr int kSwarm = 1;
+
+// A data folder of its own for the whole run, in memory when /dev/shm exists.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "ecosim-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        folder_ = ecosim::DataFolder(root_);
+        folder_.Prepare();
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    const ecosim::DataFolder& Folder() const { return folder_; }
+
+private:
+    std::string root_;
+    ecosim::DataFolder folder_;
+};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ScratchFolder scratch;
+    const ecosim::DataFolder& folder = scratch.Folder();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string fileName = ecosim::EthogramFileName(kSwarm);
+    folder.Truncate(fileName);
+    folder.Append(fileName, text);
+
+    ecosim::EthogramTable table;
+    const std::optional<double> measure = table.EvaluateTable(folder, kSwarm);
+    Check(folder.Read(fileName) == std::string());
+    Check(table.RawRows() == ecosim::ParseEthogramRows(text));
+    if (measure) {
+        Check(*measure >= 0.0 && *measure <= 1.0);
+        Check(table.Rows().size() == table.RawRows().size());
+        Check(table.IntervalBounds().size() == ecosim::kConditionColumnCount);
+    }
+
+    // The file is empty now: the same rows are measured again, with the same result.
+    Check(table.EvaluateTable(folder, kSwarm) == measure);
+    return 0;
+}
