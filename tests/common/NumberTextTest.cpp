@@ -166,7 +166,9 @@ TEST(NumberTextTest, ParsesDecimalTexts) {
             EXPECT_EQ(std::signbit(*decimal), std::signbit(*c.decimal));
         }
         ASSERT_EQ(finite.has_value(), c.finite.has_value());
-        if (finite) EXPECT_EQ(*finite, *c.finite);
+        if (finite) {
+            EXPECT_EQ(*finite, *c.finite);
+        }
     }
 }
 
