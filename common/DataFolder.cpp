@@ -24,10 +24,41 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 }  // namespace
 
-DataFolder::DataFolder(std::string workingDirectory) {
+struct DataFolder::Pending {
+    struct File {
+        std::string bytes;       // appended, not yet on disk
+        bool knownEmpty = false;  // on disk it exists and is empty, as this folder left it
+    };
+    std::unordered_map<std::string, File> files;
+    std::size_t waiting = 0;
+};
+
+DataFolder::DataFolder(std::string workingDirectory, RecordMode mode)
+    : mode_(mode), pending_(std::make_unique<Pending>()) {
     if (workingDirectory.empty()) workingDirectory = ".";
     while (workingDirectory.size() > 1 && workingDirectory.back() == '/') workingDirectory.pop_back();
     path_ = workingDirectory + "/" + std::string(kFolderName);
+}
+
+DataFolder::DataFolder(const DataFolder& other)
+    : path_(other.path_), mode_(other.mode_), pending_(std::make_unique<Pending>(*other.pending_)) {}
+
+DataFolder& DataFolder::operator=(const DataFolder& other) {
+    if (this != &other) {
+        Flush();
+        path_ = other.path_;
+        mode_ = other.mode_;
+        pending_ = std::make_unique<Pending>(*other.pending_);
+    }
+    return *this;
+}
+
+DataFolder::~DataFolder() { Flush(); }
+
+void DataFolder::SetMode(RecordMode mode) {
+    Flush();
+    pending_->files.clear();
+    mode_ = mode;
 }
 
 std::string DataFolder::PathOf(std::string_view fileName) const {
@@ -35,6 +66,8 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
 }
 
 void DataFolder::Prepare() const {
+    Flush();
+    pending_->files.clear();  // what this folder knew of its files no longer holds
     struct stat info {};
     if (lstat(path_.c_str(), &info) != 0) {
         mkdir(path_.c_str(), 0777);  // a new folder holds nothing to delete
@@ -57,12 +90,65 @@ void DataFolder::Prepare() const {
 }
 
 void DataFolder::Append(std::string_view fileName, std::string_view text) const {
+    switch (mode_) {
+        case RecordMode::Off: return;
+        case RecordMode::Direct: AppendToDisk(fileName, text); return;
+        case RecordMode::Buffered: break;
+    }
+    pending_->files[std::string(fileName)].bytes.append(text);
+    pending_->waiting += text.size();
+    if (pending_->waiting > kBufferBudget) Flush();
+}
+
+std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
+    switch (mode_) {
+        case RecordMode::Off: return std::nullopt;
+        case RecordMode::Direct: return ReadFromDisk(fileName);
+        case RecordMode::Buffered: break;
+    }
+    const auto at = pending_->files.find(std::string(fileName));
+    if (at != pending_->files.end() && at->second.knownEmpty) return at->second.bytes;
+    if (at != pending_->files.end() && !at->second.bytes.empty()) {
+        AppendToDisk(fileName, at->second.bytes);
+        pending_->waiting -= at->second.bytes.size();
+        at->second.bytes.clear();
+    }
+    return ReadFromDisk(fileName);
+}
+
+void DataFolder::Truncate(std::string_view fileName) const {
+    switch (mode_) {
+        case RecordMode::Off: return;
+        case RecordMode::Direct: TruncateOnDisk(fileName); return;
+        case RecordMode::Buffered: break;
+    }
+    Pending::File& file = pending_->files[std::string(fileName)];
+    pending_->waiting -= file.bytes.size();
+    file.bytes.clear();
+    if (file.knownEmpty) return;
+    TruncateOnDisk(fileName);
+    struct stat info {};
+    file.knownEmpty = stat(PathOf(fileName).c_str(), &info) == 0 && info.st_size == 0;
+}
+
+void DataFolder::Flush() const {
+    if (!pending_ || pending_->waiting == 0) return;
+    for (auto& [name, file] : pending_->files) {
+        if (file.bytes.empty()) continue;
+        AppendToDisk(name, file.bytes);
+        file.bytes.clear();
+        file.knownEmpty = false;
+    }
+    pending_->waiting = 0;
+}
+
+void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) const {
     const File file = Open(PathOf(fileName), "ab");
     if (!file) return;
     std::fwrite(text.data(), 1, text.size(), file.get());
 }
 
-std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
+std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) const {
     const File file = Open(PathOf(fileName), "rb");
     if (!file) return std::nullopt;
     std::string content;
@@ -73,7 +159,7 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
     return content;
 }
 
-void DataFolder::Truncate(std::string_view fileName) const { Open(PathOf(fileName), "wb"); }
+void DataFolder::TruncateOnDisk(std::string_view fileName) const { Open(PathOf(fileName), "wb"); }
 
 std::string SwarmDataFileName(int swarmNumber) {
     return "SwarmData_" + std::to_string(swarmNumber) + ".txt";

@@ -1,10 +1,25 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ecosim {
+
+// How the record files are written.
+enum class RecordMode {
+    // Every append opens, writes and closes its file: the straightforward form.
+    Direct,
+    // Appends wait in memory and reach the disk at Flush, when the waiting bytes pass a
+    // budget, and before a file is read; the files on disk end up byte for byte as in the
+    // direct form, and a read always sees everything appended before it.
+    Buffered,
+    // No record is written or read: for timing the simulation alone.
+    Off,
+};
 
 // The folder "Program_Data" inside a working directory, where swarm leaders keep their
 // run records. Every file operation here fails silently: a record that cannot be written
@@ -12,9 +27,18 @@ namespace ecosim {
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
+    // Bytes that may wait in memory before every buffered file is written out.
+    static constexpr std::size_t kBufferBudget = 32u << 20;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
-    explicit DataFolder(std::string workingDirectory = ".");
+    explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
+    DataFolder(const DataFolder& other);
+    DataFolder& operator=(const DataFolder& other);
+    ~DataFolder();
+
+    RecordMode Mode() const { return mode_; }
+    // Writes out what waits first, so no appended byte is lost by a change of mode.
+    void SetMode(RecordMode mode);
 
     const std::string& Path() const { return path_; }
     std::string PathOf(std::string_view fileName) const;
@@ -33,8 +57,20 @@ public:
     // Leaves the file existing and empty (creates it when missing).
     void Truncate(std::string_view fileName) const;
 
+    // Writes every waiting append to its file. Does nothing in the direct form.
+    void Flush() const;
+
 private:
+    struct Pending;  // the buffered form's state
+
+    void AppendToDisk(std::string_view fileName, std::string_view text) const;
+    std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
+    void TruncateOnDisk(std::string_view fileName) const;
+
     std::string path_;
+    RecordMode mode_;
+    // Logically const: waiting bytes are part of the folder's content, only not yet on disk.
+    mutable std::unique_ptr<Pending> pending_;
 };
 
 // File names of the three run records of a swarm: "SwarmData_24.txt" and so on.

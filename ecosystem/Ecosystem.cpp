@@ -49,7 +49,8 @@ void RandomToggle(Random& random, bool& flag, double p) {
 
 }  // namespace
 
-Ecosystem::Ecosystem(std::string workingDirectory) : world_(std::move(workingDirectory)) {}
+Ecosystem::Ecosystem(std::string workingDirectory, RecordMode recordMode)
+    : world_(std::move(workingDirectory), recordMode) {}
 
 std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height) {
     if (width >= kMinWorldWidth && height >= kMinWorldHeight) return std::nullopt;
@@ -176,6 +177,7 @@ void Ecosystem::MainTick() {
     }
     // 3. Contacts and removals. The repaint is the shell's to ask for.
     WorldStep();
+    if (flushRecordsEveryTick) world_.dataFolder.Flush();
     ++mainTicks;
 }
 

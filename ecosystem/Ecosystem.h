@@ -54,7 +54,10 @@ public:
     static constexpr int kMinWorldHeight = 522;  // four tower rows 175 apart
     static constexpr int kMainTicksPerEnvironmentTick = 25;
 
-    explicit Ecosystem(std::string workingDirectory = ".");
+    // Records are buffered by default and written out at the end of every main tick
+    // (flushRecordsEveryTick), so the files on disk are always whole between ticks.
+    explicit Ecosystem(std::string workingDirectory = ".",
+                       RecordMode recordMode = RecordMode::Buffered);
 
     // A sentence for the user when a world of that size cannot hold its towers.
     static std::optional<std::string> WorldSizeProblem(int width, int height);
@@ -85,6 +88,8 @@ public:
     int episodeLength = 0;
     StatusLamps lamps;
     PopulationOptions population;
+    // The runner turns this off and flushes at its end: fewer file operations.
+    bool flushRecordsEveryTick = true;
 
     // Of the last Start: the seed used and the parameters agents are made with.
     std::uint32_t seed = 0;

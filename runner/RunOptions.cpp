@@ -76,6 +76,12 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--trace", options.traceFile,
                    "Write the world's state after every tick to this file, for comparing runs");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
+    app.add_flag("--reference", options.reference,
+                 "Use the straightforward forms of sensing, swarm forming, contacts, controller "
+                 "copies and record writing (slow; the same results)");
+    app.add_flag("--no-records", options.noRecords,
+                 "Write and read no record files, for timing the simulation alone (the "
+                 "ethogram-steered algorithms then learn from empty tables)");
 
     try {
         app.parse(argc, argv);

@@ -17,6 +17,9 @@ struct RunOptions {
     std::string dataDir = ".";
     std::string traceFile;  // empty: no trace
     bool quiet = false;
+    // The straightforward forms of the costly algorithms, the oracle of the fast ones.
+    bool reference = false;
+    bool noRecords = false;
 };
 
 // The outcome of reading the command line: options to run with, or an exit status with

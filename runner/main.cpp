@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,9 @@
 namespace {
 
 using ecosim::ObjectKind;
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
 
 class ProgressBar {
 public:
@@ -62,8 +66,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    ecosim::Ecosystem ecosystem(options.dataDir);
+    const ecosim::RecordMode recordMode = options.noRecords ? ecosim::RecordMode::Off
+                                          : options.reference ? ecosim::RecordMode::Direct
+                                                              : ecosim::RecordMode::Buffered;
+    ecosim::Ecosystem ecosystem(options.dataDir, recordMode);
     ecosystem.population = options.population;
+    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     if (auto problem = ecosystem.Start(options.start)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
         return 2;
@@ -76,8 +84,12 @@ int main(int argc, char** argv) {
     if (trace) ecosim::WriteTrace(trace, ecosystem, "start", 0);
 
     ProgressBar progress(options.ticks, !options.quiet && isatty(STDERR_FILENO));
+    // An interrupted run still leaves every record it made on disk.
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
     const auto began = std::chrono::steady_clock::now();
-    for (long long tick = 1; tick <= options.ticks; ++tick) {
+    long long ticksRun = 0;
+    for (long long tick = 1; tick <= options.ticks && !stopRequested; ++tick) {
         ecosystem.MainTick();
         if (trace) ecosim::WriteTrace(trace, ecosystem, "main", tick);
         if (tick % ecosim::Ecosystem::kMainTicksPerEnvironmentTick == 0) {
@@ -85,7 +97,9 @@ int main(int argc, char** argv) {
             if (trace) ecosim::WriteTrace(trace, ecosystem, "env", tick);
         }
         progress.Update(tick);
+        ticksRun = tick;
     }
+    ecosystem.GetWorld().dataFolder.Flush();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
@@ -97,8 +111,13 @@ int main(int argc, char** argv) {
         }
         std::printf("ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld "
                     "seconds=%.3f ticks_per_second=%.0f\n",
-                    options.ticks, ecosystem.GetWorld().objects.size(), agents, adversaries,
-                    ecosystem.episodes, seconds, seconds > 0 ? options.ticks / seconds : 0.0);
+                    ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries,
+                    ecosystem.episodes, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+    }
+    if (stopRequested) {
+        std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
+                     ticksRun, options.ticks);
+        return 130;
     }
     return 0;
 }

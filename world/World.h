@@ -18,7 +18,8 @@ class RLObject;
 // reference to their world, so a world never moves; several worlds may live side by side.
 class World {
 public:
-    explicit World(std::string workingDirectory = ".") : dataFolder(std::move(workingDirectory)) {}
+    explicit World(std::string workingDirectory = ".", RecordMode recordMode = RecordMode::Direct)
+        : dataFolder(std::move(workingDirectory), recordMode) {}
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
