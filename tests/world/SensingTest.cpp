@@ -212,6 +212,8 @@ TEST(SensingTest, MembersAreMeasuredFromTheLeaderOnly) {
 }
 
 TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
+    using test::ChangeController;
+    using test::ControllerOf;
     SmallWorld s;
     Agent& leader = s.AddAgent({100, 100}, ControllerKind::QL, {0.3, 0.2, 0.5, 0.7, 0.4});
     Agent& follower = s.AddAgent({120, 100}, ControllerKind::QL);
@@ -221,9 +223,9 @@ TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
     leader.perception.atTower = true;
     leader.perception.visitedTower = {90, 300};
     leader.perception.towerExit = {125, 100};
-    leader.controllers.ql.Update(12, 3, 1.0, 12, 3);
-    leader.controllers.rcInc.Update(12, 4, 1.0, 12, 4);
-    leader.controllers.eGreedy.Update(2, 5, 0.5, 2, 5);
+    ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
+    ChangeController<RCInc>(leader).Update(12, 4, 1.0, 12, 4);
+    ChangeController<EGreedy>(leader).Update(2, 5, 0.5, 2, 5);
 
     SenseFor(s.world, leader);
     EXPECT_TRUE(leader.perception.isLeader);
@@ -244,21 +246,48 @@ TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
     EXPECT_EQ(p.visitedTower, Vector2D(90, 300));
     EXPECT_EQ(p.towerExit, Vector2D(125, 100));
 
-    EXPECT_EQ(follower.controllers.ql.Epsilon(), 0.2);
-    EXPECT_EQ(follower.controllers.actorCriticRS.Beta(), 0.4);
+    EXPECT_EQ(ControllerOf<QL>(follower).Epsilon(), 0.2);
+    EXPECT_EQ(ControllerOf<ActorCriticRS>(follower).Beta(), 0.4);
+    const auto learnedQ = ControllerOf<QL>(leader).Entry(12).values;
+    const auto learnedPreferences = ControllerOf<RCInc>(leader).Entry(12).preferences;
+    const auto learnedMeans = ControllerOf<EGreedy>(leader).Entry(2).values;
+    ASSERT_NE(learnedQ, std::vector<double>(7, 0.0));
     for (int state = 0; state < 17; ++state) {
-        EXPECT_EQ(follower.controllers.ql.Entry(state).values,
-                  leader.controllers.ql.Entry(state).values);
-        EXPECT_EQ(follower.controllers.rcInc.Entry(state).preferences,
-                  leader.controllers.rcInc.Entry(state).preferences);
-        EXPECT_EQ(follower.controllers.eGreedy.Entry(state).values,
-                  leader.controllers.eGreedy.Entry(state).values);
+        EXPECT_EQ(ControllerOf<QL>(follower).Entry(state).values,
+                  ControllerOf<QL>(leader).Entry(state).values);
+        EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(state).preferences,
+                  ControllerOf<RCInc>(leader).Entry(state).preferences);
+        EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(state).values,
+                  ControllerOf<EGreedy>(leader).Entry(state).values);
     }
-    EXPECT_NE(follower.controllers.ql.Entry(12).values, std::vector<double>(7, 0.0));
     // The follower's own fields stay its own.
     EXPECT_EQ(follower.Energy(), 40.0);
     EXPECT_EQ(follower.ObjectId(), 1);
     EXPECT_EQ(follower.sensor.ownerId, 1);
+
+    // The copy is the follower's own: what either learns later stays with it.
+    ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
+    EXPECT_EQ(ControllerOf<QL>(follower).Entry(12).values, learnedQ);
+    ChangeController<QL>(follower).Update(12, 1, -1.0, 12, 1);
+    ChangeController<RCInc>(follower).Update(12, 1, -1.0, 12, 1);
+    ChangeController<EGreedy>(follower).Update(2, 1, -1.0, 2, 1);
+    EXPECT_NE(ControllerOf<QL>(leader).Entry(12).values, ControllerOf<QL>(follower).Entry(12).values);
+    EXPECT_EQ(ControllerOf<RCInc>(leader).Entry(12).preferences, learnedPreferences);
+    EXPECT_EQ(ControllerOf<EGreedy>(leader).Entry(2).values, learnedMeans);
+}
+
+// Agents made with the same parameters start alike but learn apart.
+TEST(SensingTest, AgentsLearnApart) {
+    using test::ChangeController;
+    using test::ControllerOf;
+    SmallWorld s;
+    Agent& a = s.AddAgent({100, 100}, ControllerKind::EGreedy);
+    Agent& b = s.AddAgent({300, 100}, ControllerKind::EGreedy);
+    ChangeController<EGreedy>(a).Update(12, 3, 1.0, 12, 3);
+    EXPECT_EQ(ControllerOf<EGreedy>(a).ActionValue(12, 3, false), 1.0);
+    EXPECT_EQ(ControllerOf<EGreedy>(b).ActionValue(12, 3, false), 0.0);
+    s.AddAgent({200, 200}, ControllerKind::EGreedy);
+    EXPECT_EQ(ControllerOf<EGreedy>(*s.world.objects.back()).ActionValue(12, 3, false), 0.0);
 }
 
 TEST(SensingTest, ALeaderPoolsNearerSightingsOfItsMembers) {

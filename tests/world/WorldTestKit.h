@@ -42,6 +42,16 @@ struct SmallWorld {
     World world;
 };
 
+// An object's controller of class T, to read, and to change (its own copy).
+template <class T>
+const T& ControllerOf(const RLObject& object) {
+    return object.controllers.Peek<T>();
+}
+template <class T>
+T& ChangeController(RLObject& object) {
+    return object.controllers.Mutable<T>();
+}
+
 // The multiplicative inverse of the generator's multiplier modulo 2^32 (Newton's iteration).
 inline std::uint32_t InverseMultiplier() {
     constexpr std::uint32_t kMultiplier = 22695477u;
