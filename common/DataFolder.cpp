@@ -40,15 +40,20 @@ DataFolder::DataFolder(std::string workingDirectory, RecordMode mode)
     path_ = workingDirectory + "/" + std::string(kFolderName);
 }
 
+// A copy starts with nothing waiting: the waiting bytes are written out first, so that each
+// reaches the disk once, not once from each folder.
 DataFolder::DataFolder(const DataFolder& other)
-    : path_(other.path_), mode_(other.mode_), pending_(std::make_unique<Pending>(*other.pending_)) {}
+    : path_(other.path_), mode_(other.mode_), pending_(std::make_unique<Pending>()) {
+    other.Flush();
+}
 
 DataFolder& DataFolder::operator=(const DataFolder& other) {
     if (this != &other) {
         Flush();
+        other.Flush();
         path_ = other.path_;
         mode_ = other.mode_;
-        pending_ = std::make_unique<Pending>(*other.pending_);
+        pending_ = std::make_unique<Pending>();
     }
     return *this;
 }
