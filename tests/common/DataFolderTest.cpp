@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/common/TempDir.h"
 
@@ -114,6 +115,116 @@ TEST(DataFolderTest, PrepareIsSilentWhenTheFolderCannotBeMade) {
     DataFolder blocked(dir.Str());
     blocked.Prepare();
     EXPECT_EQ(ReadBytes(dir / "Program_Data"), "not a folder");
+}
+
+// One step of a script run on a folder: what a Read gives, or nothing for the other steps.
+struct Operation {
+    enum Kind { Append, Read, Truncate, Prepare, Flush } kind;
+    const char* file = "";
+    const char* text = "";
+};
+
+std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
+                                                  const std::vector<Operation>& script) {
+    std::vector<std::optional<std::string>> reads;
+    for (const auto& op : script) {
+        switch (op.kind) {
+            case Operation::Append: folder.Append(op.file, op.text); break;
+            case Operation::Read: reads.push_back(folder.Read(op.file)); break;
+            case Operation::Truncate: folder.Truncate(op.file); break;
+            case Operation::Prepare: folder.Prepare(); break;
+            case Operation::Flush: folder.Flush(); break;
+        }
+    }
+    return reads;
+}
+
+// Buffered appends read back and end on disk exactly as direct ones.
+TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
+    using O = Operation;
+    const std::vector<Operation> script = {
+        {O::Prepare},
+        {O::Append, "Ethogram_1.txt", "a\r\n"},
+        {O::Read, "Ethogram_1.txt"},
+        {O::Truncate, "Ethogram_1.txt"},
+        {O::Read, "Ethogram_1.txt"},
+        {O::Append, "Ethogram_1.txt", "b\r\n"},
+        {O::Read, "Ethogram_1.txt"},
+        {O::Append, "Ethogram_1.txt", "c\r\n"},
+        {O::Append, "SwarmData_1.txt", "0 0\r\n"},
+        {O::Truncate, "Ethogram_1.txt"},
+        {O::Truncate, "Ethogram_1.txt"},
+        {O::Read, "Ethogram_1.txt"},
+        {O::Append, "Ethogram_1.txt", "d\r\n"},
+        {O::Flush},
+        {O::Append, "Ethogram_1.txt", "e\r\n"},
+        {O::Read, "Ethogram_1.txt"},
+        {O::Read, "RMS_1.txt"},
+        {O::Append, "RMS_1.txt", "0\r\n"},
+        {O::Read, "SwarmData_1.txt"},
+        {O::Append, "SwarmData_1.txt", "1 1\r\n"},
+        {O::Prepare},
+        {O::Read, "SwarmData_1.txt"},
+        {O::Append, "RMS_2.txt", "2\r\n"},
+        {O::Read, "RMS_2.txt"},
+        {O::Append, "RMS_2.txt", "3\r\n"},
+        {O::Truncate, "Ethogram_2.txt"},
+        {O::Append, "Ethogram_2.txt", "f\r\n"},
+    };
+    TempDir directDir, bufferedDir;
+    std::vector<std::optional<std::string>> directReads, bufferedReads;
+    {
+        const DataFolder direct(directDir.Str(), RecordMode::Direct);
+        directReads = RunScript(direct, script);
+    }
+    {
+        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
+        bufferedReads = RunScript(buffered, script);
+    }  // written out when the folder goes
+    EXPECT_EQ(bufferedReads, directReads);
+    const auto directFiles = test::FolderContents(directDir / "Program_Data");
+    EXPECT_EQ(directFiles.size(), 2u);
+    EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);
+}
+
+TEST(DataFolderTest, ACopyDoesNotWriteTheWaitingBytesTwice) {
+    TempDir dir;
+    DataFolder folder(dir.Str(), RecordMode::Buffered);
+    folder.Prepare();
+    folder.Append("RMS_1.txt", "0\r\n");
+    {
+        DataFolder copy(folder);
+        copy.Append("RMS_1.txt", "1\r\n");
+        EXPECT_EQ(copy.Read("RMS_1.txt"), "0\r\n1\r\n");
+    }
+    DataFolder assigned(dir.Str(), RecordMode::Buffered);
+    assigned = folder;
+    folder.Append("RMS_1.txt", "2\r\n");
+    assigned.Flush();
+    folder.Flush();
+    EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), "0\r\n1\r\n2\r\n");
+}
+
+TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {
+    for (const RecordMode mode : {RecordMode::Buffered, RecordMode::Off}) {
+        TempDir dir;
+        {
+            DataFolder folder(dir.Str(), mode);
+            folder.Append("SwarmData_24.txt", "0 0\r\n");
+            folder.Truncate("Ethogram_24.txt");
+            folder.Append("Ethogram_24.txt", "1 5 1 0.1 0.0 0.0 0\r\n");
+            EXPECT_EQ(folder.Read("SwarmData_24.txt"), std::nullopt);
+            folder.Flush();
+        }
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+    // Off writes nothing even into a prepared folder.
+    TempDir dir;
+    DataFolder folder(dir.Str(), RecordMode::Off);
+    folder.Prepare();
+    folder.Append("RMS_1.txt", "0\r\n");
+    folder.Flush();
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
 }
 
 }  // namespace
