@@ -1,0 +1,222 @@
+// Start and Stop through the window's own buttons, and the refusals that leave it as it was.
+#include <QTimer>
+
+#include "app/ColourPanel.h"
+#include "app/ImageView.h"
+#include "tests/app/WindowTestSupport.h"
+
+namespace ecosim::testing {
+namespace {
+
+const char* const kRadioNames[] = {
+    "RadioButtonEGreedy", "RadioButtonMCOFFP", "RadioButtonMCOP", "RadioButtonQ",
+    "RadioButtonSarsa",   "RadioButtonTS",     "RadioButtonTQ",   "RadioButtonRCI",
+    "RadioButtonRCR",     "RadioButtonMCRS",   "RadioButtonAC",   "RadioButtonACRS"};
+const char* const kEditNames[] = {"EditEpsilon", "EditAlpha", "EditDRate", "EditLambda",
+                                  "EditBeta"};
+
+class StartStop : public WindowTest {
+protected:
+    // Whether the radio buttons and edits take input.
+    void ExpectAlgorithmControlsEnabled(bool enabled) {
+        for (const char* name : kRadioNames) {
+            EXPECT_EQ(Find(name)->isEnabled(), enabled) << name;
+        }
+        for (const char* name : kEditNames) EXPECT_EQ(Edit(name)->isEnabled(), enabled) << name;
+    }
+    void ExpectTimers(bool on) {
+        EXPECT_EQ(Find<QTimer>("TimerMain")->isActive(), on);
+        EXPECT_EQ(Find<QTimer>("TimerEnviro")->isActive(), on);
+    }
+    std::vector<QString> Texts() {
+        std::vector<QString> texts;
+        for (const char* name : kEditNames) texts.push_back(Edit(name)->text());
+        return texts;
+    }
+    Colour Lamp(const char* name) { return Find<ColourPanel>(name)->GetColour(); }
+    bool ImageIsWhite() {
+        const QImage& image = Find<ImageView>("ImageMain")->Picture();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (PixelColour(image, x, y) != clWhite) return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(StartStop, WithoutAnAlgorithmOnlyTheBoxAndANewCountdown) {
+    Eco().episodeTick = 7;
+    Eco().episodeLength = 3;
+    Find<QAbstractButton>("ButtonEcoStart")->click();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Please choose a control algorithm");
+    EXPECT_EQ(messages[0].caption, "");
+    EXPECT_EQ(Eco().episodeTick, 0);
+    EXPECT_GE(Eco().episodeLength, 10);
+    EXPECT_LE(Eco().episodeLength, 19);
+    EXPECT_EQ(ObjectCount(), 0u);
+    EXPECT_FALSE(DataFolderExists());
+    ExpectTimers(false);
+    ExpectAlgorithmControlsEnabled(true);
+    EXPECT_EQ(Lamp("PanelSunny"), clRed);
+}
+
+TEST_F(StartStop, EachButtonSelectsItsControllerKind) {
+    for (int kind = 0; kind < kControllerKindCount; ++kind) {
+        StartWith(kRadioNames[kind]);
+        EXPECT_EQ(static_cast<int>(Eco().controllerKind), kind) << kRadioNames[kind];
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(StartStop, StartLocksTheChoiceAndRunsAWorldOfThePanelsSize) {
+    StartWith("RadioButtonMCOP");
+
+    EXPECT_TRUE(messages.empty());
+    ExpectTimers(true);
+    ExpectAlgorithmControlsEnabled(false);
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonMCOP")->isChecked());
+    for (const char* name : {"ButtonEcoStart", "ButtonEcoStop", "CheckBoxAgentNRG",
+                             "SpeedButtonAddAgent", "SpeedButtonAddAdversary"}) {
+        EXPECT_TRUE(Find(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
+    const World& world = Eco().GetWorld();
+    EXPECT_EQ(world.width, Find("PanelImageMain")->width());
+    EXPECT_EQ(world.height, Find("PanelImageMain")->height() - 5);
+    EXPECT_EQ(world.objects.size(), 53u);
+    EXPECT_TRUE(DataFolderExists());
+    EXPECT_EQ(Lamp("PanelSunny"), clLime);
+    EXPECT_EQ(Lamp("PanelWindy"), clRed);
+}
+
+TEST_F(StartStop, StartParametersReachTheAgents) {
+    Edit("EditEpsilon")->setText("0.25");
+    Edit("EditBeta")->setText("-2.5e-1");
+    StartWith("RadioButtonSarsa");
+    EXPECT_EQ(Eco().parameters.epsilon, 0.25);
+    EXPECT_EQ(Eco().parameters.beta, -0.25);
+    EXPECT_EQ(Eco().parameters.lambda, 0.9);
+}
+
+TEST_F(StartStop, ASecondStartWithoutStopDoublesTheWorldAndRestartsIds) {
+    StartWith("RadioButtonQ");
+    Find<QAbstractButton>("ButtonEcoStart")->click();
+    const auto& objects = Eco().GetWorld().objects;
+    ASSERT_EQ(objects.size(), 106u);
+    EXPECT_EQ(objects[52]->objectId, 52);
+    EXPECT_EQ(objects[53]->objectId, 0);
+}
+
+TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
+    StartWith("RadioButtonTS");
+    form->TimerMainTimer();
+    ASSERT_FALSE(ImageIsWhite());
+    const Colour sunny = Lamp("PanelSunny");
+
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+
+    ExpectTimers(false);
+    ExpectAlgorithmControlsEnabled(true);
+    for (const char* name : kRadioNames) EXPECT_FALSE(Find<QRadioButton>(name)->isChecked());
+    EXPECT_EQ(Texts(), (std::vector<QString>{"0.1", "0.1", "1", "0.1", "0.1"}));
+    EXPECT_TRUE(ImageIsWhite());
+    EXPECT_EQ(ObjectCount(), 0u);
+    // What the run chose stays for placements after it; the lamps keep their colours.
+    EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
+    EXPECT_EQ(Lamp("PanelSunny"), sunny);
+}
+
+TEST_F(StartStop, ABadTextRefusesStartAndChangesNothing) {
+    const struct {
+        const char* edit;
+        const char* text;
+    } cases[] = {
+        {"EditEpsilon", "abc"}, {"EditAlpha", "nan"},  {"EditDRate", "1e999"},
+        {"EditLambda", "0,1"},  {"EditBeta", ""},      {"EditEpsilon", "inf"},
+        {"EditAlpha", " 0.1"},  {"EditDRate", "-inf"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        Edit(c.edit)->setText(c.text);
+        const std::vector<QString> before = Texts();
+        StartWith("RadioButtonAC");
+
+        ASSERT_EQ(messages.size(), 1u) << c.text;
+        EXPECT_EQ(messages[0].text, "'" + std::string(c.text) + "' is not a valid floating point value");
+        EXPECT_TRUE(messages[0].isError);
+        EXPECT_EQ(ObjectCount(), 0u) << c.text;
+        EXPECT_FALSE(DataFolderExists()) << c.text;
+        ExpectTimers(false);
+        ExpectAlgorithmControlsEnabled(true);
+        EXPECT_TRUE(Find<QRadioButton>("RadioButtonAC")->isChecked());
+        EXPECT_EQ(Texts(), before);
+        EXPECT_EQ(Lamp("PanelSunny"), clRed);
+        Edit(c.edit)->setText("0.1");
+    }
+}
+
+TEST_F(StartStop, TheFirstBadTextInReadingOrderIsNamed) {
+    // Read beta, lambda, discount rate, epsilon, alpha.
+    Edit("EditAlpha")->setText("a");
+    Edit("EditEpsilon")->setText("e");
+    Edit("EditDRate")->setText("d");
+    StartWith("RadioButtonAC");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "'d' is not a valid floating point value");
+}
+
+TEST_F(StartStop, AWorldTooSmallIsRefusedWithTheSizeItNeeds) {
+    // The world is the image panel, less 5 pixels in height; the tool strip is 113 high.
+    const struct {
+        int worldWidth, worldHeight;
+    } cases[] = {{375, 522}, {376, 521}, {300, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.worldWidth) + " x " + std::to_string(c.worldHeight));
+        messages.clear();
+        form->resize(c.worldWidth, 113 + c.worldHeight + 5);
+        QApplication::processEvents();
+        ASSERT_EQ(Find("PanelImageMain")->width(), c.worldWidth);
+        StartWith("RadioButtonEGreedy");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].text.find("376 x 522"), std::string::npos) << messages[0].text;
+        EXPECT_TRUE(messages[0].isError);
+        EXPECT_EQ(ObjectCount(), 0u);
+        EXPECT_FALSE(DataFolderExists());
+        ExpectTimers(false);
+        ExpectAlgorithmControlsEnabled(true);
+        EXPECT_EQ(Lamp("PanelSunny"), clRed);
+    }
+}
+
+TEST_F(StartStop, TheMainTimerTicksAndPaints) {
+    StartWith("RadioButtonEGreedy");
+    ASSERT_TRUE(ImageIsWhite());
+    form->TimerMainTimer();
+    EXPECT_EQ(Eco().mainTicks, 1);
+    EXPECT_FALSE(ImageIsWhite());
+}
+
+TEST_F(StartStop, TheEnvironmentTimerReadsTheCheckBoxesAndShowsTheLamps) {
+    StartWith("RadioButtonEGreedy");
+    Find<QAbstractButton>("CheckBoxGAgents")->click();
+    Find<QAbstractButton>("CheckBoxGAdv")->click();
+    for (int tick = 0; tick < 20; ++tick) {
+        form->TimerEnviroTimer();
+        EXPECT_FALSE(Eco().population.generateAgents);
+        EXPECT_TRUE(Eco().population.killAgents);
+        EXPECT_FALSE(Eco().population.generateAdversaries);
+        const EnvironmentFlags& e = Eco().environment;
+        EXPECT_EQ(Lamp("PanelSunny"), e.sunny ? clLime : clRed);
+        EXPECT_EQ(Lamp("PanelWindy"), e.windy ? clLime : clRed);
+        EXPECT_EQ(Lamp("PanelLightning"), e.lightning ? clLime : clRed);
+        EXPECT_EQ(Lamp("PanelEMF"), e.emf ? clLime : clRed);
+    }
+    EXPECT_LE(ObjectCount(), 53u) << "nothing generated";
+}
+
+}  // namespace
+}  // namespace ecosim::testing

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "app/FormRL.h"
+#include "app/Messages.h"
+#include "common/Colour.h"
+
+namespace ecosim::testing {
+
+// The test program's one application, on the offscreen platform unless the environment
+// chose another; made before the first test and destroyed after the last.
+QApplication& TestApplication();
+
+inline Colour PixelColour(const QImage& image, int x, int y) {
+    return Colour{static_cast<std::uint32_t>(image.pixel(x, y) & 0xFFFFFF)};
+}
+
+// A shown window, large enough for a world, working in a fresh temporary directory, whose
+// message boxes are recorded instead of shown.
+class WindowTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1100;
+    static constexpr int kHeight = 760;
+
+    void SetUp() override {
+        TestApplication();
+        std::string pattern = (std::filesystem::temp_directory_path() / "ecosim-app-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        form = std::make_unique<TFormRL>(root_);
+        form->SetMessageSink([this](const Message& m) { messages.push_back(m); });
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(kWidth, kHeight);
+        form->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override {
+        form.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    template <typename W = QWidget>
+    W* Find(const char* name) const {
+        W* widget = form->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
+    bool DataFolderExists() const { return std::filesystem::exists(root_ + "/Program_Data"); }
+
+    // Chooses an algorithm and presses Start.
+    void StartWith(const char* radioName) {
+        Find<QRadioButton>(radioName)->click();
+        Find<QAbstractButton>("ButtonEcoStart")->click();
+    }
+
+    Ecosystem& Eco() { return form->GetEcosystem(); }
+    std::size_t ObjectCount() { return Eco().GetWorld().objects.size(); }
+
+    std::unique_ptr<TFormRL> form;
+    std::vector<Message> messages;
+
+private:
+    std::string root_;
+};
+
+}  // namespace ecosim::testing
