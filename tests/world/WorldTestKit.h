@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common/Random.h"
 #include "tests/common/TempDir.h"
@@ -42,14 +43,49 @@ struct SmallWorld {
     World world;
 };
 
+// The member of class T of a controller set, whether the set holds its controllers as
+// named members or hands them out by class.
+template <class T, class Set>
+decltype(auto) MemberOf(Set& set) {
+    if constexpr (std::is_same_v<T, EGreedy>) return (set.eGreedy);
+    else if constexpr (std::is_same_v<T, OFFPMC>) return (set.offpmc);
+    else if constexpr (std::is_same_v<T, OPMC>) return (set.opmc);
+    else if constexpr (std::is_same_v<T, QL>) return (set.ql);
+    else if constexpr (std::is_same_v<T, Sarsa>) return (set.sarsa);
+    else if constexpr (std::is_same_v<T, TabSarsa>) return (set.tabSarsa);
+    else if constexpr (std::is_same_v<T, TabQL>) return (set.tabQL);
+    else if constexpr (std::is_same_v<T, RCInc>) return (set.rcInc);
+    else if constexpr (std::is_same_v<T, RCIRS>) return (set.rcirs);
+    else if constexpr (std::is_same_v<T, OFFPMCRS>) return (set.offpmcrs);
+    else if constexpr (std::is_same_v<T, ActorCritic>) return (set.actorCritic);
+    else return (set.actorCriticRS);
+}
+
+template <class T, class Set>
+const T& PeekIn(const Set& set) {
+    if constexpr (requires { set.template Peek<T>(); }) {
+        return set.template Peek<T>();
+    } else {
+        return MemberOf<T>(set);
+    }
+}
+template <class T, class Set>
+T& MutableIn(Set& set) {
+    if constexpr (requires { set.template Mutable<T>(); }) {
+        return set.template Mutable<T>();
+    } else {
+        return MemberOf<T>(set);
+    }
+}
+
 // An object's controller of class T, to read, and to change (its own copy).
 template <class T>
 const T& ControllerOf(const RLObject& object) {
-    return object.controllers.Peek<T>();
+    return PeekIn<T>(object.controllers);
 }
 template <class T>
 T& ChangeController(RLObject& object) {
-    return object.controllers.Mutable<T>();
+    return MutableIn<T>(object.controllers);
 }
 
 // The multiplicative inverse of the generator's multiplier modulo 2^32 (Newton's iteration).
