@@ -140,6 +140,8 @@ void TFormRL::BuildControls() {
 
     panelTool_ = Named(new QFrame(this), "PanelTool");
     panelTool_->setFixedHeight(kToolStripHeight);
+    // A narrow window cuts the strip off at its right rather than refusing to shrink.
+    panelTool_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     SetBackground(panelTool_, clInactiveBorder);
     auto* strip = new QHBoxLayout(panelTool_);
     strip->setContentsMargins(2, 0, 2, kToolStripHeight - kBevelHeight);

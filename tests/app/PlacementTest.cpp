@@ -17,7 +17,7 @@ protected:
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(image, &press);
     }
-    const RLObject& Last() { return *Eco().GetWorld().objects.back(); }
+    RLObject& Last() { return *Eco().GetWorld().objects.back(); }
 };
 
 TEST_F(Placement, NeitherButtonDownAddsNothing) {
