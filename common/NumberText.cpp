@@ -1,5 +1,6 @@
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -12,6 +13,31 @@ std::string ToChars(Real value, std::chars_format format, int precision) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     return std::string(buffer, result.ptr);
+}
+
+// Whether a well-formed decimal number that is not zero is at least 1 in magnitude: its
+// first significant digit stands at or above the units place once the exponent is applied.
+bool DecimalOrderIsPositive(std::string_view number) {
+    const auto e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            exponent = digits.front() == '-' ? -(1LL << 60) : (1LL << 60);
+        }
+        exponent = std::clamp(exponent, -(1LL << 60), 1LL << 60);
+    }
+    const auto point = mantissa.find('.');
+    const long long units = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point);
+    const auto significant = mantissa.find_first_of("123456789");
+    if (significant == std::string_view::npos) return false;
+    const long long position = static_cast<long long>(significant);
+    // The power of ten of the first significant digit.
+    const long long order = position < units ? units - position - 1 : units - position;
+    return order + exponent >= 0;
 }
 
 }  // namespace
@@ -30,6 +56,12 @@ std::string FormatOneDecimal(double value) {
     return ToChars(value, std::chars_format::fixed, 1);
 }
 
+std::string FormatShortest(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::optional<double> ParseDecimal(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const char* first = text.data();
@@ -44,11 +76,13 @@ std::optional<double> ParseDecimal(std::string_view text) {
     if (end != last) return std::nullopt;
     if (error == std::errc::result_out_of_range) {
         // "1e999" overflows: report it as the infinity it denotes, so callers refuse it
-        // as not finite; an underflow such as "1e-999" is zero.
-        const bool negative = text.find('-') == 0 || (text.size() > 1 && text[0] == '+' && text[1] == '-');
-        const auto e = text.find_first_of("eE");
-        const bool hugeExponent = e != std::string_view::npos && text.find('-', e) == std::string_view::npos;
-        if (hugeExponent) return negative ? -HUGE_VAL : HUGE_VAL;
+        // as not finite; an underflow such as "1e-999" is zero. Which of the two it is
+        // shows in the decimal order of the number, not in the exponent alone: a
+        // 400-digit integer overflows, "0.(400 zeros)1e5" underflows.
+        const bool negative = *first == '-';
+        if (DecimalOrderIsPositive(std::string_view(first, last - first))) {
+            return negative ? -HUGE_VAL : HUGE_VAL;
+        }
         return negative ? -0.0 : 0.0;
     }
     if (error != std::errc()) return std::nullopt;

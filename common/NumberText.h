@@ -17,6 +17,8 @@ std::string FormatGeneral6(double value);
 std::string FormatGeneral6(long double value);
 // Fixed notation with one decimal, as the energy display shows it: 85.3, 100.0.
 std::string FormatOneDecimal(double value);
+// The shortest text that reads back as the same value: 0.1, 1e-05, 0.30000000000000004.
+std::string FormatShortest(double value);
 
 // A decimal number with "." as the point, surrounded by nothing. Accepts what a user
 // types as a number ("0.1", "1", "-2.5e-3", " 0.1 " is refused); refuses texts that are

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/NumberText.h"
+#include "runner/VersionLine.h"
 
 namespace ecosim {
 namespace {
@@ -46,6 +47,10 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         "into DATA_DIR/Program_Data.",
         "ecosim-run"};
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", VersionLine(), "Print the version and exit");
+    app.footer(
+        "Many runs: 'ecosim-run sweep --help' (a sweep over algorithms, seeds and parameters) "
+        "and 'ecosim-run collect --help' (its tables and learning curves).");
 
     std::string algorithm;
     std::string seedText;
@@ -87,6 +92,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return ParseExit{0, app.help()};
+    } catch (const CLI::CallForVersion& version) {
+        return ParseExit{0, version.what()};
     } catch (const CLI::ParseError& e) {
         return ParseExit{2, std::string("ecosim-run: ") + e.what() + "\nRun with --help for usage."};
     }

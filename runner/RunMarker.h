@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/SweepPlan.h"
+
+namespace ecosim {
+
+// run.json, written into a run's folder only after the run exited 0: a run of a sweep is
+// finished exactly when its folder holds this file. It says what was run and how it ended.
+struct RunMarker {
+    std::string version;               // of the program that ran it
+    std::vector<std::string> command;  // the program and its arguments, exactly as run
+    std::string algorithm;             // the hyphenated name
+    ParameterPoint parameters{};
+    std::uint32_t seed = 0;
+    int width = 0;
+    int height = 0;
+    long long ticks = 0;
+    std::string summary;  // the run's summary line
+    long long agents = 0;
+    long long episodes = 0;
+    std::string finished;  // UTC, ISO 8601
+};
+
+inline constexpr const char* kRunMarkerFile = "run.json";
+
+// Written to a temporary name and renamed, so that a marker is never half there.
+bool WriteRunMarker(const std::filesystem::path& runFolder, const RunMarker& marker);
+// Nothing when the file is missing or is not a whole marker.
+std::optional<RunMarker> ReadRunMarker(const std::filesystem::path& runFolder);
+
+// "key=value" pairs of a summary line; the value of one key, or nothing.
+std::optional<long long> SummaryValue(const std::string& summary, const std::string& key);
+
+// The present time in UTC, "2025-03-01T12:00:00Z".
+std::string UtcNow();
+
+}  // namespace ecosim

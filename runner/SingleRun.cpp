@@ -1,0 +1,101 @@
+#include "runner/SingleRun.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "ecosystem/Ecosystem.h"
+#include "ecosystem/Trace.h"
+#include "runner/ProgressBar.h"
+#include "world/RLObject.h"
+
+namespace ecosim {
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
+    long long agents = 0, adversaries = 0;
+    for (const auto& object : ecosystem.GetWorld().objects) {
+        agents += object->kind == ObjectKind::Agent;
+        adversaries += object->kind == ObjectKind::Adversary;
+    }
+    std::printf("ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld "
+                "seconds=%.3f ticks_per_second=%.0f\n",
+                ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries,
+                ecosystem.episodes, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+}
+
+}  // namespace
+
+int RunSingle(const RunOptions& options) {
+    std::ofstream trace;
+    if (!options.traceFile.empty()) {
+        trace.open(options.traceFile, std::ios::binary);
+        if (!trace) {
+            std::cerr << "ecosim-run: --trace: cannot write '" << options.traceFile << "'\n";
+            return 2;
+        }
+    }
+
+    const RecordMode recordMode = options.noRecords   ? RecordMode::Off
+                                  : options.reference ? RecordMode::Direct
+                                                      : RecordMode::Buffered;
+    Ecosystem ecosystem(options.dataDir, recordMode);
+    ecosystem.population = options.population;
+    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    if (auto problem = ecosystem.Start(options.start)) {
+        std::cerr << "ecosim-run: " << *problem << '\n';
+        return 2;
+    }
+    if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
+    if (access(ecosystem.GetWorld().dataFolder.Path().c_str(), W_OK) != 0) {
+        std::cerr << "ecosim-run: warning: cannot write into '"
+                  << ecosystem.GetWorld().dataFolder.Path() << "'; no records are kept\n";
+    }
+    if (trace) WriteTrace(trace, ecosystem, "start", 0);
+
+    ProgressBar progress(options.ticks, !options.quiet && isatty(STDERR_FILENO), "ticks");
+    // An interrupted run still leaves every record it made on disk.
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    const auto began = std::chrono::steady_clock::now();
+    long long ticksRun = 0;
+    for (long long tick = 1; tick <= options.ticks && !stopRequested; ++tick) {
+        ecosystem.MainTick();
+        if (trace) WriteTrace(trace, ecosystem, "main", tick);
+        if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
+            ecosystem.EnvironmentTick();
+            if (trace) WriteTrace(trace, ecosystem, "env", tick);
+        }
+        progress.Update(tick);
+        ticksRun = tick;
+    }
+    ecosystem.GetWorld().dataFolder.Flush();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
+    if (stopRequested) {
+        std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
+                     ticksRun, options.ticks);
+        return 130;
+    }
+    return 0;
+}
+
+int RunSingleCommand(int argc, char** argv) {
+    auto parsed = ParseRunOptions(argc, argv);
+    if (auto* exit = std::get_if<ParseExit>(&parsed)) {
+        (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
+        return exit->status;
+    }
+    return RunSingle(std::get<RunOptions>(parsed));
+}
+
+}  // namespace ecosim

@@ -1,0 +1,24 @@
+#include "runner/StopSignals.h"
+
+#include <csignal>
+
+namespace ecosim {
+namespace {
+
+volatile std::sig_atomic_t caughtSignal = 0;
+void NoteStop(int signal) { caughtSignal = signal; }
+
+}  // namespace
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int StopSignal() { return caughtSignal; }
+
+}  // namespace ecosim
