@@ -153,6 +153,10 @@ TEST(NumberTextTest, ParsesDecimalTexts) {
         {"1e999", inf, std::nullopt},
         {"-1e999", -inf, std::nullopt},
         {"1e-999", 0.0, 0.0},
+        {"-1e-999", -0.0, -0.0},
+        {"1.5e-320", 1.5e-320, 1.5e-320},
+        {"1e99999999999999999999", inf, std::nullopt},
+        {"1e-99999999999999999999", 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("text '") + c.text + "'");
@@ -169,6 +173,37 @@ TEST(NumberTextTest, ParsesDecimalTexts) {
         if (finite) {
             EXPECT_EQ(*finite, *c.finite);
         }
+    }
+}
+
+// Whether a number too large or too small for a double overflows shows in its digits as
+// well as in its exponent.
+TEST(NumberTextTest, OutOfRangeTextsOverflowOrUnderflowByTheirMagnitude) {
+    const std::string zeros(400, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1" + zeros, inf},
+        {"-1" + zeros, -inf},
+        {"+1" + zeros + ".5", inf},
+        {"1" + zeros + "e-5", inf},
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"0." + zeros + "1e5", 0.0},
+        {"." + zeros + "1e+2", 0.0},
+        {"0.001e999", inf},
+        {"1000e-999", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "... (" + std::to_string(c.text.size()) + " characters)");
+        const auto value = ParseDecimal(c.text);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, c.value);
+        EXPECT_EQ(std::signbit(*value), std::signbit(c.value));
+        EXPECT_EQ(ParseFiniteDecimal(c.text).has_value(), std::isfinite(c.value));
     }
 }
 
