@@ -63,6 +63,8 @@ void ExpectFormats() {
     EXPECT_EQ(FormatOneDecimal(85.25), "85.2");
     EXPECT_EQ(FormatOneDecimal(100.0), "100.0");
     EXPECT_EQ(FormatOneDecimal(-0.04), "-0.0");
+    EXPECT_EQ(FormatShortest(0.5), "0.5");
+    EXPECT_EQ(FormatShortest(-1.25e-7), "-1.25e-07");
 }
 
 TEST(NumberTextTest, FormatsAsPrintfDoes) { ExpectFormats(); }
@@ -73,6 +75,20 @@ TEST(NumberTextTest, LongDoubleGeneralRoundsOnce) {
     EXPECT_EQ(FormatGeneral6(1.0L / 3.0L), "0.333333");
     EXPECT_EQ(FormatGeneral6(-1e-300L), "-1e-300");
     EXPECT_EQ(FormatGeneral6(1e4000L), "1e+4000");
+}
+
+TEST(NumberTextTest, ShortestTextReadsBackAsTheSameValue) {
+    EXPECT_EQ(FormatShortest(0.1), "0.1");
+    EXPECT_EQ(FormatShortest(1e-05), "1e-05");
+    EXPECT_EQ(FormatShortest(0.30000000000000004), "0.30000000000000004");
+    EXPECT_EQ(FormatShortest(-2.0), "-2");
+    for (const double v : {0.0, -0.0, 1.0 / 3, -1e-300, 4.9e-324, 1.7976931348623157e308, 123456789.0,
+                           0.1 + 0.2, 100.0 - 0.30000000000000004}) {
+        const auto back = ParseDecimal(FormatShortest(v));
+        ASSERT_TRUE(back.has_value()) << FormatShortest(v);
+        EXPECT_EQ(*back, v) << FormatShortest(v);
+        EXPECT_EQ(std::signbit(*back), std::signbit(v)) << FormatShortest(v);
+    }
 }
 
 // Switches the process to a locale whose decimal point is a comma, when one is installed,
