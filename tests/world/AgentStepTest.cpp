@@ -105,20 +105,38 @@ TEST_F(AgentStepTest, ALoneAgentWritesNothingAndLearnsNothing) {
     }
 }
 
-TEST_F(AgentStepTest, PreferenceControllersRecordNoRms) {
-    for (const ControllerKind kind : {ControllerKind::RCInc, ControllerKind::ActorCritic}) {
-        SCOPED_TRACE(std::string(InfoOf(kind).name));
+// The record of an episode end: the summary is taken before EndEpisode (the reward mean
+// restarts there), and only controllers with action values write an RMS line and take
+// their mean value.
+TEST(AgentRecordsTest, EpisodeRecordOfEachKindOfController) {
+    struct Case {
+        ControllerKind kind;
+        const char* swarmData;
+        std::optional<std::string> rms;
+        double meanActionValue;
+    };
+    const Case cases[] = {
+        // The one Update, of reward 1, made the value of (12, Search) 1 of 123 values.
+        {ControllerKind::EGreedy, "1 0.5\r\n", "0.090167\r\n", 1.0 / 123},
+        // Q-learning moved it by alpha = 0.1.
+        {ControllerKind::QL, "0.1 0.5\r\n", "0.0090167\r\n", 0.1 / 123},
+        {ControllerKind::RCInc, "1 0.5\r\n", std::nullopt, 0.0},
+        {ControllerKind::ActorCritic, "1 0.5\r\n", std::nullopt, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(InfoOf(c.kind).name));
         SmallWorld w(400, 300);
-        Agent& leader = w.AddAgent({100, 100}, kind);
-        Agent& follower = w.AddAgent({110, 100}, kind);
-        leader.Step();
+        Agent& leader = w.AddAgent({100, 100}, c.kind);
+        Agent& follower = w.AddAgent({110, 100}, c.kind);
+        leader.lastReward = 1.0;  // what the first Update receives
+        leader.Step();            // rewards the initial Search with 0.5
         follower.Step();
         leader.MarkEpisodeEnded();
         leader.Step();
         EXPECT_FALSE(leader.episodeEnded);
-        EXPECT_TRUE(w.world.dataFolder.Read(SwarmDataFileName(0)).has_value());
-        EXPECT_EQ(w.world.dataFolder.Read(RmsFileName(0)), std::nullopt);
-        EXPECT_EQ(leader.meanActionValue, 0.0);
+        EXPECT_EQ(w.world.dataFolder.Read(SwarmDataFileName(0)), c.swarmData);
+        EXPECT_EQ(w.world.dataFolder.Read(RmsFileName(0)), c.rms);
+        EXPECT_DOUBLE_EQ(leader.meanActionValue, c.meanActionValue);
     }
 }
 
