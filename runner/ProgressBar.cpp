@@ -23,8 +23,15 @@ void ProgressBar::Update(long long done, const std::string& extra) {
     std::fprintf(stderr, "\r[%.*s%*s] %3d%% %lld/%lld %s%s%*s", filled,
                  "########################################", kWidth - filled, "", percent, done,
                  total_, unit_.c_str(), extra.c_str(), wipe, "");
-    if (done == total_) std::fputc('\n', stderr);
+    lineOpen_ = done != total_;
+    if (!lineOpen_) std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void ProgressBar::End() {
+    if (!lineOpen_) return;
+    std::fputc('\n', stderr);
+    lineOpen_ = false;
 }
 
 }  // namespace ecosim

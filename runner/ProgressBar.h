@@ -13,6 +13,8 @@ public:
 
     // done of total; extra is appended after the count, e.g. ", 2 failed".
     void Update(long long done, const std::string& extra = "");
+    // Ends the bar's line when it stopped short of the total, so that text can follow.
+    void End();
 
 private:
     long long total_;
@@ -20,6 +22,7 @@ private:
     std::string unit_;
     int lastPercent_ = -1;
     std::string lastExtra_;
+    bool lineOpen_ = false;
 };
 
 }  // namespace ecosim

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 
+#include "common/NumberText.h"
 #include "runner/JobList.h"
 #include "runner/ProgressBar.h"
 #include "runner/RunJob.h"
@@ -29,6 +30,7 @@ std::vector<Job> JobsOf(const SweepOptions& options, const fs::path& outputFolde
 struct Tally {
     std::size_t before = 0;  // finished by an earlier sweep
     std::size_t now = 0;
+    std::size_t stopped = 0;          // cut short by a stop: run again on resume
     std::vector<std::string> failed;  // folder names
 };
 
@@ -58,9 +60,9 @@ void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t to
             }
             ++next;
         }
-        if (running.empty()) return;
+        if (running.empty()) break;
         const auto exited = WaitForAnyChild(passOnStop);
-        if (!exited) return;
+        if (!exited) break;
         const auto found = running.find(exited->pid);
         if (found == running.end()) continue;
         const Job& job = *found->second;
@@ -68,11 +70,14 @@ void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t to
         std::string summary;
         if (FinishJob(job, exited->status, summary) == 0) {
             ++tally.now;
+        } else if (StopSignal()) {
+            ++tally.stopped;
         } else {
             tally.failed.push_back(job.folder.filename().string());
         }
         progress.Update(finishedCount(), TallyText(tally));
     }
+    progress.End();
 }
 
 void Report(const Tally& tally, std::size_t total, const fs::path& outputFolder, double seconds) {
@@ -80,8 +85,8 @@ void Report(const Tally& tally, std::size_t total, const fs::path& outputFolder,
               << " run now, " << tally.before << " finished before";
     if (!tally.failed.empty()) std::cerr << ", " << tally.failed.size() << " failed";
     const std::size_t notRun = total - tally.before - tally.now - tally.failed.size();
-    if (notRun > 0) std::cerr << ", " << notRun << " not run";
-    std::cerr << "; " << seconds << " s\n";
+    if (notRun > 0) std::cerr << ", " << notRun << " not run or stopped";
+    std::cerr << "; " << FormatOneDecimal(seconds) << " s\n";
     for (const auto& name : tally.failed) {
         std::cerr << "  failed: " << name << " (see " << (outputFolder / name / kJobErrorFile).string()
                   << ")\n";

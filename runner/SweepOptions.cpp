@@ -34,12 +34,15 @@ constexpr const char* kDescription =
     "NAME telling its algorithm, parameters and seed. Every algorithm runs with every\n"
     "combination of the parameter values and every seed. Runs go in parallel on the local\n"
     "cores. A run is finished when OUT/NAME/run.json exists; the same command again resumes\n"
-    "a stopped sweep and runs only what is not finished.\n\n"
-    "Usage: ecosim-run sweep [SWEEP OPTIONS] -- RUN OPTIONS\n"
-    "Everything after '--' is passed to every run unchanged: the options of a single run\n"
-    "(see ecosim-run --help), --ticks at least, except those the sweep sets itself\n"
-    "(--algorithm, --seed, the five parameters, --data-dir, --quiet).\n"
-    "Example: ecosim-run sweep -a all -s 1-8 -o runs/all -- --ticks 3000";
+    "a stopped sweep and runs only what is not finished.";
+
+constexpr const char* kFooter =
+    "After the sweep's options come '--' and the run options: everything after '--' is\n"
+    "passed to every run unchanged. They are the options of a single run (ecosim-run\n"
+    "--help), --ticks at least, except those that the sweep sets itself (--algorithm,\n"
+    "--seed, the five parameters, --data-dir, --quiet).\n"
+    "Example: ecosim-run sweep -a all -s 1-8 -o runs/all -- --ticks 3000\n"
+    "Then: ecosim-run collect runs/all --plot";
 
 }  // namespace
 
@@ -58,6 +61,7 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     options.jobs = LocalCoreCount();
     CLI::App app{kDescription, "ecosim-run sweep"};
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.footer(kFooter);
     std::string algorithms, seeds;
     std::array<std::string, kParameterAxes.size()> values;
     app.add_option("-a,--algorithms", algorithms,

@@ -1,0 +1,133 @@
+// ecosim-run sweep as a user runs it: the same records as single runs, resuming, runs that
+// fail, and the emitted job list run by GNU Parallel.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/runner/SweepTestKit.h"
+
+namespace ecosim::sweeptest {
+namespace {
+
+constexpr const char* kSmallSweep = "-a e-greedy,rein-comp-rs -s 1,2";
+constexpr const char* kRunOptions = "-- --ticks 300";
+
+std::string SweepInto(const fs::path& output, const std::string& extra = "") {
+    return std::string("sweep ") + kSmallSweep + " -o " + output.string() + " " + extra + " " + kRunOptions;
+}
+
+TEST(Sweep, WritesTheRecordsOfTheSameRunsMadeOneByOne) {
+    TempFolder work;
+    const Outcome sweep = Runner(SweepInto(work.path() / "sweep", "-j 4"));
+    ASSERT_EQ(sweep.status, 0) << sweep.output;
+    const auto names = RunFolders(work.path() / "sweep");
+    ASSERT_EQ(names.size(), 4u);
+
+    const struct {
+        const char* algorithm;
+        const char* seed;
+    } runs[] = {{"e-greedy", "1"}, {"e-greedy", "2"}, {"rein-comp-rs", "1"}, {"rein-comp-rs", "2"}};
+    for (const auto& run : runs) {
+        const std::string name = std::string(run.algorithm) +
+                                 "_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed" + run.seed;
+        const fs::path alone = work.path() / ("alone-" + name);
+        fs::create_directories(alone);
+        const Outcome single = Runner(std::string("--algorithm ") + run.algorithm + " --seed " + run.seed +
+                                      " --ticks 300 --data-dir " + alone.string());
+        ASSERT_EQ(single.status, 0) << single.output;
+        const auto expected = ReadFolder(alone / "Program_Data");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFolder(work.path() / "sweep" / name / "Program_Data"), expected) << name;
+        EXPECT_TRUE(fs::exists(work.path() / "sweep" / name / "run.json")) << name;
+    }
+}
+
+TEST(Sweep, ResumeRunsOnlyWhatIsNotFinished) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    ASSERT_EQ(Runner(SweepInto(out)).status, 0);
+    const auto names = RunFolders(out);
+    ASSERT_EQ(names.size(), 4u);
+
+    // A finished run, marked so that running it again would show; a run stopped before its
+    // marker was written; a run never started.
+    const fs::path finished = out / names[0];
+    std::ofstream(finished / "Program_Data" / "SwarmData_9999.txt") << "left by the first sweep\r\n";
+    const auto finishedMarker = fs::last_write_time(finished / "run.json");
+    fs::remove(out / names[1] / "run.json");
+    fs::remove_all(out / names[2]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const Outcome resumed = Runner(SweepInto(out));
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_TRUE(fs::exists(finished / "Program_Data" / "SwarmData_9999.txt"));
+    EXPECT_EQ(fs::last_write_time(finished / "run.json"), finishedMarker);
+    for (const auto& name : names) EXPECT_TRUE(fs::exists(out / name / "run.json")) << name;
+    EXPECT_NE(resumed.output.find("2 run now, 2 finished before"), std::string::npos) << resumed.output;
+    // The rerun cleared what the stopped attempt had left, like any Start.
+    EXPECT_EQ(fs::exists(out / names[1] / "Program_Data" / "SwarmData_9999.txt"), false);
+}
+
+TEST(Sweep, RefusesAFolderOfAnotherSweepUnderTheSameNames) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    ASSERT_EQ(Runner(SweepInto(out)).status, 0);
+    const Outcome other = Runner(std::string("sweep ") + kSmallSweep + " -o " + out.string() + " -q -- --ticks 301");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.output.find("other run options"), std::string::npos) << other.output;
+}
+
+TEST(Sweep, ARunThatFailsIsNotFinished) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    // Every run refuses a trace file it cannot write, and exits 2 without a summary.
+    const Outcome failed = Runner(std::string("sweep -a 0 -s 1,2 -o ") + out.string() +
+                                  " -- --ticks 50 --trace /nonexistent/ecosim/trace");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("2 failed"), std::string::npos) << failed.output;
+    for (const auto& name : RunFolders(out)) {
+        EXPECT_FALSE(fs::exists(out / name / "run.json")) << name;
+        EXPECT_NE(ReadText(out / name / "run.err").find("--trace"), std::string::npos);
+    }
+    // A folder that cannot be made counts as failed too, and the others still run.
+    std::ofstream(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed3") << "in the way";
+    const Outcome blocked = Runner(std::string("sweep -a 0 -s 3,4 -o ") + out.string() + " -- --ticks 50");
+    EXPECT_EQ(blocked.status, 1) << blocked.output;
+    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed4" / "run.json"));
+}
+
+TEST(Sweep, JobListRunByGnuParallelGivesTheTablesOfTheLocalSweep) {
+    if (Shell("command -v parallel").status != 0) GTEST_SKIP() << "GNU Parallel is not installed";
+    TempFolder work;
+    const fs::path local = work.path() / "local";
+    const fs::path emitted = work.path() / "emitted";
+    ASSERT_EQ(Runner(SweepInto(local)).status, 0);
+    const Outcome emit = Runner(SweepInto(emitted, "--emit"));
+    ASSERT_EQ(emit.status, 0) << emit.output;
+    EXPECT_TRUE(RunFolders(emitted).empty()) << "--emit runs nothing";
+    EXPECT_EQ(Lines(ReadText(emitted / "jobs.txt")).size(), 4u);
+    EXPECT_NE(ReadText(emitted / "sweep.slurm").find("#SBATCH --array=1-4\n"), std::string::npos);
+
+    const Outcome parallel = Shell("parallel --will-cite --halt now,fail=1 -j 4 < " + (emitted / "jobs.txt").string());
+    ASSERT_EQ(parallel.status, 0) << parallel.output;
+    // Run again, the list does nothing: every line's run is finished.
+    const Outcome again = Shell("parallel --will-cite -j 4 < " + (emitted / "jobs.txt").string());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(Lines(again.output).size(), 4u);
+    EXPECT_NE(again.output.find("already finished"), std::string::npos) << again.output;
+
+    for (const auto& folder : {local, emitted}) {
+        const Outcome collect = Runner("collect " + folder.string());
+        ASSERT_EQ(collect.status, 0) << collect.output;
+    }
+    for (const char* table : {"episodes.csv", "summary.csv", "curves.csv"}) {
+        const std::string fromLocal = WithoutDate(ReadText(local / table));
+        EXPECT_GE(Lines(fromLocal).size(), 4u) << table;  // version, columns, two rows at least
+        EXPECT_EQ(WithoutDate(ReadText(emitted / table)), fromLocal) << table;
+    }
+}
+
+}  // namespace
+}  // namespace ecosim::sweeptest
