@@ -5,11 +5,13 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6charts6-dev libgl-dev
-  libcli11-dev
+  qt6-base-dev qt6-charts-dev libgl-dev
+  libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
   xvfb xauth
+  parallel
+  slurm-wlm munge
 )
 
 missing=()
