@@ -59,8 +59,21 @@ std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height) {
            " pixels, but has " + std::to_string(width) + " x " + std::to_string(height) + ".";
 }
 
+bool Ecosystem::TowersPlaceable(std::uint32_t seed, int width, int height) {
+    Random trial(seed);
+    return DrawTowerPlaces(trial, width, height, kTowerDrawBudget, [](int, int) {});
+}
+
 std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     if (auto problem = WorldSizeProblem(settings.width, settings.height)) return problem;
+    const std::uint32_t startSeed =
+        settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    if (!TowersPlaceable(startSeed, settings.width, settings.height)) {
+        return "The towers cannot be placed in a world of " + std::to_string(settings.width) +
+               " x " + std::to_string(settings.height) +
+               " pixels in reasonable time: their spacing leaves too little room. Use a world "
+               "of at least 420 x 522 pixels.";
+    }
     controllerKind = settings.controllerKind;
     parameters = settings.parameters;
 
@@ -71,7 +84,7 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     environment = EnvironmentFlags{};
     environment.sunny = true;
     lamps.sunny = clLime;
-    seed = settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    seed = startSeed;
     world_.random.Seed(seed);
     world_.dataFolder.Prepare();
     PlaceTowers();
@@ -92,23 +105,38 @@ void Ecosystem::ResetEpisodeCountdown() {
 void Ecosystem::Teardown() { world_.Clear(); }
 
 void Ecosystem::PlaceTowers() {
-    Random& random = world_.random;
+    DrawTowerPlaces(world_.random, world_.width, world_.height, /*budget=*/-1, [this](int x, int y) {
+        world_.Append(std::make_unique<Tower>(world_, Vector2D{x, y}, kTowerRadius,
+                                              world_.TakeObjectId()));
+    });
+}
+
+bool Ecosystem::DrawTowerPlaces(Random& random, int width, int height, long long budget,
+                                const std::function<void(int x, int y)>& place) {
+    // Six columns pairwise 75 apart, each with rows 0, height + 3 and two random ones,
+    // pairwise 175 apart; a list that breaks the rule is drawn again whole.
+    long long draws = 0;
+    auto draw = [&](int n) {
+        ++draws;
+        return random.RandomInt() % n;
+    };
+    auto spent = [&] { return budget >= 0 && draws > budget; };
     std::array<int, kTowerColumns> columns{};
     do {
-        for (int& x : columns) x = random.RandomInt() % world_.width;
+        if (spent()) return false;
+        for (int& x : columns) x = draw(width);
     } while (!AllApart(columns, kColumnSpacing));
 
     for (const int x : columns) {
         std::array<int, 4> rows{};
         do {
-            rows = {0, world_.height + 3, random.RandomInt() % world_.height, 0};
-            rows[3] = random.RandomInt() % world_.height;
+            if (spent()) return false;
+            rows = {0, height + 3, draw(height), 0};
+            rows[3] = draw(height);
         } while (!AllApart(rows, kRowSpacing));
-        for (const int y : rows) {
-            world_.Append(std::make_unique<Tower>(world_, Vector2D{x, y}, kTowerRadius,
-                                                  world_.TakeObjectId()));
-        }
+        for (const int y : rows) place(x, y);
     }
+    return true;
 }
 
 void Ecosystem::PlaceAgents() {

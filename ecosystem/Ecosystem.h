@@ -61,6 +61,11 @@ public:
 
     // A sentence for the user when a world of that size cannot hold its towers.
     static std::optional<std::string> WorldSizeProblem(int width, int height);
+    // The towers' spacing is met by redrawing whole columns until it holds; near the
+    // smallest sizes that takes longer than anyone waits. Whether the placement from this
+    // seed ends within a budget of random draws (a fraction of a second).
+    static bool TowersPlaceable(std::uint32_t seed, int width, int height);
+    static constexpr long long kTowerDrawBudget = 40'000'000;
 
     // Start with an algorithm chosen: the start sequence, then a new episode countdown.
     // Refuses a world too small, changing nothing, and returns the reason.
@@ -100,6 +105,9 @@ public:
 
 private:
     void PlaceTowers();
+    // The tower draws; false when the budget (if any) ran out first.
+    static bool DrawTowerPlaces(Random& random, int width, int height, long long budget,
+                                const std::function<void(int x, int y)>& place);
     void PlaceAgents();
     void PlaceAdversaries();
     void EdgeWrap(RLObject& object);

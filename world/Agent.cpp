@@ -32,6 +32,14 @@ const ActionList& ActionsOfState(int state) {
 
 }  // namespace
 
+void AddAgentStates(ControllerSet& controllers) {
+    const std::array<double, 8> zeros{};
+    for (int s = 0; s < Agent::kStateCount; ++s) {
+        const ActionList& list = ActionsOfState(s);
+        controllers.AddState(list.count, zeros.data(), list.ids.data());
+    }
+}
+
 Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, ControllerKind kind_,
              const AgentParameters& parameters)
     : RLObject(world, position_, radius_, objectId_),
@@ -47,11 +55,11 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     episodeEnded = false;
     perception.swarmNumber = objectId_;
 
-    controllers.SetParameters(parameters);
-    const std::array<double, 8> zeros{};
-    for (int s = 0; s < kStateCount; ++s) {
-        const ActionList& list = ActionsOfState(s);
-        controllers.AddState(list.count, zeros.data(), list.ids.data());
+    if (world.referencePaths) {
+        controllers.SetParameters(parameters);
+        AddAgentStates(controllers);
+    } else {
+        controllers = world.FreshAgentControllers(parameters);
     }
     state = 12;
     behaviour = behaviour::kSearch;
@@ -77,7 +85,7 @@ void Agent::Step() {
 void Agent::RecordEpisodeEnd() {
     WriteSwarmData();
     WriteRms();
-    controllers.Visit(controllerKind, [&](auto& c) {
+    controllers.VisitMutable(controllerKind, [&](auto& c) {
         if constexpr (requires { c.SetEthogramNumber(0); }) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
         if constexpr (requires { c.MeanValue(); }) {
@@ -92,7 +100,7 @@ void Agent::LearningTick() {
     rewardSamples = rewardSamples + 1;
     meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
     WriteEthogramRows(reward);
-    controllers.Selected(controllerKind)
+    controllers.Mutable(controllerKind)
         .Update(previousState, previousBehaviour, lastReward, state, behaviour);
     lastReward = reward;
 }
@@ -134,7 +142,7 @@ std::uint8_t Agent::ChooseBehaviour(int s) {
         return environment.sunny ? behaviour::kRecharge : behaviour::kShutdown;
     }
     if (!perception.isLeader) return perception.leaderBehaviour;
-    return static_cast<std::uint8_t>(controllers.Selected(controllerKind).SelectAction(s) & 0xFF);
+    return static_cast<std::uint8_t>(controllers.Peek(controllerKind).SelectAction(s) & 0xFF);
 }
 
 double Agent::Reward(std::uint8_t b) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <tuple>
+
 #include "common/Types.h"
 #include "ethogram/ActorCriticRS.h"
 #include "ethogram/OFFPMCRS.h"
@@ -19,47 +22,96 @@ namespace ecosim {
 // One instance of each of the twelve controller classes, in their fixed order. Every world
 // object carries a set; an agent drives the member its ControllerKind selects, and a
 // follower's set is assigned from its leader's at every step.
-struct ControllerSet {
-    explicit ControllerSet(int stateCapacity, ControllerContext context);
+//
+// Copying a set shares its controllers; a shared controller is copied only when one of its
+// holders is about to change it (Mutable). A follower's copy thus costs twelve pointers,
+// and the copy of the leader's learning is made once, when the leader next learns.
+// DeepCopyFrom is the straightforward form: every record copied at once.
+class ControllerSet {
+public:
+    ControllerSet(int stateCapacity, ControllerContext context);
 
-    EGreedy eGreedy;
-    OFFPMC offpmc;
-    OPMC opmc;
-    QL ql;
-    Sarsa sarsa;
-    TabSarsa tabSarsa;
-    TabQL tabQL;
-    RCInc rcInc;
-    RCIRS rcirs;
-    OFFPMCRS offpmcrs;
-    ActorCritic actorCritic;
-    ActorCriticRS actorCriticRS;
+    // Replaces every controller by a private copy of other's, record by record.
+    void DeepCopyFrom(const ControllerSet& other);
 
     void SetParameters(const AgentParameters& parameters);
     // Adds one state to all twelve controllers.
     void AddState(int actionCount, const double* initialValues, const int* actionIds);
 
-    ControlInterface& Selected(ControllerKind kind);
-
-    // Calls f with the selected controller as its concrete class.
-    template <class F>
-    decltype(auto) Visit(ControllerKind kind, F&& f) {
-        switch (kind) {
-            case ControllerKind::EGreedy: return f(eGreedy);
-            case ControllerKind::OFFPMC: return f(offpmc);
-            case ControllerKind::OPMC: return f(opmc);
-            case ControllerKind::QL: return f(ql);
-            case ControllerKind::Sarsa: return f(sarsa);
-            case ControllerKind::TabSarsa: return f(tabSarsa);
-            case ControllerKind::TabQL: return f(tabQL);
-            case ControllerKind::RCInc: return f(rcInc);
-            case ControllerKind::RCIRS: return f(rcirs);
-            case ControllerKind::OFFPMCRS: return f(offpmcrs);
-            case ControllerKind::ActorCritic: return f(actorCritic);
-            case ControllerKind::ActorCriticRS: return f(actorCriticRS);
-        }
-        return f(eGreedy);
+    // The controller, to read or to use in ways that change nothing of it (selection
+    // draws from the world's generator, not from the controller).
+    template <class T>
+    T& Peek() const {
+        return *std::get<std::shared_ptr<T>>(controllers_);
     }
+    // The controller, to change: this set's own copy first when another set shares it.
+    template <class T>
+    T& Mutable() {
+        auto& controller = std::get<std::shared_ptr<T>>(controllers_);
+        if (controller.use_count() > 1) controller = std::make_shared<T>(*controller);
+        return *controller;
+    }
+    // Whether this set shares the controller with another set.
+    template <class T>
+    bool Shares(const ControllerSet& other) const {
+        return std::get<std::shared_ptr<T>>(controllers_) ==
+               std::get<std::shared_ptr<T>>(other.controllers_);
+    }
+
+    // Calls f with the type of the selected controller.
+    template <class F>
+    static decltype(auto) Dispatch(ControllerKind kind, F&& f) {
+        switch (kind) {
+            case ControllerKind::OFFPMC: return f(std::type_identity<OFFPMC>{});
+            case ControllerKind::OPMC: return f(std::type_identity<OPMC>{});
+            case ControllerKind::QL: return f(std::type_identity<QL>{});
+            case ControllerKind::Sarsa: return f(std::type_identity<Sarsa>{});
+            case ControllerKind::TabSarsa: return f(std::type_identity<TabSarsa>{});
+            case ControllerKind::TabQL: return f(std::type_identity<TabQL>{});
+            case ControllerKind::RCInc: return f(std::type_identity<RCInc>{});
+            case ControllerKind::RCIRS: return f(std::type_identity<RCIRS>{});
+            case ControllerKind::OFFPMCRS: return f(std::type_identity<OFFPMCRS>{});
+            case ControllerKind::ActorCritic: return f(std::type_identity<ActorCritic>{});
+            case ControllerKind::ActorCriticRS: return f(std::type_identity<ActorCriticRS>{});
+            case ControllerKind::EGreedy: break;
+        }
+        return f(std::type_identity<EGreedy>{});
+    }
+
+    // Calls f with the selected controller as its concrete class: Visit to read,
+    // VisitMutable to change it.
+    template <class F>
+    decltype(auto) Visit(ControllerKind kind, F&& f) const {
+        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+            return f(Peek<T>());
+        });
+    }
+    template <class F>
+    decltype(auto) VisitMutable(ControllerKind kind, F&& f) {
+        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+            return f(Mutable<T>());
+        });
+    }
+
+    ControlInterface& Peek(ControllerKind kind) const {
+        return Visit(kind, [](ControlInterface& c) -> ControlInterface& { return c; });
+    }
+    ControlInterface& Mutable(ControllerKind kind) {
+        return VisitMutable(kind, [](ControlInterface& c) -> ControlInterface& { return c; });
+    }
+
+private:
+    template <class F>
+    void ForEach(F&& f) {
+        std::apply([&](auto&... controller) { (f(controller), ...); }, controllers_);
+    }
+
+    std::tuple<std::shared_ptr<EGreedy>, std::shared_ptr<OFFPMC>, std::shared_ptr<OPMC>,
+               std::shared_ptr<QL>, std::shared_ptr<Sarsa>, std::shared_ptr<TabSarsa>,
+               std::shared_ptr<TabQL>, std::shared_ptr<RCInc>, std::shared_ptr<RCIRS>,
+               std::shared_ptr<OFFPMCRS>, std::shared_ptr<ActorCritic>,
+               std::shared_ptr<ActorCriticRS>>
+        controllers_;
 };
 
 // Controllers that keep action values and write the RMS record; the others keep

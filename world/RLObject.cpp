@@ -2,11 +2,14 @@
 
 #include "world/World.h"
 
+#include <cmath>
+
 namespace ecosim {
 
 RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
-      controllers(kStateCapacity, world.Context()),
+      controllers(world.referencePaths ? ControllerSet(kStateCapacity, world.Context())
+                                       : world.EmptyControllers()),
       objectId(objectId_),
       radius(radius_),
       world_(world) {}
@@ -39,5 +42,31 @@ RLObject& World::Append(std::unique_ptr<RLObject> object) {
 }
 
 void World::Clear() { objects.clear(); }
+
+const ControllerSet& World::EmptyControllers() {
+    if (!emptyControllers_) {
+        emptyControllers_ = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
+    }
+    return *emptyControllers_;
+}
+
+const ControllerSet& World::FreshAgentControllers(const AgentParameters& p) {
+    auto same = [&p](const AgentParameters& q) {
+        return q.alpha == p.alpha && q.epsilon == p.epsilon && q.discountRate == p.discountRate &&
+               q.lambda == p.lambda && q.beta == p.beta && std::signbit(q.alpha) == std::signbit(p.alpha) &&
+               std::signbit(q.epsilon) == std::signbit(p.epsilon) &&
+               std::signbit(q.discountRate) == std::signbit(p.discountRate) &&
+               std::signbit(q.lambda) == std::signbit(p.lambda) &&
+               std::signbit(q.beta) == std::signbit(p.beta);
+    };
+    for (const auto& [parameters, controllers] : agentControllers_) {
+        if (same(parameters)) return *controllers;
+    }
+    auto controllers = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
+    controllers->SetParameters(p);
+    AddAgentStates(*controllers);
+    agentControllers_.emplace_back(p, std::move(controllers));
+    return *agentControllers_.back().second;
+}
 
 }  // namespace ecosim

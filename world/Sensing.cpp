@@ -86,7 +86,13 @@ void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& 
             perception.swarmEnergy = led.swarmEnergy;
             perception.swarmNumber = led.swarmNumber;
             perception.atTower = led.atTower;
-            if (&leader != &owner) owner.controllers = leader.controllers;
+            if (&leader != &owner) {
+                if (world.referencePaths) {
+                    owner.controllers.DeepCopyFrom(leader.controllers);
+                } else {
+                    owner.controllers = leader.controllers;
+                }
+            }
             return;
         }
         for (const RLObject* member : sensor.members) {

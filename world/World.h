@@ -32,11 +32,28 @@ public:
     Random random;
     DataFolder dataFolder;
 
+    // The straightforward forms of the costly algorithms (sensing, swarm forming, contacts,
+    // controller copies), kept as the oracle of the fast ones; same results, slower.
+    bool referencePaths = false;
+
     ControllerContext Context() { return {&random, &dataFolder}; }
     int TakeObjectId() { return objectCounter++; }
 
+    // The controllers every new object starts with: none of them holds a state yet.
+    const ControllerSet& EmptyControllers();
+    // The controllers of a new agent: the five parameters set and the 17 states added.
+    // Built once per parameter set and shared until an agent first learns.
+    const ControllerSet& FreshAgentControllers(const AgentParameters& parameters);
+
     RLObject& Append(std::unique_ptr<RLObject> object);
     void Clear();
+
+private:
+    std::unique_ptr<ControllerSet> emptyControllers_;
+    std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };
+
+// Builds the 17 states of an agent's controllers, with their fixed action lists.
+void AddAgentStates(ControllerSet& controllers);
 
 }  // namespace ecosim
