@@ -14,6 +14,11 @@ bool IsSafeForShell(char c) {
            std::string_view("_-+./:=,@%").find(c) != std::string_view::npos;
 }
 
+// sbatch reads its directive lines itself, taking double quotes around a word.
+std::string SbatchWord(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
+}
+
 std::string SlurmScript(const fs::path& outputFolder, std::size_t tasks) {
     const std::string folder = outputFolder.string();
     return "#!/bin/bash\n"
@@ -26,7 +31,7 @@ std::string SlurmScript(const fs::path& outputFolder, std::size_t tasks) {
            "#SBATCH --array=1-" + std::to_string(tasks) + "\n"
            "#SBATCH --ntasks=1\n"
            "#SBATCH --cpus-per-task=1\n"
-           "#SBATCH --output=" + folder + "/slurm-%A_%a.out\n"
+           "#SBATCH --output=" + SbatchWord(folder + "/slurm-%A_%a.out") + "\n"
            "set -euo pipefail\n"
            "line=$(sed -n \"${SLURM_ARRAY_TASK_ID}p\" " + ShellQuote(folder + "/" + kJobListFile) + ")\n"
            "[[ -n $line ]] || { echo \"no line ${SLURM_ARRAY_TASK_ID} in jobs.txt\" >&2; exit 2; }\n"

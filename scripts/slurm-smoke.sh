@@ -93,19 +93,25 @@ sinfo -h -o %T | grep -qx idle || {
 }
 
 sweep=(-a e-greedy,mc-off-rs -s 1-2)
-"$runner" sweep "${sweep[@]}" -o "$work/array" --emit -q -- --ticks 300
-if ! sbatch --wait --quiet "$work/array/sweep.slurm"; then
+"$runner" sweep "${sweep[@]}" -o "$work/job array" --emit -q -- --ticks 300
+if ! sbatch --wait --quiet "$work/job array/sweep.slurm"; then
   echo "slurm-smoke: the job array failed" >&2
-  tail -n 20 "$work"/array/slurm-*.out "$work"/*.out >&2
+  tail -n 20 "$work/job array"/slurm-*.out "$work"/*.out >&2
   exit 1
 fi
 "$runner" sweep "${sweep[@]}" -o "$work/local" -q -- --ticks 300
-for out in array local; do "$runner" collect "$work/$out" 2>/dev/null; done
+for out in "job array" local; do "$runner" collect "$work/$out" 2>/dev/null; done
 for table in episodes summary curves; do
-  if ! diff <(grep -v '^# collected' "$work/array/$table.csv") <(grep -v '^# collected' "$work/local/$table.csv") >&2; then
+  if ! diff <(grep -v '^# collected' "$work/job array/$table.csv") <(grep -v '^# collected' "$work/local/$table.csv") >&2; then
     echo "slurm-smoke: $table.csv of the job array differs from the local sweep's" >&2
     exit 1
   fi
 done
-runs=$(ls -d "$work"/array/*/run.json | wc -l)
+# The tasks' output lands in the folder, whose name holds a space.
+logs=$(find "$work/job array" -maxdepth 1 -name 'slurm-*.out' | wc -l)
+if [[ $logs -ne 4 ]]; then
+  echo "slurm-smoke: $logs task logs in the output folder, not 4" >&2
+  exit 1
+fi
+runs=$(find "$work/job array" -mindepth 2 -maxdepth 2 -name run.json | wc -l)
 echo "slurm-smoke: $runs runs as a SLURM job array gave the same tables as the local sweep"
