@@ -34,9 +34,11 @@ bool ReadCurveFile(const std::string& path, std::vector<Curve>& curves, std::str
         if (names.empty()) {
             names = fields;
             const auto column = [&](const char* name) {
-                return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+                return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                                names.begin());
             };
-            label = column("curve"), episode = column("episode"), mean = column("mean_reward"), sd = column("sd");
+            label = column("curve"), episode = column("episode"), mean = column("mean_reward"),
+            sd = column("sd");
             if (std::max({label, episode, mean, sd}) >= names.size()) {
                 problem = "'" + path + "' has not the columns curve, episode, mean_reward and sd";
                 return false;
@@ -46,7 +48,8 @@ bool ReadCurveFile(const std::string& path, std::vector<Curve>& curves, std::str
         if (fields.size() != names.size()) continue;
         const auto [found, added] = curveIndex.try_emplace(fields[label], curves.size());
         if (added) curves.push_back({fields[label], {}});
-        curves[found->second].points.push_back({Number(fields[episode]), Number(fields[mean]), Number(fields[sd])});
+        curves[found->second].points.push_back(
+            {Number(fields[episode]), Number(fields[mean]), Number(fields[sd])});
     }
     if (names.empty()) {
         problem = "'" + path + "' is empty";

@@ -83,7 +83,8 @@ QChart* MakeLearningCurveChart(const std::vector<Curve>& curves, const QString& 
     x->setLabelFormat("%d");
     auto* y = new QValueAxis();
     y->setTitleText("mean reward");
-    if (episodes.low <= episodes.high) x->setRange(episodes.low, std::max(episodes.high, episodes.low + 1));
+    if (episodes.low <= episodes.high)
+        x->setRange(episodes.low, std::max(episodes.high, episodes.low + 1));
     if (values.low <= values.high) {
         const double margin = std::max(0.05 * (values.high - values.low), 0.01);
         y->setRange(values.low - margin, values.high + margin);

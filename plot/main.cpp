@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <cstdlib>
 #include <iostream>
@@ -34,7 +34,8 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    QString title = "Learning curves: mean reward over episodes (band: one standard deviation over seeds)";
+    QString title =
+        "Learning curves: mean reward over episodes (band: one standard deviation over seeds)";
     int width = 1400, height = 800;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
         if (word == "--title" && i + 1 < argc) {
             title = QString::fromLocal8Bit(argv[++i]);
         } else if (word == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 || height < 150) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 ||
+                height < 150) {
                 std::cerr << "ecosim-plot: --size: expected WIDTHxHEIGHT, at least 200x150\n";
                 return 2;
             }
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
     // Qt wants a private runtime folder and warns without one; a batch job seldom has it.
     QTemporaryDir runtimeFolder;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid()) {
-        QFile::setPermissions(runtimeFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+        QFile::setPermissions(runtimeFolder.path(), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
                                                         QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     }

@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPlotProgram = "ecosim-plot";
 
-bool WriteTable(const fs::path& file,
-                const std::function<void(std::ostream&)>& write) {
+bool WriteTable(const fs::path& file, const std::function<void(std::ostream&)>& write) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     write(out);
     if (out.flush()) return true;
@@ -40,14 +39,16 @@ int Plot(const fs::path& curves, const fs::path& picture) {
                   << kPlotProgram << " " << curves.string() << " PICTURE.png draws them later.\n";
         return 1;
     }
-    const auto pid = StartChild({{}, {curves.string(), picture.string()}, {}, {}, plotter.string()});
+    const auto pid =
+        StartChild({{}, {curves.string(), picture.string()}, {}, {}, plotter.string()});
     if (!pid) {
         std::cerr << "ecosim-run collect: cannot start " << plotter.string() << '\n';
         return 1;
     }
     const int status = WaitForChild(*pid);
     if (status != 0) {
-        std::cerr << "ecosim-run collect: " << kPlotProgram << " failed with status " << status << '\n';
+        std::cerr << "ecosim-run collect: " << kPlotProgram << " failed with status " << status
+                  << '\n';
         return 1;
     }
     return 0;
@@ -72,7 +73,9 @@ int RunCollectCommand(int argc, char** argv) {
     fs::path folder;
     std::string into;
     bool plot = false;
-    app.add_option("DIR", folder, "The folder holding the runs' folders")->required()->check(CLI::ExistingDirectory);
+    app.add_option("DIR", folder, "The folder holding the runs' folders")
+        ->required()
+        ->check(CLI::ExistingDirectory);
     app.add_option("--into", into, "Where the tables go (default: DIR)");
     app.add_flag("--plot", plot,
                  "Also draw the learning curves into learning-curves.png (one line per algorithm "
@@ -104,12 +107,14 @@ int RunCollectCommand(int argc, char** argv) {
     const auto points = GroupByPoint(collected.runs);
     const fs::path curves = target / "curves.csv";
     const bool written =
-        WriteTable(target / "episodes.csv", [&](std::ostream& out) { WriteEpisodeTable(out, header, collected.runs); }) &&
-        WriteTable(target / "summary.csv", [&](std::ostream& out) { WriteSummaryTable(out, header, points); }) &&
+        WriteTable(target / "episodes.csv",
+                   [&](std::ostream& out) { WriteEpisodeTable(out, header, collected.runs); }) &&
+        WriteTable(target / "summary.csv",
+                   [&](std::ostream& out) { WriteSummaryTable(out, header, points); }) &&
         WriteTable(curves, [&](std::ostream& out) { WriteCurveTable(out, header, points); });
     if (!written) return 2;
-    std::cerr << "collect: " << collected.runs.size() << " runs, " << points.size() << " points into "
-              << target.string() << "/{episodes,summary,curves}.csv\n";
+    std::cerr << "collect: " << collected.runs.size() << " runs, " << points.size()
+              << " points into " << target.string() << "/{episodes,summary,curves}.csv\n";
     return plot ? Plot(curves, target / "learning-curves.png") : 0;
 }
 

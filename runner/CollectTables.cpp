@@ -30,7 +30,8 @@ std::vector<std::string> PointColumns(const CollectedRun& run) {
     return cells;
 }
 
-std::vector<std::string> ColumnNames(std::vector<std::string> first, std::vector<std::string> last) {
+std::vector<std::string> ColumnNames(std::vector<std::string> first,
+                                     std::vector<std::string> last) {
     std::vector<std::string> names = std::move(first);
     names.push_back("algorithm");
     for (const auto& axis : kParameterAxes) names.emplace_back(axis.column);
@@ -56,7 +57,8 @@ std::string PointLabel(const CollectedRun& run, const std::vector<CollectedRun>&
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         for (const auto& other : all) {
             if (other.marker.parameters[axis] != m.parameters[axis]) {
-                label += " " + std::string(kParameterAxes[axis].tag) + "=" + FormatShortest(m.parameters[axis]);
+                label += " " + std::string(kParameterAxes[axis].tag) + "=" +
+                         FormatShortest(m.parameters[axis]);
                 break;
             }
         }
@@ -122,7 +124,8 @@ std::vector<double> LearningCurve(const CollectedRun& run) {
     return curve;
 }
 
-void WriteEpisodeTable(std::ostream& out, const TableHeader& header, const std::vector<CollectedRun>& runs) {
+void WriteEpisodeTable(std::ostream& out, const TableHeader& header,
+                       const std::vector<CollectedRun>& runs) {
     CsvWriter csv(out);
     WriteHeader(csv, header, std::to_string(runs.size()) + " runs, each made by the command below");
     for (const auto& run : runs) csv.Comment("run " + run.name + ": " + ShellCommand(run));
@@ -150,12 +153,13 @@ void WriteEpisodeTable(std::ostream& out, const TableHeader& header, const std::
     }
 }
 
-void WriteSummaryTable(std::ostream& out, const TableHeader& header, const std::vector<PointRuns>& points) {
+void WriteSummaryTable(std::ostream& out, const TableHeader& header,
+                       const std::vector<PointRuns>& points) {
     CsvWriter csv(out);
     WriteHeader(csv, header, "mean and sample standard deviation over seeds");
-    csv.Row(ColumnNames({}, {"width", "height", "ticks", "seeds", "final_mean_reward_mean",
-                             "final_mean_reward_sd", "episodes_mean", "episodes_sd",
-                             "agents_alive_mean", "agents_alive_sd"}));
+    csv.Row(ColumnNames(
+        {}, {"width", "height", "ticks", "seeds", "final_mean_reward_mean", "final_mean_reward_sd",
+             "episodes_mean", "episodes_sd", "agents_alive_mean", "agents_alive_sd"}));
     for (const auto& point : points) {
         const CollectedRun& first = *point.runs.front();
         std::vector<std::string> row = PointColumns(first);
@@ -176,7 +180,8 @@ void WriteSummaryTable(std::ostream& out, const TableHeader& header, const std::
     }
 }
 
-void WriteCurveTable(std::ostream& out, const TableHeader& header, const std::vector<PointRuns>& points) {
+void WriteCurveTable(std::ostream& out, const TableHeader& header,
+                     const std::vector<PointRuns>& points) {
     CsvWriter csv(out);
     WriteHeader(csv, header, "learning curves, mean and sample standard deviation over seeds");
     csv.Row({"curve", "episode", "seeds", "mean_reward", "sd"});
@@ -192,8 +197,8 @@ void WriteCurveTable(std::ostream& out, const TableHeader& header, const std::ve
             for (const auto& curve : curves) values.push_back(i < curve.size() ? curve[i] : kNone);
             const MeanAndSpread stats = OverSeeds(values);
             if (stats.count == 0) continue;
-            csv.Row({point.label, std::to_string(i + 1), std::to_string(stats.count), Cell(stats.mean),
-                     Cell(stats.sd)});
+            csv.Row({point.label, std::to_string(i + 1), std::to_string(stats.count),
+                     Cell(stats.mean), Cell(stats.sd)});
         }
     }
 }

@@ -31,12 +31,15 @@ struct TableHeader {
 };
 
 // One row per run, swarm and recorded episode, the record values as written.
-void WriteEpisodeTable(std::ostream& out, const TableHeader& header, const std::vector<CollectedRun>& runs);
+void WriteEpisodeTable(std::ostream& out, const TableHeader& header,
+                       const std::vector<CollectedRun>& runs);
 // One row per point: mean and spread over the seeds of the final mean reward, the episodes
 // and the agents alive at the end.
-void WriteSummaryTable(std::ostream& out, const TableHeader& header, const std::vector<PointRuns>& points);
+void WriteSummaryTable(std::ostream& out, const TableHeader& header,
+                       const std::vector<PointRuns>& points);
 // One row per point and episode index: the mean over seeds of the runs' learning curves and
 // their spread, over the seeds that reached that episode.
-void WriteCurveTable(std::ostream& out, const TableHeader& header, const std::vector<PointRuns>& points);
+void WriteCurveTable(std::ostream& out, const TableHeader& header,
+                     const std::vector<PointRuns>& points);
 
 }  // namespace ecosim

@@ -52,7 +52,8 @@ std::vector<SwarmRecords> ReadSwarmRecords(const fs::path& dataFolder) {
             for (const auto& line : ReadLines(entry.path())) {
                 const auto space = line.find(' ');
                 records.summary.push_back(line.substr(0, space));
-                records.meanReward.push_back(space == std::string::npos ? "" : line.substr(space + 1));
+                records.meanReward.push_back(space == std::string::npos ? ""
+                                                                        : line.substr(space + 1));
             }
         } else if (const auto rmsNumber = SwarmNumberOf(name, "RMS_")) {
             SwarmRecords& records = swarms[*rmsNumber];
@@ -78,7 +79,8 @@ CollectedFolder CollectRuns(const fs::path& folder) {
         }
         const auto kind = ParseControllerKind(marker->algorithm);
         if (!kind) continue;
-        collected.runs.push_back({name, *kind, *marker, ReadSwarmRecords(entry.path() / "Program_Data")});
+        collected.runs.push_back(
+            {name, *kind, *marker, ReadSwarmRecords(entry.path() / "Program_Data")});
     }
     std::sort(collected.runs.begin(), collected.runs.end(),
               [](const CollectedRun& a, const CollectedRun& b) { return SortKey(a) < SortKey(b); });
@@ -87,4 +89,3 @@ CollectedFolder CollectRuns(const fs::path& folder) {
 }
 
 }  // namespace ecosim
-

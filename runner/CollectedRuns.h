@@ -27,7 +27,7 @@ struct CollectedRun {
 };
 
 struct CollectedFolder {
-    std::vector<CollectedRun> runs;  // by algorithm, parameters, world, ticks, seed
+    std::vector<CollectedRun> runs;       // by algorithm, parameters, world, ticks, seed
     std::vector<std::string> unfinished;  // folders with records but no marker
 };
 

@@ -11,13 +11,13 @@ namespace ecosim {
 // comment lines starting with "# " before the column names (pandas: comment='#', R:
 // comment.char='#').
 class CsvWriter {
-public:
+  public:
     explicit CsvWriter(std::ostream& out) : out_(out) {}
 
     void Comment(std::string_view text);
     void Row(const std::vector<std::string>& fields);
 
-private:
+  private:
     std::ostream& out_;
 };
 

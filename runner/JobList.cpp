@@ -22,19 +22,30 @@ std::string SbatchWord(const std::string& word) {
 std::string SlurmScript(const fs::path& outputFolder, std::size_t tasks) {
     const std::string folder = outputFolder.string();
     return "#!/bin/bash\n"
-           "# An ecosim sweep of " + std::to_string(tasks) + " runs as a SLURM job array, one run per task:\n"
-           "#   sbatch " + ShellQuote(folder + "/" + kSlurmScriptFile) + "\n"
+           "# An ecosim sweep of " +
+           std::to_string(tasks) +
+           " runs as a SLURM job array, one run per task:\n"
+           "#   sbatch " +
+           ShellQuote(folder + "/" + kSlurmScriptFile) +
+           "\n"
            "# Task i runs line i of jobs.txt. A task whose run is already finished does nothing,\n"
            "# so submitting again resumes the sweep. --array=1-N%K on sbatch's command line\n"
            "# overrides the range below and runs at most K tasks at once.\n"
            "#SBATCH --job-name=ecosim-sweep\n"
-           "#SBATCH --array=1-" + std::to_string(tasks) + "\n"
+           "#SBATCH --array=1-" +
+           std::to_string(tasks) +
+           "\n"
            "#SBATCH --ntasks=1\n"
            "#SBATCH --cpus-per-task=1\n"
-           "#SBATCH --output=" + SbatchWord(folder + "/slurm-%A_%a.out") + "\n"
+           "#SBATCH --output=" +
+           SbatchWord(folder + "/slurm-%A_%a.out") +
+           "\n"
            "set -euo pipefail\n"
-           "line=$(sed -n \"${SLURM_ARRAY_TASK_ID}p\" " + ShellQuote(folder + "/" + kJobListFile) + ")\n"
-           "[[ -n $line ]] || { echo \"no line ${SLURM_ARRAY_TASK_ID} in jobs.txt\" >&2; exit 2; }\n"
+           "line=$(sed -n \"${SLURM_ARRAY_TASK_ID}p\" " +
+           ShellQuote(folder + "/" + kJobListFile) +
+           ")\n"
+           "[[ -n $line ]] || { echo \"no line ${SLURM_ARRAY_TASK_ID} in jobs.txt\" >&2; exit 2; "
+           "}\n"
            "exec bash -c \"$line\"\n";
 }
 
@@ -71,7 +82,8 @@ std::string EmitJobList(const fs::path& outputFolder, const std::string& program
     if (!script.flush()) return "cannot write '" + scriptPath.string() + "'";
     script.close();
     std::error_code error;
-    fs::permissions(scriptPath, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(scriptPath,
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, error);
     return {};
 }

@@ -14,9 +14,8 @@ void ProgressBar::Update(long long done, const std::string& extra) {
     if (percent == lastPercent_ && extra == lastExtra_) return;
     lastPercent_ = percent;
     // Spaces wipe what is left of a longer extra text of the last draw.
-    const int wipe = lastExtra_.size() > extra.size()
-                         ? static_cast<int>(lastExtra_.size() - extra.size())
-                         : 0;
+    const int wipe =
+        lastExtra_.size() > extra.size() ? static_cast<int>(lastExtra_.size() - extra.size()) : 0;
     lastExtra_ = extra;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;

@@ -8,7 +8,7 @@ namespace ecosim {
 // "[#####     ]  50% 1500/3000 ticks". Shown only when asked (callers pass whether
 // standard error is a terminal) and when there is something to count.
 class ProgressBar {
-public:
+  public:
     ProgressBar(long long total, bool shown, std::string unit);
 
     // done of total; extra is appended after the count, e.g. ", 2 failed".
@@ -16,7 +16,7 @@ public:
     // Ends the bar's line when it stopped short of the total, so that text can follow.
     void End();
 
-private:
+  private:
     long long total_;
     bool shown_;
     std::string unit_;

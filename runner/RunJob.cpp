@@ -48,8 +48,8 @@ JobState StateOf(const Job& job) {
     if (!fs::exists(job.folder / kRunMarkerFile)) return JobState::ToRun;
     const auto marker = ReadRunMarker(job.folder);
     if (!marker) return JobState::ToRun;  // cut short while written: not finished
-    const std::vector<std::string> arguments(marker->command.begin() + (marker->command.empty() ? 0 : 1),
-                                             marker->command.end());
+    const std::vector<std::string> arguments(
+        marker->command.begin() + (marker->command.empty() ? 0 : 1), marker->command.end());
     return arguments == job.arguments ? JobState::Finished : JobState::Other;
 }
 
@@ -61,7 +61,8 @@ std::optional<pid_t> StartJob(const Job& job, std::string& problem) {
         return std::nullopt;
     }
     fs::remove(job.folder / kRunMarkerFile, error);
-    const auto pid = StartChild({job.folder.string(), job.arguments, kJobOutputFile, kJobErrorFile, {}});
+    const auto pid =
+        StartChild({job.folder.string(), job.arguments, kJobOutputFile, kJobErrorFile, {}});
     if (!pid) problem = "cannot start a process for '" + job.folder.string() + "'";
     return pid;
 }

@@ -15,12 +15,10 @@ bool WriteRunMarker(const std::filesystem::path& runFolder, const RunMarker& mar
         parameters[std::string(kParameterAxes[axis].column)] = marker.parameters[axis];
     }
     const json document = {
-        {"version", marker.version},     {"command", marker.command},
-        {"algorithm", marker.algorithm}, {"parameters", parameters},
-        {"seed", marker.seed},           {"width", marker.width},
-        {"height", marker.height},       {"ticks", marker.ticks},
-        {"summary", marker.summary},     {"agents", marker.agents},
-        {"episodes", marker.episodes},   {"finished", marker.finished},
+        {"version", marker.version}, {"command", marker.command},   {"algorithm", marker.algorithm},
+        {"parameters", parameters},  {"seed", marker.seed},         {"width", marker.width},
+        {"height", marker.height},   {"ticks", marker.ticks},       {"summary", marker.summary},
+        {"agents", marker.agents},   {"episodes", marker.episodes}, {"finished", marker.finished},
     };
     const auto temporary = runFolder / (std::string(kRunMarkerFile) + ".partial");
     {
@@ -43,7 +41,9 @@ std::optional<RunMarker> ReadRunMarker(const std::filesystem::path& runFolder) {
         document.at("command").get_to(marker.command);
         document.at("algorithm").get_to(marker.algorithm);
         for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-            document.at("parameters").at(std::string(kParameterAxes[axis].column)).get_to(marker.parameters[axis]);
+            document.at("parameters")
+                .at(std::string(kParameterAxes[axis].column))
+                .get_to(marker.parameters[axis]);
         }
         document.at("seed").get_to(marker.seed);
         document.at("width").get_to(marker.width);

@@ -25,10 +25,11 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
         agents += object->kind == ObjectKind::Agent;
         adversaries += object->kind == ObjectKind::Adversary;
     }
-    std::printf("ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld "
-                "seconds=%.3f ticks_per_second=%.0f\n",
-                ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries,
-                ecosystem.episodes, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+    std::printf(
+        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld "
+        "seconds=%.3f ticks_per_second=%.0f\n",
+        ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries, ecosystem.episodes,
+        seconds, seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
 }  // namespace

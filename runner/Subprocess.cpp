@@ -49,7 +49,8 @@ std::optional<pid_t> StartChild(const ChildLaunch& launch) {
     const char* image = launch.program.empty() ? "/proc/self/exe" : program.c_str();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : launch.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     const pid_t pid = fork();

@@ -20,7 +20,7 @@ struct ChildLaunch {
     std::vector<std::string> arguments;  // without the program name
     std::string stdoutFile;              // empty: inherited; else relative to the working directory
     std::string stderrFile;
-    std::string program;                 // empty: this program
+    std::string program;  // empty: this program
 };
 
 // Starts the child and returns its process id, or nothing when fork fails. A child that

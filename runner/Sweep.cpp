@@ -39,12 +39,14 @@ std::string TallyText(const Tally& tally) {
 }
 
 // Keeps up to `jobs` runs going until every pending one has run or a stop is asked.
-void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t total, bool showProgress,
-                Tally& tally) {
+void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t total,
+                bool showProgress, Tally& tally) {
     ProgressBar progress(static_cast<long long>(total), showProgress, "runs");
     std::map<pid_t, const Job*> running;
     auto next = pending.begin();
-    auto finishedCount = [&] { return static_cast<long long>(tally.before + tally.now + tally.failed.size()); };
+    auto finishedCount = [&] {
+        return static_cast<long long>(tally.before + tally.now + tally.failed.size());
+    };
     progress.Update(finishedCount());
     const auto passOnStop = [&] {
         for (const auto& [pid, job] : running) kill(pid, SIGTERM);
@@ -88,8 +90,8 @@ void Report(const Tally& tally, std::size_t total, const fs::path& outputFolder,
     if (notRun > 0) std::cerr << ", " << notRun << " not run or stopped";
     std::cerr << "; " << FormatOneDecimal(seconds) << " s\n";
     for (const auto& name : tally.failed) {
-        std::cerr << "  failed: " << name << " (see " << (outputFolder / name / kJobErrorFile).string()
-                  << ")\n";
+        std::cerr << "  failed: " << name << " (see "
+                  << (outputFolder / name / kJobErrorFile).string() << ")\n";
     }
 }
 
@@ -100,8 +102,8 @@ int RunSweep(const SweepOptions& options) {
     fs::create_directories(options.outputFolder, error);
     const fs::path outputFolder = fs::absolute(options.outputFolder, error).lexically_normal();
     if (error || !fs::is_directory(outputFolder)) {
-        std::cerr << "ecosim-run sweep: cannot make the output folder '" << options.outputFolder.string()
-                  << "'\n";
+        std::cerr << "ecosim-run sweep: cannot make the output folder '"
+                  << options.outputFolder.string() << "'\n";
         return 2;
     }
     const std::vector<Job> jobs = JobsOf(options, outputFolder);
@@ -124,8 +126,12 @@ int RunSweep(const SweepOptions& options) {
     std::vector<const Job*> pending;
     for (const auto& job : jobs) {
         switch (StateOf(job)) {
-            case JobState::ToRun: pending.push_back(&job); break;
-            case JobState::Finished: ++tally.before; break;
+            case JobState::ToRun:
+                pending.push_back(&job);
+                break;
+            case JobState::Finished:
+                ++tally.before;
+                break;
             case JobState::Other:
                 std::cerr << "ecosim-run sweep: '" << job.folder.string()
                           << "' holds a finished run with other run options; sweep into another "
@@ -137,7 +143,8 @@ int RunSweep(const SweepOptions& options) {
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
     RunPending(pending, options.jobs, jobs.size(), !options.quiet && isatty(STDERR_FILENO), tally);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!options.quiet || StopSignal() || !tally.failed.empty()) {
         Report(tally, jobs.size(), outputFolder, seconds);
     }

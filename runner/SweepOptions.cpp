@@ -13,8 +13,9 @@ namespace {
 
 // Run options that the sweep itself sets for every run, and so refuses to pass on.
 constexpr std::string_view kOwnedRunOptions[] = {
-    "--algorithm", "-a", "--seed", "-s", "--epsilon", "--alpha", "--discount-rate", "--lambda",
-    "--beta",      "--data-dir", "-d", "--quiet", "-q", "--help", "-h", "--version",
+    "--algorithm", "-a",        "--seed",     "-s", "--epsilon", "--alpha", "--discount-rate",
+    "--lambda",    "--beta",    "--data-dir", "-d", "--quiet",   "-q",      "--help",
+    "-h",          "--version",
 };
 
 std::optional<std::string_view> OwnedOption(std::string_view word) {
@@ -54,7 +55,8 @@ int LocalCoreCount() {
 }
 
 std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
-    const auto separator = std::find_if(argv, argv + argc, [](const char* w) { return std::string_view(w) == "--"; });
+    const auto separator =
+        std::find_if(argv, argv + argc, [](const char* w) { return std::string_view(w) == "--"; });
     const int ownCount = static_cast<int>(separator - argv);
 
     SweepOptions options;
@@ -65,17 +67,21 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     std::string algorithms, seeds;
     std::array<std::string, kParameterAxes.size()> values;
     app.add_option("-a,--algorithms", algorithms,
-                   "'all', or algorithm names or indices separated by commas")->required();
+                   "'all', or algorithm names or indices separated by commas")
+        ->required();
     app.add_option("-s,--seeds", seeds,
-                   "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5")->required();
+                   "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5")
+        ->required();
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         app.add_option("--" + std::string(kParameterAxes[axis].option), values[axis],
                        "Values separated by commas (default " +
                            ParameterText(kParameterAxes[axis].defaultValue) + ")");
     }
-    app.add_option("-o,--out", options.outputFolder, "The output folder, made when missing")->required();
+    app.add_option("-o,--out", options.outputFolder, "The output folder, made when missing")
+        ->required();
     app.add_option("-j,--jobs", options.jobs, "Runs at once (default: the local cores)")
-        ->check(CLI::PositiveNumber)->default_str(std::to_string(options.jobs));
+        ->check(CLI::PositiveNumber)
+        ->default_str(std::to_string(options.jobs));
     app.add_flag("--emit", options.emit,
                  "Run nothing; write OUT/jobs.txt (one ecosim-run command per line, for GNU "
                  "Parallel) and OUT/sweep.slurm (a SLURM job array over those lines)");
@@ -86,7 +92,8 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         return ParseExit{0, app.help()};
     } catch (const CLI::ParseError& e) {
-        return ParseExit{2, std::string("ecosim-run sweep: ") + e.what() + "\nRun with --help for usage."};
+        return ParseExit{
+            2, std::string("ecosim-run sweep: ") + e.what() + "\nRun with --help for usage."};
     }
     auto fail = [](const std::string& text) {
         return ParseExit{2, "ecosim-run sweep: " + text + "\nRun with --help for usage."};
@@ -102,7 +109,8 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         if (values[axis].empty()) continue;
         const auto list = ParseValueList(values[axis], problem);
-        if (!list) return fail("--" + std::string(kParameterAxes[axis].option) + ": " + problem.text);
+        if (!list)
+            return fail("--" + std::string(kParameterAxes[axis].option) + ": " + problem.text);
         options.spec.parameterValues[axis] = *list;
     }
 

@@ -62,7 +62,8 @@ std::vector<ParameterPoint> ParameterPoints(
 
 std::string ParameterText(double value) { return FormatShortest(value); }
 
-std::string RunName(ControllerKind algorithm, const ParameterPoint& parameters, std::uint32_t seed) {
+std::string RunName(ControllerKind algorithm, const ParameterPoint& parameters,
+                    std::uint32_t seed) {
     std::string name(InfoOf(algorithm).name);
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         name += '_';
@@ -79,8 +80,8 @@ std::vector<PlannedRun> ExpandSweep(const SweepSpec& spec) {
         for (const auto& point : points) {
             for (const std::uint32_t seed : spec.seeds) {
                 PlannedRun run{RunName(algorithm, point, seed), algorithm, point, seed, {}};
-                run.arguments = {"--algorithm", std::string(InfoOf(algorithm).name),
-                                 "--seed", std::to_string(seed)};
+                run.arguments = {"--algorithm", std::string(InfoOf(algorithm).name), "--seed",
+                                 std::to_string(seed)};
                 for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
                     run.arguments.push_back("--" + std::string(kParameterAxes[axis].option));
                     run.arguments.push_back(ParameterText(point[axis]));
@@ -94,7 +95,8 @@ std::vector<PlannedRun> ExpandSweep(const SweepSpec& spec) {
     return runs;
 }
 
-std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view text, ListProblem& problem) {
+std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view text,
+                                                              ListProblem& problem) {
     std::vector<ControllerKind> list;
     for (const auto item : SplitCommas(text)) {
         if (item == "all") {
@@ -111,7 +113,8 @@ std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view t
     return list;
 }
 
-std::optional<std::vector<std::uint32_t>> ParseSeedList(std::string_view text, ListProblem& problem) {
+std::optional<std::vector<std::uint32_t>> ParseSeedList(std::string_view text,
+                                                        ListProblem& problem) {
     std::vector<std::uint32_t> list;
     std::unordered_set<std::uint32_t> seen;
     for (const auto item : SplitCommas(text)) {

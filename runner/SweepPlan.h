@@ -63,9 +63,11 @@ struct ListProblem {
     std::string text;
 };
 // "all", or names and indices separated by commas: "q-learning,3,sarsa".
-std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view text, ListProblem& problem);
+std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view text,
+                                                              ListProblem& problem);
 // Seeds and inclusive ranges: "1,2,5", "1-8", "1-4,10".
-std::optional<std::vector<std::uint32_t>> ParseSeedList(std::string_view text, ListProblem& problem);
+std::optional<std::vector<std::uint32_t>> ParseSeedList(std::string_view text,
+                                                        ListProblem& problem);
 // Finite decimals with "." as the point: "0.05,0.1,0.2".
 std::optional<std::vector<double>> ParseValueList(std::string_view text, ListProblem& problem);
 

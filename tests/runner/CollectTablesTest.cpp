@@ -1,12 +1,11 @@
 // The numbers of the collected tables on hand-made runs, and the CSV fields.
 
-#include "runner/CollectTables.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
+#include "runner/CollectTables.h"
 #include "runner/Csv.h"
 #include "runner/SeedStatistics.h"
 
@@ -72,7 +71,8 @@ TEST(CollectTables, SpreadOverSeedsIsTheSampleDeviationOfTheNumbers) {
 }
 
 TEST(CollectTables, PointsGroupTheSeedsAndCurvesCountTheSeedsThatReachedAnEpisode) {
-    const std::vector<CollectedRun> runs{RunWith({Swarm(1, {"1", "2"})}, 1), RunWith({Swarm(1, {"3"})}, 2),
+    const std::vector<CollectedRun> runs{RunWith({Swarm(1, {"1", "2"})}, 1),
+                                         RunWith({Swarm(1, {"3"})}, 2),
                                          RunWith({Swarm(1, {"5"})}, 1, 0.2)};
     const auto points = GroupByPoint(runs);
     ASSERT_EQ(points.size(), 2u);
@@ -92,7 +92,8 @@ TEST(CollectTables, PointsGroupTheSeedsAndCurvesCountTheSeedsThatReachedAnEpisod
 }
 
 TEST(Csv, FieldsReadBackAsWritten) {
-    const std::vector<std::string> fields{"plain", "a,b", "say \"hi\"", "", "0.5", "e-greedy alpha=0.1"};
+    const std::vector<std::string> fields{"plain", "a,b", "say \"hi\"",
+                                          "",      "0.5", "e-greedy alpha=0.1"};
     std::ostringstream out;
     CsvWriter(out).Row(fields);
     EXPECT_EQ(out.str(), "plain,\"a,b\",\"say \"\"hi\"\"\",,0.5,e-greedy alpha=0.1\n");

@@ -1,12 +1,11 @@
 // A sweep's expansion into runs, its folder names, and the lists users type.
 
-#include "runner/SweepPlan.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "runner/SweepOptions.h"
+#include "runner/SweepPlan.h"
 
 namespace ecosim {
 namespace {
@@ -33,9 +32,9 @@ TEST(SweepPlan, ExpandsEveryCombinationWithSeedsInnermost) {
     EXPECT_EQ(runs[8].name, "e-greedy_eps0.05_alpha0.1_discount0.1_lambda0.5_beta0.1_seed7");
 
     const std::vector<std::string> expected{
-        "--algorithm", "q-learning", "--seed", "3", "--epsilon", "0.05", "--alpha", "0.1",
-        "--discount-rate", "0.1", "--lambda", "0.5", "--beta", "0.1",
-        "--ticks", "300", "--no-kill-agents"};
+        "--algorithm", "q-learning", "--seed",          "3",   "--epsilon",       "0.05",
+        "--alpha",     "0.1",        "--discount-rate", "0.1", "--lambda",        "0.5",
+        "--beta",      "0.1",        "--ticks",         "300", "--no-kill-agents"};
     EXPECT_EQ(runs[1].arguments, expected);
     EXPECT_EQ(runs[1].seed, 3u);
     EXPECT_EQ(runs[1].parameters[0], 0.05);
@@ -56,7 +55,8 @@ TEST(SweepPlan, ListsAsUsersTypeThem) {
     ListProblem problem;
     using Kinds = std::vector<ControllerKind>;
     EXPECT_EQ(ParseAlgorithmList("all", problem)->size(), 12u);
-    EXPECT_EQ(*ParseAlgorithmList("sarsa,3,sarsa", problem), (Kinds{ControllerKind::Sarsa, ControllerKind::QL}));
+    EXPECT_EQ(*ParseAlgorithmList("sarsa,3,sarsa", problem),
+              (Kinds{ControllerKind::Sarsa, ControllerKind::QL}));
     EXPECT_EQ(ParseAlgorithmList("q-learning,all", problem)->front(), ControllerKind::QL);
     EXPECT_EQ(ParseAlgorithmList("q-learning,all", problem)->size(), 12u);
 
@@ -64,7 +64,8 @@ TEST(SweepPlan, ListsAsUsersTypeThem) {
     EXPECT_EQ(*ParseSeedList("1-4,10", problem), (Seeds{1, 2, 3, 4, 10}));
     EXPECT_EQ(*ParseSeedList("5,2-3,3", problem), (Seeds{5, 2, 3}));
     EXPECT_EQ(*ParseSeedList("4294967295", problem), (Seeds{4294967295u}));
-    EXPECT_EQ(*ParseValueList("0.05,0.1,0.05,1e-3", problem), (std::vector<double>{0.05, 0.1, 0.001}));
+    EXPECT_EQ(*ParseValueList("0.05,0.1,0.05,1e-3", problem),
+              (std::vector<double>{0.05, 0.1, 0.001}));
 }
 
 TEST(SweepPlan, BadListItemsAreNamed) {
@@ -93,7 +94,8 @@ TEST(SweepPlan, BadListItemsAreNamed) {
                             : kind == "seeds"    ? ParseSeedList(c.text, problem).has_value()
                                                  : ParseValueList(c.text, problem).has_value();
         EXPECT_FALSE(parsed) << kind << " '" << c.text << "'";
-        EXPECT_NE(problem.text.find(c.message), std::string::npos) << c.text << ": " << problem.text;
+        EXPECT_NE(problem.text.find(c.message), std::string::npos)
+            << c.text << ": " << problem.text;
     }
 }
 
@@ -116,7 +118,8 @@ TEST(SweepOptions, RefusesRunOptionsItSetsOrARunWouldRefuse) {
         {{"-a", "0", "-s", "1", "--", "--ticks", "10"}, "--out"},
         {{"-a", "0", "-s", "1", "-o", "out", "-j", "0", "--", "--ticks", "10"}, "--jobs"},
         {{"-a", "0", "-s", "x", "-o", "out", "--", "--ticks", "10"}, "--seeds: 'x'"},
-        {{"-a", "0", "-s", "1", "--beta", "0.1,b", "-o", "out", "--", "--ticks", "10"}, "--beta: 'b'"},
+        {{"-a", "0", "-s", "1", "--beta", "0.1,b", "-o", "out", "--", "--ticks", "10"},
+         "--beta: 'b'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words{"sweep"};
@@ -132,8 +135,11 @@ TEST(SweepOptions, RefusesRunOptionsItSetsOrARunWouldRefuse) {
 }
 
 TEST(SweepOptions, PassesRunOptionsOnUnchanged) {
-    std::vector<std::string> words{"sweep", "-a", "all", "-s", "1-8", "--alpha", "0.2,0.3", "-o", "out",
-                                   "-j", "3", "--", "--ticks", "300", "--no-generate-agents", "--reference"};
+    std::vector<std::string> words{
+        "sweep",      "-a",      "all",     "-s",  "1-8",
+        "--alpha",    "0.2,0.3", "-o",      "out", "-j",
+        "3",          "--",      "--ticks", "300", "--no-generate-agents",
+        "--reference"};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     const auto parsed = ParseSweepOptions(static_cast<int>(argv.size()), argv.data());

@@ -15,7 +15,8 @@ constexpr const char* kSmallSweep = "-a e-greedy,rein-comp-rs -s 1,2";
 constexpr const char* kRunOptions = "-- --ticks 300";
 
 std::string SweepInto(const fs::path& output, const std::string& extra = "") {
-    return std::string("sweep ") + kSmallSweep + " -o " + output.string() + " " + extra + " " + kRunOptions;
+    return std::string("sweep ") + kSmallSweep + " -o " + output.string() + " " + extra + " " +
+           kRunOptions;
 }
 
 TEST(Sweep, WritesTheRecordsOfTheSameRunsMadeOneByOne) {
@@ -34,8 +35,8 @@ TEST(Sweep, WritesTheRecordsOfTheSameRunsMadeOneByOne) {
                                  "_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed" + run.seed;
         const fs::path alone = work.path() / ("alone-" + name);
         fs::create_directories(alone);
-        const Outcome single = Runner(std::string("--algorithm ") + run.algorithm + " --seed " + run.seed +
-                                      " --ticks 300 --data-dir " + alone.string());
+        const Outcome single = Runner(std::string("--algorithm ") + run.algorithm + " --seed " +
+                                      run.seed + " --ticks 300 --data-dir " + alone.string());
         ASSERT_EQ(single.status, 0) << single.output;
         const auto expected = ReadFolder(alone / "Program_Data");
         EXPECT_FALSE(expected.empty());
@@ -54,7 +55,8 @@ TEST(Sweep, ResumeRunsOnlyWhatIsNotFinished) {
     // A finished run, marked so that running it again would show; a run stopped before its
     // marker was written; a run never started.
     const fs::path finished = out / names[0];
-    std::ofstream(finished / "Program_Data" / "SwarmData_9999.txt") << "left by the first sweep\r\n";
+    std::ofstream(finished / "Program_Data" / "SwarmData_9999.txt")
+        << "left by the first sweep\r\n";
     const auto finishedMarker = fs::last_write_time(finished / "run.json");
     fs::remove(out / names[1] / "run.json");
     fs::remove_all(out / names[2]);
@@ -65,7 +67,8 @@ TEST(Sweep, ResumeRunsOnlyWhatIsNotFinished) {
     EXPECT_TRUE(fs::exists(finished / "Program_Data" / "SwarmData_9999.txt"));
     EXPECT_EQ(fs::last_write_time(finished / "run.json"), finishedMarker);
     for (const auto& name : names) EXPECT_TRUE(fs::exists(out / name / "run.json")) << name;
-    EXPECT_NE(resumed.output.find("2 run now, 2 finished before"), std::string::npos) << resumed.output;
+    EXPECT_NE(resumed.output.find("2 run now, 2 finished before"), std::string::npos)
+        << resumed.output;
     // The rerun cleared what the stopped attempt had left, like any Start.
     EXPECT_EQ(fs::exists(out / names[1] / "Program_Data" / "SwarmData_9999.txt"), false);
 }
@@ -74,7 +77,8 @@ TEST(Sweep, RefusesAFolderOfAnotherSweepUnderTheSameNames) {
     TempFolder work;
     const fs::path out = work.path() / "sweep";
     ASSERT_EQ(Runner(SweepInto(out)).status, 0);
-    const Outcome other = Runner(std::string("sweep ") + kSmallSweep + " -o " + out.string() + " -q -- --ticks 301");
+    const Outcome other =
+        Runner(std::string("sweep ") + kSmallSweep + " -o " + out.string() + " -q -- --ticks 301");
     EXPECT_EQ(other.status, 2);
     EXPECT_NE(other.output.find("other run options"), std::string::npos) << other.output;
 }
@@ -92,10 +96,13 @@ TEST(Sweep, ARunThatFailsIsNotFinished) {
         EXPECT_NE(ReadText(out / name / "run.err").find("--trace"), std::string::npos);
     }
     // A folder that cannot be made counts as failed too, and the others still run.
-    std::ofstream(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed3") << "in the way";
-    const Outcome blocked = Runner(std::string("sweep -a 0 -s 3,4 -o ") + out.string() + " -- --ticks 50");
+    std::ofstream(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed3")
+        << "in the way";
+    const Outcome blocked =
+        Runner(std::string("sweep -a 0 -s 3,4 -o ") + out.string() + " -- --ticks 50");
     EXPECT_EQ(blocked.status, 1) << blocked.output;
-    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed4" / "run.json"));
+    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed4" /
+                           "run.json"));
 }
 
 TEST(Sweep, JobListRunByGnuParallelGivesTheTablesOfTheLocalSweep) {
@@ -110,7 +117,8 @@ TEST(Sweep, JobListRunByGnuParallelGivesTheTablesOfTheLocalSweep) {
     EXPECT_EQ(Lines(ReadText(emitted / "jobs.txt")).size(), 4u);
     EXPECT_NE(ReadText(emitted / "sweep.slurm").find("#SBATCH --array=1-4\n"), std::string::npos);
 
-    const Outcome parallel = Shell("parallel --will-cite --halt now,fail=1 -j 4 < " + (emitted / "jobs.txt").string());
+    const Outcome parallel =
+        Shell("parallel --will-cite --halt now,fail=1 -j 4 < " + (emitted / "jobs.txt").string());
     ASSERT_EQ(parallel.status, 0) << parallel.output;
     // Run again, the list does nothing: every line's run is finished.
     const Outcome again = Shell("parallel --will-cite -j 4 < " + (emitted / "jobs.txt").string());
