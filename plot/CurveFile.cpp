@@ -26,7 +26,7 @@ bool ReadCurveFile(const std::string& path, std::vector<Curve>& curves, std::str
     std::vector<std::string> names;
     std::map<std::string, std::size_t> curveIndex;
     std::string line;
-    std::size_t label = 0, episode = 0, mean = 0, sd = 0;
+    std::size_t label = 0, episode = 0, mean = 0, sd = 0, seeds = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.starts_with("#")) continue;
@@ -38,9 +38,10 @@ bool ReadCurveFile(const std::string& path, std::vector<Curve>& curves, std::str
                                                 names.begin());
             };
             label = column("curve"), episode = column("episode"), mean = column("mean_reward"),
-            sd = column("sd");
-            if (std::max({label, episode, mean, sd}) >= names.size()) {
-                problem = "'" + path + "' has not the columns curve, episode, mean_reward and sd";
+            sd = column("sd"), seeds = column("seeds");
+            if (std::max({label, episode, mean, sd, seeds}) >= names.size()) {
+                problem =
+                    "'" + path + "' has not the columns curve, episode, seeds, mean_reward and sd";
                 return false;
             }
             continue;
@@ -48,8 +49,9 @@ bool ReadCurveFile(const std::string& path, std::vector<Curve>& curves, std::str
         if (fields.size() != names.size()) continue;
         const auto [found, added] = curveIndex.try_emplace(fields[label], curves.size());
         if (added) curves.push_back({fields[label], {}});
-        curves[found->second].points.push_back(
-            {Number(fields[episode]), Number(fields[mean]), Number(fields[sd])});
+        curves[found->second].points.push_back({Number(fields[episode]), Number(fields[mean]),
+                                                Number(fields[sd]),
+                                                static_cast<int>(Number(fields[seeds]))});
     }
     if (names.empty()) {
         problem = "'" + path + "' is empty";

@@ -11,6 +11,7 @@ struct CurvePoint {
     double episode;
     double mean;
     double sd;
+    int seeds;  // how many seeds reached this episode
 };
 struct Curve {
     std::string label;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "plot/CurveDisplay.h"
 #include "plot/CurveFile.h"
 #include "plot/LearningCurveChart.h"
 
@@ -20,7 +21,12 @@ constexpr const char* kUsage =
     "Usage: ecosim-plot CURVES.csv PICTURE.png [--title TEXT] [--size WIDTHxHEIGHT]\n"
     "Draws the learning curves of 'ecosim-run collect' (its curves.csv): mean reward over\n"
     "episodes, one line per algorithm or parameter point, a band of one standard deviation\n"
-    "over the seeds. Default size 1400x800 pixels.";
+    "over the seeds. Each line goes as far as every seed of it went, and at most 400\n"
+    "points are drawn per line, each the mean of a run of consecutive episodes.\n"
+    "Default size 1400x800 pixels.";
+
+// About one point per three pixels of a line: finer detail is noise at this size.
+constexpr std::size_t kMaxPointsPerLine = 400;
 
 bool HasDisplay() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
 
+    for (auto& curve : curves) curve = ecosim::CurveForDisplay(curve, kMaxPointsPerLine);
     QChartView view(ecosim::MakeLearningCurveChart(curves, title));
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(width, height);
