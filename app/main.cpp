@@ -5,8 +5,10 @@
 #include "app/Application.h"
 #include "app/FormRL.h"
 #include "app/Screenshot.h"
+#include "app/VersionOption.h"
 
 int main(int argc, char** argv) {
+    if (ecosim::PrintVersionIfAsked(argc, argv)) return 0;
     ecosim::Application app(argc, argv);
     try {
         const ecosim::ScreenshotArguments arguments =
