@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/Tower.h"
@@ -195,12 +196,14 @@ void Ecosystem::MainTick() {
         ++episodeTick;
     }
     // 2. Every moving object in list order; later objects see the earlier ones' moves.
+    world_.BeginTick();
     for (std::size_t i = 0; i < world_.objects.size(); ++i) {
         RLObject& object = *world_.objects[i];
         if (object.kind == ObjectKind::Tower) continue;
         object.SetEnvironment(environment);
         if (episodeEnds) object.MarkEpisodeEnded();
         object.Step();
+        world_.Moved(object);
         EdgeWrap(object);
     }
     // 3. Contacts and removals. The repaint is the shell's to ask for.
@@ -220,6 +223,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
         if (right) o.position = {kWrapInset, before.y};
         if (bottom) o.position = {before.x, kWrapInset};
         if (left) o.position = {world_.width - kWrapInset, before.y};
+        world_.Moved(o);
     };
     if (object.kind != ObjectKind::Agent) {
         wrap(object);
@@ -235,31 +239,14 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 }
 
 void Ecosystem::WorldStep() {
-    // Contact pass over every pair, nothing removed meanwhile.
-    auto& objects = world_.objects;
-    const std::size_t n = objects.size();
-    for (std::size_t q = 0; q + 1 < n; ++q) {
-        for (std::size_t r = q + 1; r < n; ++r) {
-            RLObject& a = *objects[q];
-            RLObject& b = *objects[r];
-            if (Distance(a.position, b.position) >= a.radius + b.radius) continue;
-            if (a.PerceptionSnapshot().atTower || b.PerceptionSnapshot().atTower) continue;
-            if (a.kind != ObjectKind::Tower && b.kind != ObjectKind::Tower) {
-                const Vector2D v = b.position - a.position;
-                b.SeparationNudge(v);
-                a.SeparationNudge(-v);
-            }
-            const bool caught =
-                (a.kind == ObjectKind::Agent && a.IsVulnerable() && b.kind == ObjectKind::Adversary) ||
-                (a.kind == ObjectKind::Adversary && b.kind == ObjectKind::Agent && b.IsVulnerable());
-            if (caught) {
-                a.Kill();
-                b.Kill();
-            }
-        }
+    if (world_.Indexed()) {
+        ContactPassIndexed(world_);
+        world_.EndTick();
+        RemoveDeadInOnePass(world_);
+    } else {
+        ContactPassAllPairs(world_);
+        RemoveDeadRescanning(world_);
     }
-    // Removal pass: every object with no energy left, the others keeping their order.
-    std::erase_if(objects, [](const auto& o) { return !(o->energy > 0); });
 }
 
 void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches) {

@@ -14,7 +14,7 @@ OFFPMCRS::OFFPMCRS(int stateCapacity, ControllerContext context)
 }
 
 bool OFFPMCRS::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qEntry>(actionCount, initialValues, actionIds));
     policy_.push_back(MakeSoftPolicyEntry(actionCount, epsilon_));
     greedyIndex_.push_back(0);

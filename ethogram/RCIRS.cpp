@@ -11,7 +11,7 @@ RCIRS::RCIRS(int stateCapacity, ControllerContext context)
 }
 
 bool RCIRS::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

@@ -14,7 +14,7 @@ ActorCritic::ActorCritic(int stateCapacity, ControllerContext context)
 
 bool ActorCritic::AddPreferenceState(int actionCount, const double* initialValues,
                                      const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

@@ -79,6 +79,12 @@ public:
 
 protected:
     bool IsFull() const { return stateCount_ + 1 > stateCapacity_; }
+    // AddState takes no state beyond the capacity, and lists of 1 to 12 actions: a state
+    // offers each behaviour at most once, and the records hold up to twelve.
+    bool Refuses(int actionCount) const {
+        return IsFull() || actionCount < 1 || actionCount > kMaxActionsPerState;
+    }
+    static constexpr int kMaxActionsPerState = 12;
     bool CapacityReached() const { return stateCount_ == stateCapacity_; }
     Random& Rng() const { return *context_.random; }
     const ControllerContext& Context() const { return context_; }

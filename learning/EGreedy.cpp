@@ -11,7 +11,7 @@ EGreedy::EGreedy(int stateCapacity, ControllerContext context)
 }
 
 bool EGreedy::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qGEntry>(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

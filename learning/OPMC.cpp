@@ -11,7 +11,7 @@ OPMC::OPMC(int stateCapacity, ControllerContext context)
 }
 
 bool OPMC::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qMCEntry>(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

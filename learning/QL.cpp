@@ -10,7 +10,7 @@ QL::QL(int stateCapacity, ControllerContext context) : ControlInterface(stateCap
 }
 
 bool QL::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qEntry>(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;
@@ -35,7 +35,7 @@ void QL::EndEpisode() {
 void QL::Update(int prevState, int prevAction, double reward, int state, int) {
     FoldIntoMean(averageReward_, rewardCount_, reward);
     const int p = ActionIndex(table_[prevState].actionIds, prevAction);
-    const std::vector<double>& next = table_[state].values;
+    const auto& next = table_[state].values;
     const double nextValue = next[GreedyPosition(next)];
     double& value = table_[prevState].values[p];
     value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);

@@ -11,7 +11,7 @@ RCInc::RCInc(int stateCapacity, ControllerContext context)
 }
 
 bool RCInc::AddPreferenceState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

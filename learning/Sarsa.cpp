@@ -11,7 +11,7 @@ Sarsa::Sarsa(int stateCapacity, ControllerContext context)
 }
 
 bool Sarsa::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qEntry>(actionCount, initialValues, actionIds));
     ++stateCount_;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "common/Random.h"
@@ -12,7 +13,7 @@ namespace ecosim {
 
 // The first position whose action id equals actionId; 0 when none does, so an unknown
 // action reads and writes the first entry of the state.
-inline int ActionIndex(const std::vector<int>& actionIds, int actionId) {
+inline int ActionIndex(std::span<const int> actionIds, int actionId) {
     for (int p = 0; p < static_cast<int>(actionIds.size()); ++p) {
         if (actionIds[p] == actionId) return p;
     }
@@ -20,7 +21,7 @@ inline int ActionIndex(const std::vector<int>& actionIds, int actionId) {
 }
 
 // The greedy scan: the position of the greatest value, ties to the last position.
-inline int GreedyPosition(const std::vector<double>& values) {
+inline int GreedyPosition(std::span<const double> values) {
     int best = 0;
     for (int p = 1; p < static_cast<int>(values.size()); ++p) {
         if (values[p] >= values[best]) best = p;
@@ -30,7 +31,7 @@ inline int GreedyPosition(const std::vector<double>& values) {
 
 // Draws random positions until one holds an action id other than avoidId.
 // The states always hold at least two distinct actions, so this ends.
-inline int OtherRandomAction(const std::vector<int>& actionIds, int avoidId, Random& random) {
+inline int OtherRandomAction(std::span<const int> actionIds, int avoidId, Random& random) {
     const int n = static_cast<int>(actionIds.size());
     for (;;) {
         const int id = actionIds[random.RandomInt() % n];
@@ -40,7 +41,7 @@ inline int OtherRandomAction(const std::vector<int>& actionIds, int avoidId, Ran
 
 // Rule A, epsilon-greedy over the current values: the greedy action with probability
 // 1 - epsilon, every other with epsilon / (n - 1).
-inline int SelectEpsilonGreedy(const std::vector<double>& values, const std::vector<int>& actionIds,
+inline int SelectEpsilonGreedy(std::span<const double> values, std::span<const int> actionIds,
                                double epsilon, Random& random) {
     const double u = random.UniformUnit();
     const int greedy = actionIds[GreedyPosition(values)];
@@ -48,8 +49,8 @@ inline int SelectEpsilonGreedy(const std::vector<double>& values, const std::vec
     return OtherRandomAction(actionIds, greedy, random);
 }
 
-inline double EpsilonGreedyProbability(const std::vector<double>& values,
-                                       const std::vector<int>& actionIds, double epsilon,
+inline double EpsilonGreedyProbability(std::span<const double> values,
+                                       std::span<const int> actionIds, double epsilon,
                                        int actionId) {
     const int n = static_cast<int>(actionIds.size());
     if (ActionIndex(actionIds, actionId) == GreedyPosition(values)) return 1.0 - epsilon;
@@ -58,7 +59,7 @@ inline double EpsilonGreedyProbability(const std::vector<double>& values,
 
 // Rule B, epsilon-soft around a stored greedy position: the greedy action with probability
 // epsilon / n + 1 - epsilon, every other with epsilon / n.
-inline int SelectEpsilonSoft(const std::vector<int>& actionIds, int greedyIndex, double epsilon,
+inline int SelectEpsilonSoft(std::span<const int> actionIds, int greedyIndex, double epsilon,
                              Random& random) {
     const double u = random.UniformUnit();
     const double n = static_cast<double>(actionIds.size());
@@ -77,8 +78,8 @@ inline double EpsilonSoftProbability(int actionCount, int greedyIndex, double ep
 // Rule C, sampling from stored probabilities: the first position k whose bounds hold the
 // draw strictly (lower < u < upper, or lower < u <= upper when inclusiveUpper) gives its
 // action; a draw on a bound, at 0, or past the last bound gives 0, no behaviour.
-inline int SelectByProbability(const std::vector<double>& probabilities,
-                               const std::vector<int>& actionIds, bool inclusiveUpper,
+inline int SelectByProbability(std::span<const double> probabilities,
+                               std::span<const int> actionIds, bool inclusiveUpper,
                                Random& random) {
     const int n = static_cast<int>(probabilities.size());
     const double u = random.UniformUnit();

@@ -12,7 +12,7 @@ TabQL::TabQL(int stateCapacity, ControllerContext context)
 }
 
 bool TabQL::AddState(int actionCount, const double* initialValues, const int* actionIds) {
-    if (IsFull()) return false;
+    if (Refuses(actionCount)) return false;
     table_.push_back(MakeValueEntry<qEntry>(actionCount, initialValues, actionIds));
     eligibility_.push_back(MakeTraceEntry(actionCount));
     ++stateCount_;

@@ -93,8 +93,8 @@ inline void SweepTraces(std::vector<qEntry>& table, std::vector<eEntry>& eligibi
                         double alpha, double delta, double discountRate, double lambda,
                         bool cutTraces) {
     for (std::size_t k = 0; k < table.size(); ++k) {
-        std::vector<double>& values = table[k].values;
-        std::vector<double>& traces = eligibility[k].traces;
+        auto& values = table[k].values;
+        auto& traces = eligibility[k].traces;
         for (int m = 0; m < table[k].actionCount; ++m) {
             values[m] = values[m] + alpha * delta * traces[m];
             traces[m] = cutTraces ? 0.0 : discountRate * lambda * traces[m];

@@ -2,6 +2,7 @@
 
 #include "world/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ecosim {
@@ -41,7 +42,37 @@ RLObject& World::Append(std::unique_ptr<RLObject> object) {
     return *objects.back();
 }
 
-void World::Clear() { objects.clear(); }
+void World::Clear() {
+    EndTick();
+    objects.clear();
+}
+
+void World::BeginTick() {
+    indexed_ = !referencePaths;
+    if (!indexed_) return;
+    std::vector<int> agentIds;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        objects[i]->index.listIndex = static_cast<int>(i);
+        objects[i]->index.agentSlot = -1;
+        if (objects[i]->kind == ObjectKind::Agent) agentIds.push_back(objects[i]->objectId);
+    }
+    std::sort(agentIds.begin(), agentIds.end());
+    agentIdsRepeat_ = std::adjacent_find(agentIds.begin(), agentIds.end()) != agentIds.end();
+    grid.Build(objects, width, height);
+    swarms.Build(objects, grid);
+}
+
+void World::EndTick() {
+    indexed_ = false;
+    swarms.Clear();
+}
+
+void World::Moved(RLObject& object) {
+    if (!indexed_ || object.position == object.index.position) return;
+    const Vector2D from = object.index.position;
+    grid.Refresh(object);
+    if (object.kind == ObjectKind::Agent) swarms.Moved(object, from);
+}
 
 const ControllerSet& World::EmptyControllers() {
     if (!emptyControllers_) {

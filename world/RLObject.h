@@ -105,6 +105,15 @@ public:
     Colour colour = clWhite;
     Perception perception;
 
+    // Book-keeping of the world's fast indexes, valid during a main tick: the object's
+    // place in the list, its grid cell and the position the grid knows, its agent slot.
+    struct IndexEntry {
+        int listIndex = -1;
+        int cell = -1;
+        Vector2D position;
+        int agentSlot = -1;
+    } index;
+
 private:
     World& world_;
 };

@@ -18,41 +18,91 @@ void UpdateNearest(bool& seen, Vector2D& nearest, Vector2D own, Vector2D candida
     }
 }
 
-}  // namespace
-
-void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D position,
-           Perception& perception) {
-    perception.adversarySeen = false;
-    perception.towerSeen = false;
-    perception.agentSeen = false;
-    for (const auto& object : world.objects) {
-        const RLObject& o = *object;
-        if (Distance(position, o.position) > sensor.range) continue;
-        if (o.objectId == sensor.ownerId) continue;
-        switch (o.kind) {
-            case ObjectKind::Tower:
-                // The tower the agent stands at is not a new sighting.
-                if (!(perception.atTower && o.position == perception.visitedTower)) {
-                    UpdateNearest(perception.towerSeen, perception.nearestTower, position, o.position);
-                }
-                break;
-            case ObjectKind::Agent:
-                if (sensor.ownerKind != ObjectKind::Adversary || o.IsVulnerable()) {
-                    UpdateNearest(perception.agentSeen, perception.nearestAgent, position, o.position);
-                }
-                break;
-            case ObjectKind::Adversary:
-                UpdateNearest(perception.adversarySeen, perception.nearestAdversary, position,
-                              o.position);
-                break;
-        }
+// What one object contributes to a sensing, the same in every form of the scan.
+void SenseObject(const RLObject& o, const SensorObject& sensor, Vector2D position,
+                 Perception& perception) {
+    switch (o.kind) {
+        case ObjectKind::Tower:
+            // The tower the agent stands at is not a new sighting.
+            if (!(perception.atTower && o.position == perception.visitedTower)) {
+                UpdateNearest(perception.towerSeen, perception.nearestTower, position, o.position);
+            }
+            break;
+        case ObjectKind::Agent:
+            if (sensor.ownerKind != ObjectKind::Adversary || o.IsVulnerable()) {
+                UpdateNearest(perception.agentSeen, perception.nearestAgent, position, o.position);
+            }
+            break;
+        case ObjectKind::Adversary:
+            UpdateNearest(perception.adversarySeen, perception.nearestAdversary, position,
+                          o.position);
+            break;
     }
-    if (sensor.ownerKind != ObjectKind::Agent) return;
-    FormSwarm(world, owner, sensor, perception);
-    if (perception.isLeader) PoolSwarmPerception(sensor, position, perception);
 }
 
-void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
+bool Sensed(const RLObject& o, const SensorObject& sensor, Vector2D position) {
+    return Distance(position, o.position) <= sensor.range && o.objectId != sensor.ownerId;
+}
+
+// Every object of the list, in list order.
+void ScanAll(const World& world, const SensorObject& sensor, Vector2D position,
+             Perception& perception) {
+    for (const auto& object : world.objects) {
+        if (Sensed(*object, sensor, position)) SenseObject(*object, sensor, position, perception);
+    }
+}
+
+// Only the objects near the sensor, taken in list order: the same nearest objects and the
+// same ties as the full scan.
+void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
+              Perception& perception) {
+    thread_local std::vector<const RLObject*> near;
+    near.clear();
+    world.grid.ForEachNear(position, sensor.range, [&](const RLObject& o) {
+        if (Sensed(o, sensor, position)) near.push_back(&o);
+    });
+    std::sort(near.begin(), near.end(), [](const RLObject* a, const RLObject* b) {
+        return a->index.listIndex < b->index.listIndex;
+    });
+    for (const RLObject* o : near) SenseObject(*o, sensor, position, perception);
+}
+
+// The swarm data the calling agent takes once its group is known.
+void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
+    RLObject& leader = *sensor.members[0];
+    perception.inSwarm = sensor.members.size() > 1;
+    perception.isLeader = leader.objectId == sensor.ownerId;
+    perception.leaderPosition = leader.position;
+    perception.leaderBehaviour = leader.CurrentBehaviour();
+    perception.leaderId = leader.objectId;
+    const Perception led = leader.PerceptionSnapshot();
+    perception.towerExit = led.towerExit;
+    perception.visitedTower = led.visitedTower;
+    perception.swarmEnergy = led.swarmEnergy;
+    perception.swarmNumber = led.swarmNumber;
+    perception.atTower = led.atTower;
+    if (&leader == &owner) return;
+    if (world.referencePaths) {
+        owner.controllers.DeepCopyFrom(leader.controllers);
+    } else {
+        owner.controllers = leader.controllers;
+    }
+}
+
+// The group from the world's swarm index, kept current as agents move.
+void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
+                        Perception& perception) {
+    world.swarms.Settle();
+    sensor.members.clear();
+    for (const int slot : world.swarms.GroupOf(owner)) sensor.members.push_back(&world.swarms.Agent(slot));
+    double energy = sensor.members[0]->energy;
+    for (std::size_t i = 1; i < sensor.members.size(); ++i) energy += sensor.members[i]->energy;
+    perception.swarmEnergy = energy / static_cast<double>(sensor.members.size());
+    JoinGroup(world, owner, sensor, perception);
+}
+
+// Regroups every agent of the world, as the grouping is defined.
+void FormSwarmByScan(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
     constexpr std::size_t kMaxMembers = 9;
     std::vector<RLObject*> candidates;
     for (const auto& object : world.objects) {
@@ -75,30 +125,38 @@ void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& 
         const bool found = std::any_of(sensor.members.begin(), sensor.members.end(),
                                        [&](const RLObject* m) { return m->objectId == sensor.ownerId; });
         if (found) {
-            perception.inSwarm = sensor.members.size() > 1;
-            perception.isLeader = leader.objectId == sensor.ownerId;
-            perception.leaderPosition = leader.position;
-            perception.leaderBehaviour = leader.CurrentBehaviour();
-            perception.leaderId = leader.objectId;
-            const Perception led = leader.PerceptionSnapshot();
-            perception.towerExit = led.towerExit;
-            perception.visitedTower = led.visitedTower;
-            perception.swarmEnergy = led.swarmEnergy;
-            perception.swarmNumber = led.swarmNumber;
-            perception.atTower = led.atTower;
-            if (&leader != &owner) {
-                if (world.referencePaths) {
-                    owner.controllers.DeepCopyFrom(leader.controllers);
-                } else {
-                    owner.controllers = leader.controllers;
-                }
-            }
+            JoinGroup(world, owner, sensor, perception);
             return;
         }
         for (const RLObject* member : sensor.members) {
             const auto at = std::find(candidates.begin(), candidates.end(), member);
             if (at != candidates.end()) candidates.erase(at);
         }
+    }
+}
+
+}  // namespace
+
+void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D position,
+           Perception& perception) {
+    perception.adversarySeen = false;
+    perception.towerSeen = false;
+    perception.agentSeen = false;
+    if (world.Indexed()) {
+        ScanNear(world, sensor, position, perception);
+    } else {
+        ScanAll(world, sensor, position, perception);
+    }
+    if (sensor.ownerKind != ObjectKind::Agent) return;
+    FormSwarm(world, owner, sensor, perception);
+    if (perception.isLeader) PoolSwarmPerception(sensor, position, perception);
+}
+
+void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
+    if (world.Indexed() && !world.AgentIdsRepeat() && owner.index.agentSlot >= 0) {
+        FormSwarmFromIndex(world, owner, sensor, perception);
+    } else {
+        FormSwarmByScan(world, owner, sensor, perception);
     }
 }
 

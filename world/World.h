@@ -8,6 +8,8 @@
 #include "common/Random.h"
 #include "learning/ControlInterface.h"
 #include "world/RLObject.h"
+#include "world/SpatialGrid.h"
+#include "world/SwarmIndex.h"
 
 namespace ecosim {
 
@@ -48,7 +50,23 @@ public:
     RLObject& Append(std::unique_ptr<RLObject> object);
     void Clear();
 
+    // The fast indexes, built at the start of a main tick and kept current through it:
+    // the grid of all objects and the swarms. Outside a main tick (or on the reference
+    // paths) sensing and swarm forming scan the list instead.
+    void BeginTick();
+    void EndTick();
+    bool Indexed() const { return indexed_; }
+    // Two agents share an objectId (a second Start without Stop): swarm forming then
+    // finds "itself" by id, which only the straightforward scan reproduces.
+    bool AgentIdsRepeat() const { return agentIdsRepeat_; }
+    // After an object's position changed during the tick.
+    void Moved(RLObject& object);
+    SpatialGrid grid;
+    SwarmIndex swarms;
+
 private:
+    bool indexed_ = false;
+    bool agentIdsRepeat_ = false;
     std::unique_ptr<ControllerSet> emptyControllers_;
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };

@@ -1,0 +1,88 @@
+#include "ecosystem/Contacts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "world/World.h"
+
+namespace ecosim {
+namespace {
+
+// How far an object may drift through its own contacts before the pairs gathered for it
+// might miss one; past it the pass falls back to the plain scan for that object.
+constexpr int kDriftAllowance = 8;
+
+void Contact(World& world, RLObject& a, RLObject& b) {
+    if (Distance(a.position, b.position) >= a.radius + b.radius) return;
+    if (a.PerceptionSnapshot().atTower || b.PerceptionSnapshot().atTower) return;
+    if (a.kind != ObjectKind::Tower && b.kind != ObjectKind::Tower) {
+        const Vector2D v = b.position - a.position;
+        b.SeparationNudge(v);
+        a.SeparationNudge(-v);
+        world.Moved(b);
+        world.Moved(a);
+    }
+    const bool caught =
+        (a.kind == ObjectKind::Agent && a.IsVulnerable() && b.kind == ObjectKind::Adversary) ||
+        (a.kind == ObjectKind::Adversary && b.kind == ObjectKind::Agent && b.IsVulnerable());
+    if (caught) {
+        a.Kill();
+        b.Kill();
+    }
+}
+
+}  // namespace
+
+void ContactPassAllPairs(World& world) {
+    auto& objects = world.objects;
+    const std::size_t n = objects.size();
+    for (std::size_t q = 0; q + 1 < n; ++q) {
+        for (std::size_t r = q + 1; r < n; ++r) Contact(world, *objects[q], *objects[r]);
+    }
+}
+
+void ContactPassIndexed(World& world) {
+    auto& objects = world.objects;
+    const int n = static_cast<int>(objects.size());
+    int maxRadius = 0;
+    for (const auto& o : objects) maxRadius = std::max(maxRadius, o->radius);
+    std::vector<int> later;
+    for (int q = 0; q + 1 < n; ++q) {
+        RLObject& a = *objects[q];
+        const Vector2D start = a.position;
+        // Only the objects that can touch a, even after it drifts a little.
+        later.clear();
+        world.grid.ForEachNear(start, a.radius + maxRadius + kDriftAllowance, [&](RLObject& o) {
+            if (o.index.listIndex > q) later.push_back(o.index.listIndex);
+        });
+        std::sort(later.begin(), later.end());
+        int done = q;  // pairs (q, r) for r up to done are settled
+        for (const int r : later) {
+            const Vector2D drift = a.position - start;
+            if (std::abs(drift.x) > kDriftAllowance || std::abs(drift.y) > kDriftAllowance) break;
+            Contact(world, a, *objects[r]);
+            done = r;
+        }
+        const Vector2D drift = a.position - start;
+        if (std::abs(drift.x) > kDriftAllowance || std::abs(drift.y) > kDriftAllowance) {
+            for (int r = done + 1; r < n; ++r) Contact(world, a, *objects[r]);
+        }
+    }
+}
+
+void RemoveDeadRescanning(World& world) {
+    auto& objects = world.objects;
+    for (;;) {
+        const auto dead = std::find_if(objects.begin(), objects.end(),
+                                       [](const auto& o) { return !(o->energy > 0); });
+        if (dead == objects.end()) return;
+        objects.erase(dead);
+    }
+}
+
+void RemoveDeadInOnePass(World& world) {
+    std::erase_if(world.objects, [](const auto& o) { return !(o->energy > 0); });
+}
+
+}  // namespace ecosim

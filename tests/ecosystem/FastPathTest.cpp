@@ -1,0 +1,100 @@
+// The fast forms of sensing, swarm forming, contacts, controller copies and record writing
+// against the straightforward forms: from one seed both must give the same world after
+// every tick and byte-identical record files, for every algorithm, in the standard world,
+// in small and crowded worlds, and with repeated objectIds.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ecosystem/Ecosystem.h"
+#include "ecosystem/Trace.h"
+#include "tests/common/TempDir.h"
+
+namespace ecosim {
+namespace {
+
+struct Scenario {
+    const char* name;
+    int width, height;
+    int ticks;
+    int extraAgents;      // placed in one crowd before the first tick
+    bool secondStart;     // a second Start without Stop: objectIds repeat
+};
+
+class Pair {
+public:
+    Pair() : reference(referenceDir.Str(), RecordMode::Direct), fast(fastDir.Str()) {
+        reference.GetWorld().referencePaths = true;
+        fast.flushRecordsEveryTick = false;
+    }
+
+    void Start(const StartSettings& settings) {
+        ASSERT_FALSE(reference.Start(settings).has_value());
+        ASSERT_FALSE(fast.Start(settings).has_value());
+    }
+    void ForBoth(const std::function<void(Ecosystem&)>& f) {
+        f(reference);
+        f(fast);
+    }
+    std::string Trace(Ecosystem& e, const char* phase, long long tick) {
+        std::ostringstream out;
+        WriteTrace(out, e, phase, tick);
+        return out.str();
+    }
+
+    test::TempDir referenceDir, fastDir;
+    Ecosystem reference, fast;
+};
+
+void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
+    SCOPED_TRACE(std::string(s.name) + ", algorithm " + std::string(InfoOf(kind).name) +
+                 ", seed " + std::to_string(seed));
+    Pair pair;
+    StartSettings settings;
+    settings.controllerKind = kind;
+    settings.width = s.width;
+    settings.height = s.height;
+    settings.seed = seed;
+    pair.Start(settings);
+    if (s.secondStart) pair.Start(settings);
+    for (int i = 0; i < s.extraAgents; ++i) {
+        const Vector2D at{s.width / 2 + (i % 13) * 4, s.height / 2 + (i / 13) * 4};
+        pair.ForBoth([&](Ecosystem& e) { e.PlaceAgent(at, settings.parameters); });
+    }
+    for (int tick = 1; tick <= s.ticks; ++tick) {
+        pair.ForBoth([](Ecosystem& e) { e.MainTick(); });
+        const std::string expected = pair.Trace(pair.reference, "main", tick);
+        ASSERT_EQ(pair.Trace(pair.fast, "main", tick), expected) << "after main tick " << tick;
+        if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
+            pair.ForBoth([](Ecosystem& e) { e.EnvironmentTick(); });
+        }
+    }
+    pair.fast.GetWorld().dataFolder.Flush();
+    const auto expected = test::FolderContents(pair.referenceDir / "Program_Data");
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(test::FolderContents(pair.fastDir / "Program_Data"), expected);
+}
+
+class FastPathTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastPathTest, SameWorldAndRecordsAsTheStraightforwardForms) {
+    const ControllerKind kind = static_cast<ControllerKind>(GetParam());
+    const Scenario scenarios[] = {
+        {"standard world", 1000, 700, 600, 0, false},
+        {"small world", 420, 522, 400, 0, false},
+        {"crowded world", 1000, 700, 150, 160, false},
+        {"repeated objectIds", 800, 600, 200, 0, true},
+    };
+    for (const Scenario& s : scenarios) RunScenario(s, kind, 11 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest, ::testing::Range(0, kControllerKindCount),
+                         [](const auto& info) {
+                             std::string name(InfoOf(static_cast<ControllerKind>(info.param)).name);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace ecosim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "common/Vector2D.h"
+
+namespace ecosim {
+
+class RLObject;
+
+// A uniform grid over the world of cells 50 pixels wide, each listing the objects whose
+// position lies in it; positions outside the world fall into the border cells. Queries
+// visit every object of the cells that overlap a square around a point, in no particular
+// order: callers that need list order sort or rank by RLObject::index.listIndex.
+class SpatialGrid {
+public:
+    static constexpr int kCellSize = 50;
+
+    // Indexes every object at its current position.
+    void Build(const std::vector<std::unique_ptr<RLObject>>& objects, int width, int height);
+    // Moves an object to the cell of its current position.
+    void Refresh(RLObject& object);
+
+    // Calls f(RLObject&) for every object in the cells that hold points within `reach`
+    // pixels of centre on each axis.
+    template <class F>
+    void ForEachNear(Vector2D centre, int reach, F&& f) const {
+        const int x0 = Column(centre.x - reach), x1 = Column(centre.x + reach);
+        const int y0 = Row(centre.y - reach), y1 = Row(centre.y + reach);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                for (RLObject* o : cells_[static_cast<std::size_t>(y) * columns_ + x]) f(*o);
+            }
+        }
+    }
+
+private:
+    int Column(int x) const;
+    int Row(int y) const;
+    int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
+
+    int columns_ = 1;
+    int rows_ = 1;
+    std::vector<std::vector<RLObject*>> cells_;
+    std::vector<int> usedCells_;  // cells that may hold objects, to empty them quickly
+};
+
+}  // namespace ecosim

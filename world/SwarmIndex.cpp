@@ -1,0 +1,147 @@
+#include "world/SwarmIndex.h"
+
+#include <algorithm>
+
+#include "world/RLObject.h"
+#include "world/SpatialGrid.h"
+
+namespace ecosim {
+namespace {
+
+bool InRange(Vector2D a, Vector2D b) { return Distance(a, b) < SwarmIndex::kRange; }
+
+}  // namespace
+
+void SwarmIndex::Clear() {
+    agents_.clear();
+    claim_.clear();
+    groups_.clear();
+    queued_.clear();
+    while (!pending_.empty()) pending_.pop();
+}
+
+void SwarmIndex::Build(const std::vector<std::unique_ptr<RLObject>>& objects,
+                       const SpatialGrid& grid) {
+    Clear();
+    grid_ = &grid;
+    for (const auto& object : objects) {
+        if (object->kind != ObjectKind::Agent) continue;
+        object->index.agentSlot = static_cast<int>(agents_.size());
+        agents_.push_back(object.get());
+    }
+    const std::size_t n = agents_.size();
+    claim_.assign(n, -1);
+    groups_.assign(n, {});
+    queued_.assign(n, 0);
+    for (int slot = 0; slot < static_cast<int>(n); ++slot) {
+        if (claim_[slot] >= 0) continue;
+        std::vector<int>& group = groups_[slot];
+        ComputeGroup(slot, group);
+        for (const int member : group) claim_[member] = slot;
+    }
+}
+
+const std::vector<int>& SwarmIndex::GroupOf(const RLObject& agent) const {
+    return groups_[claim_[agent.index.agentSlot]];
+}
+
+void SwarmIndex::ComputeGroup(int leader, std::vector<int>& group) const {
+    std::vector<int>& candidates = scratch_;
+    candidates.clear();
+    const Vector2D centre = agents_[leader]->position;
+    grid_->ForEachNear(centre, kRange, [&](RLObject& o) {
+        const int slot = o.index.agentSlot;
+        if (o.kind != ObjectKind::Agent || slot <= leader) return;
+        // Held by an earlier leader: not available. Held by this one or a later one: the
+        // greedy order hands it to this leader first.
+        if (claim_[slot] >= 0 && claim_[slot] < leader) return;
+        if (InRange(o.position, centre)) candidates.push_back(slot);
+    });
+    std::sort(candidates.begin(), candidates.end());
+    group.clear();
+    group.push_back(leader);
+    for (std::size_t i = 0; i < candidates.size() && group.size() < kMaxMembers; ++i) {
+        group.push_back(candidates[i]);
+    }
+}
+
+void SwarmIndex::Push(int slot) {
+    if (queued_[slot]) return;
+    queued_[slot] = 1;
+    pending_.push(slot);
+}
+
+void SwarmIndex::PushLeadersNear(Vector2D p, int after, int before) {
+    grid_->ForEachNear(p, kRange, [&](RLObject& o) {
+        const int slot = o.index.agentSlot;
+        if (o.kind != ObjectKind::Agent || slot <= after || slot >= before) return;
+        if (IsLeader(slot) && InRange(o.position, p)) Push(slot);
+    });
+}
+
+void SwarmIndex::Moved(RLObject& agent, Vector2D from) {
+    const int slot = agent.index.agentSlot;
+    if (slot < 0) return;
+    Push(slot);
+    if (claim_[slot] >= 0) Push(claim_[slot]);
+    // Earlier leaders that may take or lose it.
+    PushLeadersNear(from, -1, slot);
+    PushLeadersNear(agent.position, -1, slot);
+}
+
+void SwarmIndex::Settle() {
+    // Slots are processed in list order; processing one only ever queues later slots, so
+    // every group before the current slot is final.
+    while (!pending_.empty()) {
+        const int slot = pending_.top();
+        pending_.pop();
+        Process(slot);
+        queued_[slot] = 0;
+    }
+}
+
+void SwarmIndex::Process(int slot) {
+    std::vector<int>& old = groups_[slot];
+    const int holder = claim_[slot];
+    if (holder >= 0 && holder < slot) {
+        // Held by an earlier leader: if it led a group, that group is gone, and its members
+        // are free for the leaders between it and them, or to lead themselves.
+        for (std::size_t i = 1; i < old.size(); ++i) {
+            const int member = old[i];
+            if (claim_[member] != slot) continue;
+            claim_[member] = -1;
+            Push(member);
+            PushLeadersNear(agents_[member]->position, slot, member);
+        }
+        old.clear();
+        return;
+    }
+    // It leads.
+    std::vector<int> group;
+    ComputeGroup(slot, group);
+    claim_[slot] = slot;
+    for (std::size_t i = 1; i < group.size(); ++i) {
+        const int joined = group[i];
+        if (std::find(old.begin() + (old.empty() ? 0 : 1), old.end(), joined) != old.end()) continue;
+        const int previous = claim_[joined];
+        if (previous == joined) {
+            Push(joined);  // it led a group, which now dissolves
+        } else if (previous >= 0) {
+            auto& theirs = groups_[previous];
+            theirs.erase(std::find(theirs.begin(), theirs.end(), joined));
+            Push(previous);  // that group may now take another agent
+        }
+        claim_[joined] = slot;
+    }
+    for (std::size_t i = 1; i < old.size(); ++i) {
+        const int left = old[i];
+        if (std::find(group.begin() + 1, group.end(), left) != group.end()) continue;
+        if (claim_[left] != slot) continue;
+        claim_[left] = -1;
+        Push(left);
+        PushLeadersNear(agents_[left]->position, slot, left);
+    }
+    old = std::move(group);
+}
+
+}  // namespace ecosim

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "common/Vector2D.h"
+
+namespace ecosim {
+
+class RLObject;
+class SpatialGrid;
+
+// The swarms of the world as they stand, kept up to date while agents move.
+//
+// The grouping is greedy in list order: the first agent not yet grouped leads a group of
+// itself and the first (up to) eight later ungrouped agents closer than 50 pixels to it;
+// then the next ungrouped agent leads the next group. Every agent must see this grouping of
+// the world as it stands at its own step. Recomputing it for every agent costs the square
+// of the agents; instead, after each move only the groups that the move can change are
+// recomputed, in list order, and a change spreads only to the groups it can reach: those
+// whose leaders lie within 50 pixels of an agent that joined or left a group.
+class SwarmIndex {
+public:
+    static constexpr int kRange = 50;     // an agent's sensor range, the swarm's reach
+    static constexpr int kMaxMembers = 9;  // the leader and eight followers
+
+    // Groups every agent of the list from scratch. Agents get their slots in list order.
+    void Build(const std::vector<std::unique_ptr<RLObject>>& objects, const SpatialGrid& grid);
+    void Clear();
+
+    // An agent moved from `from` (the grid already knows its new position).
+    void Moved(RLObject& agent, Vector2D from);
+    // Recomputes what the moves since the last call changed.
+    void Settle();
+
+    // The group holding the agent, leader first.
+    const std::vector<int>& GroupOf(const RLObject& agent) const;
+    RLObject& Agent(int slot) const { return *agents_[slot]; }
+
+private:
+    bool IsLeader(int slot) const { return claim_[slot] == slot; }
+    void Push(int slot);
+    // Pushes every current leader in (after, before), exclusive, within range of p.
+    void PushLeadersNear(Vector2D p, int after, int before);
+    // The group slot would lead now: itself, then the first eight later agents within
+    // range that no earlier leader holds.
+    void ComputeGroup(int leader, std::vector<int>& group) const;
+    void Process(int slot);
+
+    const SpatialGrid* grid_ = nullptr;
+    std::vector<RLObject*> agents_;       // by slot, in list order
+    std::vector<int> claim_;              // the slot of each agent's leader, -1 while ungrouped
+    std::vector<std::vector<int>> groups_;  // by leader slot: the group, leader first
+    std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
+    std::vector<char> queued_;
+    mutable std::vector<int> scratch_;
+};
+
+}  // namespace ecosim
