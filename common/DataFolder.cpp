@@ -1,22 +1,55 @@
 #include "common/DataFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 #include <vector>
 
 namespace ecosim {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// A file descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Get() const { return fd_; }
 
-File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+private:
+    int fd_;
+};
+
+// Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
+// forever, and a record is never worth a hung run.
+Descriptor Open(const std::string& path, int flags) {
+    return Descriptor(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+}
+
+// Records live only in regular files: a device of a record's name would swallow the rows
+// (/dev/null) or, read back, never end (/dev/zero).
+bool IsRegular(const Descriptor& file) {
+    struct stat info {};
+    return file && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The number of bytes of text that did not reach the file.
+std::size_t WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;  // a full disk, a size limit, a device that takes nothing
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return text.size();
+}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -112,12 +145,13 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
         case RecordMode::Buffered: break;
     }
     const auto at = pending_->files.find(std::string(fileName));
-    if (at != pending_->files.end() && at->second.knownEmpty) return at->second.bytes;
-    if (at != pending_->files.end() && !at->second.bytes.empty()) {
-        AppendToDisk(fileName, at->second.bytes);
-        pending_->waiting -= at->second.bytes.size();
-        at->second.bytes.clear();
-    }
+    if (at == pending_->files.end()) return ReadFromDisk(fileName);
+    Pending::File& file = at->second;
+    // Trusted only while the disk agrees: someone else may have written into the file.
+    if (file.knownEmpty && EmptyOnDisk(fileName)) return file.bytes;
+    if (!file.bytes.empty()) AppendToDisk(fileName, file.bytes);
+    pending_->waiting -= file.bytes.size();
+    pending_->files.erase(at);
     return ReadFromDisk(fileName);
 }
 
@@ -129,42 +163,57 @@ void DataFolder::Truncate(std::string_view fileName) const {
     }
     Pending::File& file = pending_->files[std::string(fileName)];
     pending_->waiting -= file.bytes.size();
-    file.bytes.clear();
-    if (file.knownEmpty) return;
-    TruncateOnDisk(fileName);
-    struct stat info {};
-    file.knownEmpty = stat(PathOf(fileName).c_str(), &info) == 0 && info.st_size == 0;
+    file.bytes = std::string();
+    if (file.knownEmpty && EmptyOnDisk(fileName)) return;
+    // Known empty only when it could be written: the appends to come may then wait in
+    // memory and be read from there, as they would have been read from the disk.
+    file.knownEmpty = TruncateOnDisk(fileName) && EmptyOnDisk(fileName);
 }
 
 void DataFolder::Flush() const {
     if (!pending_ || pending_->waiting == 0) return;
-    for (auto& [name, file] : pending_->files) {
-        if (file.bytes.empty()) continue;
-        AppendToDisk(name, file.bytes);
-        file.bytes.clear();
-        file.knownEmpty = false;
+    // The written buffers go, memory and all: a long run would otherwise keep, for every
+    // file it ever wrote, the largest buffer that file once had.
+    for (auto at = pending_->files.begin(); at != pending_->files.end();) {
+        if (at->second.bytes.empty()) {
+            ++at;
+            continue;
+        }
+        AppendToDisk(at->first, at->second.bytes);
+        at = pending_->files.erase(at);
     }
     pending_->waiting = 0;
 }
 
 void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) const {
-    const File file = Open(PathOf(fileName), "ab");
-    if (!file) return;
-    std::fwrite(text.data(), 1, text.size(), file.get());
+    const Descriptor file = Open(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT);
+    const std::size_t lost = IsRegular(file) ? WriteAll(file.Get(), text) : text.size();
+    unwrittenBytes_ += static_cast<long long>(lost);
 }
 
 std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) const {
-    const File file = Open(PathOf(fileName), "rb");
-    if (!file) return std::nullopt;
+    const Descriptor file = Open(PathOf(fileName), O_RDONLY);
+    if (!IsRegular(file)) return std::nullopt;
     std::string content;
     char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
-    if (std::ferror(file.get())) return std::nullopt;
-    return content;
+    for (;;) {
+        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return content;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
-void DataFolder::TruncateOnDisk(std::string_view fileName) const { Open(PathOf(fileName), "wb"); }
+bool DataFolder::TruncateOnDisk(std::string_view fileName) const {
+    return static_cast<bool>(Open(PathOf(fileName), O_WRONLY | O_CREAT | O_TRUNC));
+}
+
+bool DataFolder::EmptyOnDisk(std::string_view fileName) const {
+    struct stat info {};
+    return stat(PathOf(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size == 0;
+}
 
 std::string SwarmDataFileName(int swarmNumber) {
     return "SwarmData_" + std::to_string(swarmNumber) + ".txt";

@@ -23,12 +23,16 @@ enum class RecordMode {
 
 // The folder "Program_Data" inside a working directory, where swarm leaders keep their
 // run records. Every file operation here fails silently: a record that cannot be written
-// is skipped and the run goes on.
+// is skipped and the run goes on. The bytes that could not be written are counted, so a
+// shell may tell its user that the records are incomplete.
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
-    // Bytes that may wait in memory before every buffered file is written out.
-    static constexpr std::size_t kBufferBudget = 32u << 20;
+    // Bytes that may wait in memory before every buffered file is written out. Small
+    // enough that a long run's memory stays flat (a run of the standard world writes
+    // about 1.7 MB per thousand ticks), large enough that a file is opened about once
+    // per several hundred ticks instead of at every tick.
+    static constexpr std::size_t kBufferBudget = 1u << 18;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
@@ -60,17 +64,26 @@ public:
     // Writes every waiting append to its file. Does nothing in the direct form.
     void Flush() const;
 
+    // Bytes of appends that did not reach the disk since this folder was made: no folder,
+    // no permission, a full disk, a file size limit, or a name held by something that is
+    // not a regular file. Bytes still waiting in memory are not counted until written.
+    long long UnwrittenBytes() const { return unwrittenBytes_; }
+
 private:
     struct Pending;  // the buffered form's state
 
     void AppendToDisk(std::string_view fileName, std::string_view text) const;
     std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
-    void TruncateOnDisk(std::string_view fileName) const;
+    // Whether the file could be opened for writing (and so was emptied).
+    bool TruncateOnDisk(std::string_view fileName) const;
+    // Whether the file is on disk, regular and empty, as a truncation left it.
+    bool EmptyOnDisk(std::string_view fileName) const;
 
     std::string path_;
     RecordMode mode_;
     // Logically const: waiting bytes are part of the folder's content, only not yet on disk.
     mutable std::unique_ptr<Pending> pending_;
+    mutable long long unwrittenBytes_ = 0;
 };
 
 // File names of the three run records of a swarm: "SwarmData_24.txt" and so on.
