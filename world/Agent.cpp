@@ -195,7 +195,9 @@ void Agent::WriteSwarmData() {
             return c.GreedyValueSum();
         }
     });
-    ecosim::WriteSwarmData(GetWorld().dataFolder, perception.swarmNumber, summary, meanReward);
+    const World& world = GetWorld();
+    ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
 }
 
 void Agent::WriteRms() {

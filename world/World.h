@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@
 namespace ecosim {
 
 class RLObject;
+
+// One swarm data line as a leader writes it at an episode end.
+struct SwarmDataRecord {
+    int swarmNumber = 0;
+    long double summary = 0.0L;
+    double meanReward = 0.0;
+};
 
 // Everything one simulated world owns: its objects in creation order, its bounds, the
 // counter that numbers new objects, its generator and its data folder. Objects keep a
@@ -37,6 +45,10 @@ public:
     // The straightforward forms of the costly algorithms (sensing, swarm forming, contacts,
     // controller copies), kept as the oracle of the fast ones; same results, slower.
     bool referencePaths = false;
+
+    // Told of every swarm data line with the values written, for a window's live charts;
+    // unset, it costs nothing.
+    std::function<void(const SwarmDataRecord&)> onSwarmData;
 
     ControllerContext Context() { return {&random, &dataFolder}; }
     int TakeObjectId() { return objectCounter++; }
