@@ -53,8 +53,12 @@ void ContactPassIndexed(World& world) {
         const Vector2D start = a.position;
         // Only the objects that can touch a, even after it drifts a little.
         later.clear();
-        world.grid.ForEachNear(start, a.radius + maxRadius + kDriftAllowance, [&](RLObject& o) {
-            if (o.index.listIndex > q) later.push_back(o.index.listIndex);
+        const int reach = a.radius + maxRadius + kDriftAllowance;
+        world.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
+            if (o.listIndex > q && std::abs(o.position.x - start.x) <= reach &&
+                std::abs(o.position.y - start.y) <= reach) {
+                later.push_back(o.listIndex);
+            }
         });
         std::sort(later.begin(), later.end());
         int done = q;  // pairs (q, r) for r up to done are settled

@@ -79,8 +79,9 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     parameters = settings.parameters;
 
     // The start sequence.
-    world_.width = settings.width;
-    world_.height = settings.height;
+    const int scale = std::max(1, settings.scale);
+    world_.width = settings.width * scale;
+    world_.height = settings.height * scale;
     world_.objectCounter = 0;
     environment = EnvironmentFlags{};
     environment.sunny = true;
@@ -88,9 +89,15 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     seed = startSeed;
     world_.random.Seed(seed);
     world_.dataFolder.Prepare();
-    PlaceTowers();
-    PlaceAgents();
-    PlaceAdversaries();
+    for (int row = 0; row < scale; ++row) {
+        for (int column = 0; column < scale; ++column) {
+            const Tile tile{{column * settings.width, row * settings.height}, settings.width,
+                            settings.height};
+            PlaceTowers(tile);
+            PlaceAgents(tile);
+            PlaceAdversaries(tile);
+        }
+    }
 
     ResetEpisodeCountdown();
     mainTicks = 0;
@@ -105,9 +112,9 @@ void Ecosystem::ResetEpisodeCountdown() {
 
 void Ecosystem::Teardown() { world_.Clear(); }
 
-void Ecosystem::PlaceTowers() {
-    DrawTowerPlaces(world_.random, world_.width, world_.height, /*budget=*/-1, [this](int x, int y) {
-        world_.Append(std::make_unique<Tower>(world_, Vector2D{x, y}, kTowerRadius,
+void Ecosystem::PlaceTowers(const Tile& tile) {
+    DrawTowerPlaces(world_.random, tile.width, tile.height, /*budget=*/-1, [&](int x, int y) {
+        world_.Append(std::make_unique<Tower>(world_, tile.origin + Vector2D{x, y}, kTowerRadius,
                                               world_.TakeObjectId()));
     });
 }
@@ -140,36 +147,36 @@ bool Ecosystem::DrawTowerPlaces(Random& random, int width, int height, long long
     return true;
 }
 
-void Ecosystem::PlaceAgents() {
+void Ecosystem::PlaceAgents(const Tile& tile) {
     Random& random = world_.random;
     for (int cluster = 0; cluster < kClusters; ++cluster) {
-        const int cx = random.RandomInt() % world_.width;
-        const int cy = random.RandomInt() % world_.height;
+        const int cx = random.RandomInt() % tile.width;
+        const int cy = random.RandomInt() % tile.height;
         for (int i = 0; i < kAgentsPerCluster; ++i) {
             int x = cx;
             int y = cy;
             const int dx = random.RandomInt() % kClusterSpread;
             if (random.RandomInt() % 2 == 1) {
-                if (cx + dx < world_.width) x = cx + dx;
+                if (cx + dx < tile.width) x = cx + dx;
             } else if (cx - dx > 0) {
                 x = cx - dx;
             }
             const int dy = random.RandomInt() % kClusterSpread;
             if (random.RandomInt() % 2 == 1) {
-                if (cy + dy < world_.height) y = cy + dy;
+                if (cy + dy < tile.height) y = cy + dy;
             } else if (cy - dy > 0) {
                 y = cy - dy;
             }
-            PlaceAgent({x, y}, parameters);
+            PlaceAgent(tile.origin + Vector2D{x, y}, parameters);
         }
     }
 }
 
-void Ecosystem::PlaceAdversaries() {
+void Ecosystem::PlaceAdversaries(const Tile& tile) {
     for (int i = 0; i < kStartAdversaries; ++i) {
-        const int x = world_.random.RandomInt() % world_.width;
-        const int y = world_.random.RandomInt() % world_.height;
-        PlaceAdversary({x, y});
+        const int x = world_.random.RandomInt() % tile.width;
+        const int y = world_.random.RandomInt() % tile.height;
+        PlaceAdversary(tile.origin + Vector2D{x, y});
     }
 }
 

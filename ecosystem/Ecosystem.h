@@ -42,6 +42,10 @@ struct StartSettings {
     int width = 1000;   // WorldWidth, pixels
     int height = 700;   // WorldHeight, pixels
     std::optional<std::uint32_t> seed;  // none: the calendar time in seconds
+    // A scaled world of scale x scale tiles of width x height, each tile populated by the
+    // start sequence's rules inside it (its towers, three clusters of agents and two
+    // adversaries), tile by tile in rows; 1 is the ordinary world.
+    int scale = 1;
 };
 
 // The simulation shell without a window: the world with the run state around it (the
@@ -104,12 +108,18 @@ public:
     long long episodes = 0;
 
 private:
-    void PlaceTowers();
+    // The start sequence's placements inside one tile of the world.
+    struct Tile {
+        Vector2D origin;
+        int width;
+        int height;
+    };
+    void PlaceTowers(const Tile& tile);
     // The tower draws; false when the budget (if any) ran out first.
     static bool DrawTowerPlaces(Random& random, int width, int height, long long budget,
                                 const std::function<void(int x, int y)>& place);
-    void PlaceAgents();
-    void PlaceAdversaries();
+    void PlaceAgents(const Tile& tile);
+    void PlaceAdversaries(const Tile& tile);
     void EdgeWrap(RLObject& object);
     void WorldStep();
     void RemoveFirst(const std::function<bool(const RLObject&)>& matches);

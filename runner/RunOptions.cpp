@@ -84,6 +84,10 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_flag("--reference", options.reference,
                  "Use the straightforward forms of sensing, swarm forming, contacts, controller "
                  "copies and record writing (slow; the same results)");
+    app.add_option("--scale", options.start.scale,
+                   "A world of K x K tiles of --width x --height, each populated like a fresh "
+                   "world (24 towers, 27 agents, 2 adversaries)")
+        ->check(CLI::Range(1, 1000))->capture_default_str();
     app.add_flag("--no-records", options.noRecords,
                  "Write and read no record files, for timing the simulation alone (the "
                  "ethogram-steered algorithms then learn from empty tables)");

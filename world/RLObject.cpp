@@ -54,7 +54,10 @@ void World::BeginTick() {
     for (std::size_t i = 0; i < objects.size(); ++i) {
         objects[i]->index.listIndex = static_cast<int>(i);
         objects[i]->index.agentSlot = -1;
-        if (objects[i]->kind == ObjectKind::Agent) agentIds.push_back(objects[i]->objectId);
+        if (objects[i]->kind == ObjectKind::Agent) {
+            objects[i]->index.agentSlot = static_cast<int>(agentIds.size());
+            agentIds.push_back(objects[i]->objectId);
+        }
     }
     std::sort(agentIds.begin(), agentIds.end());
     agentIdsRepeat_ = std::adjacent_find(agentIds.begin(), agentIds.end()) != agentIds.end();

@@ -52,19 +52,52 @@ void ScanAll(const World& world, const SensorObject& sensor, Vector2D position,
     }
 }
 
-// Only the objects near the sensor, taken in list order: the same nearest objects and the
-// same ties as the full scan.
+// Only the objects near the sensor. The full scan keeps, for each kind, the first object in
+// list order at the least truncated distance; the same is taken here as the least
+// (distance, list index) pair, so the cells may be visited in any order.
 void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
               Perception& perception) {
-    thread_local std::vector<const RLObject*> near;
-    near.clear();
-    world.grid.ForEachNear(position, sensor.range, [&](const RLObject& o) {
-        if (Sensed(o, sensor, position)) near.push_back(&o);
+    struct Nearest {
+        int length = 0;
+        int listIndex = -1;
+        Vector2D at;
+        void Offer(int len, int index, Vector2D p) {
+            if (listIndex < 0 || len < length || (len == length && index < listIndex)) {
+                length = len;
+                listIndex = index;
+                at = p;
+            }
+        }
+    } tower, agent, adversary;
+    // Truncated length <= range exactly when the squared length is below (range + 1)^2.
+    const long long outside = static_cast<long long>(sensor.range + 1) * (sensor.range + 1);
+    world.grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
+        const long long dx = o.position.x - position.x;
+        const long long dy = o.position.y - position.y;
+        if (dx * dx + dy * dy >= outside || o.objectId == sensor.ownerId) return;
+        const int len = Distance(position, o.position);
+        switch (o.kind) {
+            case ObjectKind::Tower:
+                if (!(perception.atTower && o.position == perception.visitedTower)) {
+                    tower.Offer(len, o.listIndex, o.position);
+                }
+                break;
+            case ObjectKind::Agent:
+                if (sensor.ownerKind != ObjectKind::Adversary || o.object->IsVulnerable()) {
+                    agent.Offer(len, o.listIndex, o.position);
+                }
+                break;
+            case ObjectKind::Adversary: adversary.Offer(len, o.listIndex, o.position); break;
+        }
     });
-    std::sort(near.begin(), near.end(), [](const RLObject* a, const RLObject* b) {
-        return a->index.listIndex < b->index.listIndex;
-    });
-    for (const RLObject* o : near) SenseObject(*o, sensor, position, perception);
+    auto record = [](const Nearest& n, bool& seen, Vector2D& nearest) {
+        if (n.listIndex < 0) return;
+        seen = true;
+        nearest = n.at;
+    };
+    record(tower, perception.towerSeen, perception.nearestTower);
+    record(agent, perception.agentSeen, perception.nearestAgent);
+    record(adversary, perception.adversarySeen, perception.nearestAdversary);
 }
 
 // The swarm data the calling agent takes once its group is known.

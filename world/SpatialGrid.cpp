@@ -28,22 +28,32 @@ void SpatialGrid::Build(const std::vector<std::unique_ptr<RLObject>>& objects, i
         usedCells_.clear();
     }
     for (const auto& object : objects) {
-        const int cell = CellOf(object->position);
+        RLObject& o = *object;
+        const int cell = CellOf(o.position);
         if (cells_[cell].empty()) usedCells_.push_back(cell);
-        cells_[cell].push_back(object.get());
-        object->index.cell = cell;
-        object->index.position = object->position;
+        cells_[cell].push_back(
+            {o.position, o.index.listIndex, o.index.agentSlot, o.objectId, o.kind, &o});
+        o.index.cell = cell;
+        o.index.position = o.position;
     }
 }
 
 void SpatialGrid::Refresh(RLObject& object) {
+    auto& old = cells_[object.index.cell];
+    const auto at = std::find_if(old.begin(), old.end(),
+                                 [&](const Entry& e) { return e.object == &object; });
+    Entry entry = *at;
+    entry.position = object.position;
     object.index.position = object.position;
     const int cell = CellOf(object.position);
-    if (cell == object.index.cell) return;
-    auto& old = cells_[object.index.cell];
-    old.erase(std::find(old.begin(), old.end(), &object));
+    if (cell == object.index.cell) {
+        *at = entry;
+        return;
+    }
+    *at = old.back();
+    old.pop_back();
     if (cells_[cell].empty()) usedCells_.push_back(cell);
-    cells_[cell].push_back(&object);
+    cells_[cell].push_back(entry);
     object.index.cell = cell;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/Types.h"
 #include "common/Vector2D.h"
 
 namespace ecosim {
@@ -10,19 +11,30 @@ namespace ecosim {
 class RLObject;
 
 // A uniform grid over the world of cells 50 pixels wide, each listing the objects whose
-// position lies in it; positions outside the world fall into the border cells. Queries
-// visit every object of the cells that overlap a square around a point, in no particular
-// order: callers that need list order sort or rank by RLObject::index.listIndex.
+// position lies in it; positions outside the world fall into the border cells. Each entry
+// carries what the queries test (position, kind, id, list index, agent slot), so that a
+// query reads the cells alone and reaches an object only to ask it more. Queries visit the
+// entries of the cells that overlap a square around a point, in no particular order:
+// callers that need list order rank by listIndex.
 class SpatialGrid {
 public:
     static constexpr int kCellSize = 50;
 
+    struct Entry {
+        Vector2D position;
+        int listIndex;
+        int agentSlot;  // -1 for towers and adversaries
+        int objectId;
+        ObjectKind kind;
+        RLObject* object;
+    };
+
     // Indexes every object at its current position.
     void Build(const std::vector<std::unique_ptr<RLObject>>& objects, int width, int height);
-    // Moves an object to the cell of its current position.
+    // Keeps the entry of an object at its current position.
     void Refresh(RLObject& object);
 
-    // Calls f(RLObject&) for every object in the cells that hold points within `reach`
+    // Calls f(const Entry&) for every entry in the cells that hold points within `reach`
     // pixels of centre on each axis.
     template <class F>
     void ForEachNear(Vector2D centre, int reach, F&& f) const {
@@ -30,7 +42,7 @@ public:
         const int y0 = Row(centre.y - reach), y1 = Row(centre.y + reach);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                for (RLObject* o : cells_[static_cast<std::size_t>(y) * columns_ + x]) f(*o);
+                for (const Entry& e : cells_[static_cast<std::size_t>(y) * columns_ + x]) f(e);
             }
         }
     }
@@ -42,8 +54,8 @@ private:
 
     int columns_ = 1;
     int rows_ = 1;
-    std::vector<std::vector<RLObject*>> cells_;
-    std::vector<int> usedCells_;  // cells that may hold objects, to empty them quickly
+    std::vector<std::vector<Entry>> cells_;
+    std::vector<int> usedCells_;  // cells that may hold entries, to empty them quickly
 };
 
 }  // namespace ecosim

@@ -1,6 +1,7 @@
 #include "world/SwarmIndex.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "world/RLObject.h"
 #include "world/SpatialGrid.h"
@@ -24,10 +25,9 @@ void SwarmIndex::Build(const std::vector<std::unique_ptr<RLObject>>& objects,
                        const SpatialGrid& grid) {
     Clear();
     grid_ = &grid;
+    // The slots were given in list order when the tick began.
     for (const auto& object : objects) {
-        if (object->kind != ObjectKind::Agent) continue;
-        object->index.agentSlot = static_cast<int>(agents_.size());
-        agents_.push_back(object.get());
+        if (object->kind == ObjectKind::Agent) agents_.push_back(object.get());
     }
     const std::size_t n = agents_.size();
     claim_.assign(n, -1);
@@ -49,9 +49,9 @@ void SwarmIndex::ComputeGroup(int leader, std::vector<int>& group) const {
     std::vector<int>& candidates = scratch_;
     candidates.clear();
     const Vector2D centre = agents_[leader]->position;
-    grid_->ForEachNear(centre, kRange, [&](RLObject& o) {
-        const int slot = o.index.agentSlot;
-        if (o.kind != ObjectKind::Agent || slot <= leader) return;
+    grid_->ForEachNear(centre, kRange, [&](const SpatialGrid::Entry& o) {
+        const int slot = o.agentSlot;
+        if (slot <= leader) return;
         // Held by an earlier leader: not available. Held by this one or a later one: the
         // greedy order hands it to this leader first.
         if (claim_[slot] >= 0 && claim_[slot] < leader) return;
@@ -72,9 +72,9 @@ void SwarmIndex::Push(int slot) {
 }
 
 void SwarmIndex::PushLeadersNear(Vector2D p, int after, int before) {
-    grid_->ForEachNear(p, kRange, [&](RLObject& o) {
-        const int slot = o.index.agentSlot;
-        if (o.kind != ObjectKind::Agent || slot <= after || slot >= before) return;
+    grid_->ForEachNear(p, kRange, [&](const SpatialGrid::Entry& o) {
+        const int slot = o.agentSlot;
+        if (slot < 0 || slot <= after || slot >= before) return;
         if (IsLeader(slot) && InRange(o.position, p)) Push(slot);
     });
 }
@@ -82,11 +82,23 @@ void SwarmIndex::PushLeadersNear(Vector2D p, int after, int before) {
 void SwarmIndex::Moved(RLObject& agent, Vector2D from) {
     const int slot = agent.index.agentSlot;
     if (slot < 0) return;
-    Push(slot);
-    if (claim_[slot] >= 0) Push(claim_[slot]);
-    // Earlier leaders that may take or lose it.
-    PushLeadersNear(from, -1, slot);
-    PushLeadersNear(agent.position, -1, slot);
+    const Vector2D to = agent.position;
+    // A leader's own group is measured from it.
+    if (IsLeader(slot)) Push(slot);
+    // Only an earlier leader for which the agent came into or went out of range can group
+    // differently now: for the others every candidate stands as before.
+    auto flipped = [&](const SpatialGrid::Entry& o) {
+        const int other = o.agentSlot;
+        if (other < 0 || other >= slot || !IsLeader(other)) return;
+        if (InRange(o.position, from) != InRange(o.position, to)) Push(other);
+    };
+    const int apart = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    if (apart <= SpatialGrid::kCellSize) {
+        grid_->ForEachNear(from, kRange + apart, flipped);
+    } else {  // a wrap to the other side of the world
+        grid_->ForEachNear(from, kRange, flipped);
+        grid_->ForEachNear(to, kRange, flipped);
+    }
 }
 
 void SwarmIndex::Settle() {
@@ -117,7 +129,7 @@ void SwarmIndex::Process(int slot) {
         return;
     }
     // It leads.
-    std::vector<int> group;
+    std::vector<int>& group = nextGroup_;
     ComputeGroup(slot, group);
     claim_[slot] = slot;
     for (std::size_t i = 1; i < group.size(); ++i) {
@@ -141,7 +153,7 @@ void SwarmIndex::Process(int slot) {
         Push(left);
         PushLeadersNear(agents_[left]->position, slot, left);
     }
-    old = std::move(group);
+    old.swap(group);
 }
 
 }  // namespace ecosim

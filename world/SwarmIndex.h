@@ -55,6 +55,7 @@ private:
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
     std::vector<char> queued_;
     mutable std::vector<int> scratch_;
+    std::vector<int> nextGroup_;
 };
 
 }  // namespace ecosim
