@@ -1,5 +1,6 @@
 #include "runner/SingleRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,12 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) { stopRequested = 1; }
+
+bool IsWritableFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           access(path.c_str(), W_OK) == 0;
+}
 
 void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
     long long agents = 0, adversaries = 0;
@@ -55,9 +62,10 @@ int RunSingle(const RunOptions& options) {
         return 2;
     }
     if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
-    if (access(ecosystem.GetWorld().dataFolder.Path().c_str(), W_OK) != 0) {
-        std::cerr << "ecosim-run: warning: cannot write into '"
-                  << ecosystem.GetWorld().dataFolder.Path() << "'; no records are kept\n";
+    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
+        std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
+                  << "'; no records are kept\n";
     }
     if (trace) WriteTrace(trace, ecosystem, "start", 0);
 
@@ -82,12 +90,20 @@ int RunSingle(const RunOptions& options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
+    // A run whose records are incomplete has not done its work, whatever it printed.
+    const bool recordsLost = records.UnwrittenBytes() > 0;
+    if (recordsLost) {
+        std::cerr << "ecosim-run: " << records.UnwrittenBytes() << " bytes of records could not "
+                  << "be written into '" << records.Path() << "' (no folder, no permission, a "
+                  << "full disk, a file size limit, or a record's name taken by a folder or "
+                  << "device); the records there are incomplete\n";
+    }
     if (stopRequested) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
                      ticksRun, options.ticks);
         return 130;
     }
-    return 0;
+    return recordsLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

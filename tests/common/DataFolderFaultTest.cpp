@@ -1,11 +1,10 @@
 // Records that cannot be written: every failure is skipped, counted, and never hangs, and
 // nothing else of the folder is lost or changed. The same in the direct and buffered forms.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <csignal>
@@ -57,8 +56,7 @@ struct RecordFault {
 void PrintTo(const RecordFault& fault, std::ostream* out) { *out << fault.name; }
 
 const RecordFault kRecordFaults[] = {
-    {"full disk (/dev/full)",
-     [](const fs::path& f) { fs::create_symlink("/dev/full", f / kBad); }},
+    {"full disk (/dev/full)", [](const fs::path& f) { fs::create_symlink("/dev/full", f / kBad); }},
     {"endless device (/dev/zero)",
      [](const fs::path& f) { fs::create_symlink("/dev/zero", f / kBad); }},
     {"folder of the record's name", [](const fs::path& f) { fs::create_directory(f / kBad); }},
@@ -100,11 +98,11 @@ TEST_P(RecordFaultTest, IsSkippedCountedAndHarmsNothingElse) {
     EXPECT_EQ(folder.Read(kGood), "0 0\r\n1 0.5\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothForms, RecordFaultTest,
-    ::testing::Combine(::testing::ValuesIn(kRecordFaults),
-                       ::testing::Values(RecordMode::Direct, RecordMode::Buffered)),
-    CaseName<RecordFault>);
+INSTANTIATE_TEST_SUITE_P(BothForms, RecordFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kRecordFaults),
+                                            ::testing::Values(RecordMode::Direct,
+                                                              RecordMode::Buffered)),
+                         CaseName<RecordFault>);
 
 struct FolderFault {
     const char* name;
@@ -169,11 +167,11 @@ TEST_P(FolderFaultTest, EveryRecordIsSkippedAndCounted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothForms, FolderFaultTest,
-    ::testing::Combine(::testing::ValuesIn(kFolderFaults),
-                       ::testing::Values(RecordMode::Direct, RecordMode::Buffered)),
-    CaseName<FolderFault>);
+INSTANTIATE_TEST_SUITE_P(BothForms, FolderFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kFolderFaults),
+                                            ::testing::Values(RecordMode::Direct,
+                                                              RecordMode::Buffered)),
+                         CaseName<FolderFault>);
 
 // A file size limit stands for a disk that fills up part way: a record is cut at the limit,
 // the rest is counted, and what did reach the disk is the record's true beginning.
@@ -198,7 +196,8 @@ TEST(DataFolderFault, AFileSizeLimitCutsARecordAndCountsTheRest) {
             }
             folder.Append(kGood, "0 0\r\n");
             folder.Flush();
-            const bool counted = folder.UnwrittenBytes() == static_cast<long long>(text.size() - kLimit);
+            const bool counted =
+                folder.UnwrittenBytes() == static_cast<long long>(text.size() - kLimit);
             _exit(counted ? 0 : 1);
         }
         int status = 0;
