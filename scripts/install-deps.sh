@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   parallel
   slurm-wlm munge
+  man-db groff-base desktop-file-utils libxml2-utils
+  dpkg-dev file
 )
 
 missing=()

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Runs every command line that a document shows, so that the documents cannot drift from
+# the programs.
+#
+# Which lines are commands: in Markdown, the lines of fenced code blocks that start with
+# "$ "; in a manual page, the lines of the rendered page that start with "$ " (its
+# examples). A fenced line that starts like a command (ecosim-run, build/, ./scripts/ ...)
+# without "$ " is an error, and so is a document without any command.
+#
+# How they run: one after another, in the document's own scratch folder, with the programs
+# installed from this build into a temporary prefix first on PATH, HOME in the scratch
+# area, QT_QPA_PLATFORM=offscreen and no display. For a Markdown document the folder holds
+# links to the repository's top level, with build/ this build, as its commands run from
+# there; for a manual page it starts empty. A line
+# fails the test when it exits with a status other than 0. Three kinds are run otherwise:
+# - a window command (ecosim, build/app/ecosim, ./scripts/run-window.sh) without --version
+#   or --help runs offscreen until its window is up (a process named ecosim in its
+#   session), then WINDOW_SECONDS more: it passes when it is still running then (it is
+#   stopped) or has exited with 0, and fails when it exited with another status;
+# - sbatch runs the job array's tasks one after another on this machine (stand-ins/sbatch);
+# - ./scripts/test.sh, the whole test suite that this test belongs to, is not run here:
+#   it is what CI runs (.ci/run), which is checked instead.
+#
+# Usage: doc-commands.sh SOURCE_DIR BUILD_DIR DOCUMENT
+set -uo pipefail
+source_dir=$(realpath "${1:?usage: doc-commands.sh SOURCE_DIR BUILD_DIR DOCUMENT}")
+build_dir=$(realpath "${2:?}")
+document=$(realpath "${3:?}")
+name=$(basename "$document")
+window_seconds=${WINDOW_SECONDS:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-doc-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "$name: $*" >&2
+  exit 1
+}
+
+# "LINE<tab>COMMAND" for every command line of the document.
+extract() {
+  case $document in
+    *.md)
+      awk '
+        /^[ \t]*```/ { fenced = !fenced; next }
+        !fenced { next }
+        /^[ \t]*\$ / { line = $0; sub(/^[ \t]*\$ /, "", line); print FNR "\t" line; next }
+        /^[ \t]*(ecosim|ecosim-run|ecosim-plot|build\/|\.\/scripts\/|scripts\/|bench\/|parallel|sbatch|cmake|cpack|mkdir)( |$)/ {
+          print FNR "\tUNMARKED " $0
+        }' "$document"
+      ;;
+    *)
+      # The ASCII rendering: dashes and quotes as typed.
+      LC_ALL=C MANWIDTH=250 man -l "$document" 2>/dev/null |
+        awk '/^[ \t]*\$ / { line = $0; sub(/^[ \t]*\$ /, "", line); print FNR "\t" line }'
+      ;;
+  esac
+}
+
+commands=$(extract)
+[[ -n $commands ]] || fail "no command line found (lines starting with '\$ ')"
+if unmarked=$(grep $'^[0-9]*\tUNMARKED ' <<<"$commands"); then
+  fail "a code block shows a command without '\$ ' in front of it, which this test would not run:
+$(sed 's/\tUNMARKED / /' <<<"$unmarked")"
+fi
+
+prefix=$work/prefix
+if ! cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  fail "cannot install the build into a temporary prefix"
+fi
+
+scratch=$work/scratch
+mkdir -p "$scratch" "$work/home"
+if [[ $document == *.md ]]; then
+  for entry in "$source_dir"/* "$source_dir"/.ci; do
+    [[ $(basename "$entry") == build ]] || ln -s "$entry" "$scratch/"
+  done
+  ln -s "$build_dir" "$scratch/build"
+fi
+
+export PATH="$prefix/bin:$here/stand-ins:$PATH"
+export HOME=$work/home
+export QT_QPA_PLATFORM=offscreen
+export ECOSIM_BUILD_DIR=$build_dir
+unset DISPLAY WAYLAND_DISPLAY
+
+is_window_command() {
+  local program=${1%% *}
+  [[ $program == ecosim || $program == */ecosim || $program == ./scripts/run-window.sh ]] &&
+    [[ " $1 " != *" --version "* && " $1 " != *" --help "* ]]
+}
+
+# True when a process named ecosim runs in the session $1.
+window_up() {
+  local stat fields sid
+  for stat in /proc/[0-9]*/stat; do
+    { read -r fields <"$stat"; } 2>/dev/null || continue
+    [[ $fields == *" (ecosim) "* ]] || continue
+    read -r _ _ _ sid _ <<<"${fields##*) }"
+    [[ $sid == "$1" ]] && return 0
+  done
+  return 1
+}
+
+# Runs the window command $1 in a session of its own; its exit status, or 0 when its window
+# stayed up for window_seconds.
+run_window_command() {
+  (cd "$scratch" && exec setsid bash -c "$1") </dev/null >"$log" 2>&1 &
+  local session=$! tenths=0
+  # What comes before the window may take a while: run-window.sh builds first.
+  until window_up "$session"; do
+    kill -0 "$session" 2>/dev/null || { wait "$session"; return; }
+    if ((++tenths > 3000)); then
+      kill -TERM -- -"$session"
+      wait "$session"
+      echo "no window after five minutes" >>"$log"
+      return 1
+    fi
+    sleep 0.1
+  done
+  sleep "$window_seconds"
+  if kill -0 "$session" 2>/dev/null; then
+    kill -TERM -- -"$session"
+    wait "$session"
+    return 0
+  fi
+  wait "$session"
+}
+
+count=0
+while IFS=$'\t' read -r -u 3 line command; do
+  log=$work/command.log
+  if [[ $command == ./scripts/test.sh* ]]; then
+    grep -q '^\./scripts/test\.sh$' "$source_dir/.ci/run" ||
+      fail "line $line: $command is not what .ci/run runs"
+    echo "$name:$line: not run here, CI runs it: $command"
+    continue
+  fi
+  if is_window_command "$command"; then
+    run_window_command "$command"
+    status=$?
+  else
+    (cd "$scratch" && timeout 300 bash -c "$command") </dev/null >"$log" 2>&1
+    status=$?
+  fi
+  if ((status != 0)); then
+    tail -n 30 "$log" >&2
+    fail "line $line: exit status $status: $command"
+  fi
+  echo "$name:$line: ok: $command"
+  count=$((count + 1))
+done 3<<<"$commands"
+echo "$name: $count command lines ran"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the build with CPack in a scratch folder and checks its
+# contents and control fields.
+# Usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
+set -euo pipefail
+build_dir=${1:?usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW}
+version=${2:?}
+with_window=${3:?}
+work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-deb-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "debian-package: $*" >&2
+  exit 1
+}
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+packages=("$work"/ecosim_*.deb)
+[[ -f ${packages[0]} ]] || fail "cpack made no ecosim_*.deb"
+deb=${packages[0]}
+
+dpkg-deb --contents "$deb" >"$work/contents"
+expected=(usr/bin/ecosim-run usr/share/man/man1/ecosim-run.1 usr/share/doc/ecosim/user-guide.md)
+if ((with_window)); then
+  expected+=(usr/bin/ecosim usr/bin/ecosim-plot usr/share/man/man1/ecosim.1
+    usr/share/applications/ecosim.desktop usr/share/icons/hicolor/scalable/apps/ecosim.svg)
+fi
+for file in "${expected[@]}"; do
+  grep -q " \./$file\$" "$work/contents" || { cat "$work/contents" >&2; fail "the package lacks /$file"; }
+done
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == ecosim ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), not $version"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+if ((with_window)); then
+  for library in libqt6widgets6 libqt6charts6; do
+    [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+  done
+fi
+echo "debian-package: $(basename "$deb"): Depends: $depends"

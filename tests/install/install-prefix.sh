@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, checks that every file lands where programs,
+# man and desktop environments look for it, and runs the installed programs from there:
+# both --version lines, and a short run of ecosim-run in a scratch folder.
+# Usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
+set -euo pipefail
+build_dir=${1:?usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW}
+version=${2:?}
+with_window=${3:?}
+work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+  echo "install-prefix: $*" >&2
+  exit 1
+}
+
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+expected=(bin/ecosim-run share/man/man1/ecosim-run.1 share/doc/ecosim/user-guide.md)
+if ((with_window)); then
+  expected+=(bin/ecosim bin/ecosim-plot share/man/man1/ecosim.1 share/applications/ecosim.desktop
+    share/icons/hicolor/scalable/apps/ecosim.svg)
+fi
+for file in "${expected[@]}"; do
+  [[ -s $prefix/$file ]] || fail "no $file in the prefix"
+done
+for program in "$prefix"/bin/*; do
+  [[ -x $program ]] || fail "$program is not executable"
+done
+# The manual pages are the built ones, with the version filled in.
+grep -q "\"ecosim $version\"" "$prefix/share/man/man1/ecosim-run.1" ||
+  fail "ecosim-run.1 does not carry the version $version"
+
+# The installed programs alone: no build folder on PATH, no display.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$prefix/bin:/usr/bin:/bin" "$@"; }
+line=$(run ecosim-run --version)
+[[ $line =~ ^ecosim-run\ $version\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim-run --version: '$line'"
+if ((with_window)); then
+  line=$(run ecosim --version)
+  [[ $line =~ ^ecosim\ $version\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim --version: '$line'"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/ecosim.desktop" ||
+      fail "the desktop entry is not valid"
+  fi
+  if command -v xmllint >/dev/null; then
+    xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/ecosim.svg" ||
+      fail "the icon is not well-formed SVG"
+  fi
+fi
+
+mkdir "$work/run"
+summary=$(cd "$work/run" && run ecosim-run --algorithm mc-off-rs --seed 5 --ticks 300)
+[[ $summary == ticks=300\ * ]] || fail "the installed ecosim-run printed '$summary'"
+compgen -G "$work/run/Program_Data/SwarmData_*.txt" >/dev/null ||
+  fail "the installed ecosim-run wrote no swarm data"
+echo "install-prefix: the programs, manual pages, guide, desktop entry and icon install and run"
