@@ -6,10 +6,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "app/RunClock.h"
+#include "app/RunControlGroup.h"
+#include "app/SeedText.h"
 
 namespace ecosim {
 namespace {
@@ -22,28 +24,36 @@ const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRa
 }  // namespace
 
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
-    : QWidget(parent), ecosystem_(std::move(workingDirectory)), showMessage_(MessageBoxSink(this)) {
+    : QMainWindow(parent),
+      ecosystem_(std::move(workingDirectory)),
+      showMessage_(MessageBoxSink(this)) {
+    // Records reach the disk after every batch of ticks, which at 1x is every tick.
+    ecosystem_.flushRecordsEveryTick = false;
+    clock_ = new RunClock({[this] { ecosystem_.MainTick(); }, [this] { EnvironmentTick(); },
+                           [this] { ecosystem_.GetWorld().dataFolder.Flush(); },
+                           [this] { ShowWorld(); }},
+                          this);
     BuildControls();
-
-    timerMain_ = new QTimer(this);
-    timerMain_->setObjectName("TimerMain");
-    timerMain_->setInterval(kMainInterval);
-    connect(timerMain_, &QTimer::timeout, this, &TFormRL::TimerMainTimer);
-    timerEnviro_ = new QTimer(this);
-    timerEnviro_->setObjectName("TimerEnviro");
-    timerEnviro_->setInterval(kEnviroInterval);
-    connect(timerEnviro_, &QTimer::timeout, this, &TFormRL::TimerEnviroTimer);
-
+    BuildExtras();
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
 }
 
-TFormRL::~TFormRL() { ecosystem_.Teardown(); }
+TFormRL::~TFormRL() {
+    ecosystem_.GetWorld().dataFolder.Flush();
+    ecosystem_.Teardown();
+}
 
-bool TFormRL::IsRunning() const { return timerMain_->isActive(); }
+bool TFormRL::IsRunning() const { return clock_->IsActive(); }
 
 void TFormRL::CheckAlgorithm(ControllerKind kind) {
     algorithms_->button(static_cast<int>(kind))->setChecked(true);
 }
+
+void TFormRL::SetParameterTexts(const ParameterTexts& texts) { SetTexts(texts); }
+
+void TFormRL::SetSeedText(const std::string& text) { runControl_->SetSeedText(text); }
+
+void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
 void TFormRL::ButtonEcoStartClick() {
     const int checked = algorithms_->checkedId();
@@ -52,10 +62,15 @@ void TFormRL::ButtonEcoStartClick() {
         ecosystem_.ResetEpisodeCountdown();
         return;
     }
-    // The texts and the world's size are checked before anything changes, so a refused
-    // Start leaves the window as it was.
+    // The texts, the seed and the world's size are checked before anything changes, so a
+    // refused Start leaves the window as it was.
     const ParameterReading reading = ReadAgentParameters(Texts());
     if (const auto* error = std::get_if<std::string>(&reading)) {
+        showMessage_(ErrorMessage(*error));
+        return;
+    }
+    const SeedReading seed = ReadSeed(runControl_->SeedText());
+    if (const auto* error = std::get_if<std::string>(&seed)) {
         showMessage_(ErrorMessage(*error));
         return;
     }
@@ -64,19 +79,21 @@ void TFormRL::ButtonEcoStartClick() {
     settings.parameters = std::get<AgentParameters>(reading);
     settings.width = panelImageMain_->width();
     settings.height = panelImageMain_->height() - kWorldHeightInset;
+    settings.seed = std::get<std::optional<std::uint32_t>>(seed);
     if (const auto problem = ecosystem_.Start(settings)) {
         showMessage_(ErrorMessage(*problem + " Enlarge the window and start again."));
         return;
     }
     SetAlgorithmControlsEnabled(false);
-    timerMain_->start();
-    timerEnviro_->start();
+    selectedAgent_.reset();
+    runControl_->ShowRunSeed(ecosystem_.seed);
+    StartExtras();
+    clock_->Start();
     ShowLamps();
 }
 
 void TFormRL::ButtonEcoStopClick() {
-    timerMain_->stop();
-    timerEnviro_->stop();
+    clock_->Stop();
     SetAlgorithmControlsEnabled(true);
     UncheckAlgorithms();
     SetTexts(kStopTexts);
@@ -84,15 +101,17 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.SetBrushColour(clWhite);
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
+    ecosystem_.GetWorld().dataFolder.Flush();
     ecosystem_.Teardown();
+    selectedAgent_.reset();
+    ShowWorld(/*scene=*/false);
 }
 
-void TFormRL::TimerMainTimer() {
-    ecosystem_.MainTick();
-    PaintScene();
-}
+void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
 
-void TFormRL::TimerEnviroTimer() {
+void TFormRL::TimerEnviroTimer() { clock_->EnviroTimerEvent(); }
+
+void TFormRL::EnvironmentTick() {
     ecosystem_.population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
                              checkBoxGAdv_->isChecked()};
     ecosystem_.EnvironmentTick();
@@ -100,22 +119,23 @@ void TFormRL::TimerEnviroTimer() {
 }
 
 void TFormRL::ImageMainMouseDown(int x, int y) {
-    bool placed = false;
-    if (speedButtonAddAgent_->isChecked()) {
+    const bool addAgent = speedButtonAddAgent_->isChecked();
+    const bool addAdversary = speedButtonAddAdversary_->isChecked();
+    if (!addAgent && !addAdversary) {
+        SelectAgentAt(x, y);
+        return;
+    }
+    if (addAgent) {
         const ParameterReading reading = ReadAgentParameters(Texts());
         if (const auto* error = std::get_if<std::string>(&reading)) {
             showMessage_(ErrorMessage(*error));
             return;
         }
         ecosystem_.PlaceAgent({x, y}, std::get<AgentParameters>(reading));
-        placed = true;
     }
-    if (speedButtonAddAdversary_->isChecked()) {
-        ecosystem_.PlaceAdversary({x, y});
-        placed = true;
-    }
-    // A running world shows the newcomer at its next tick; an idle one would never.
-    if (placed && !IsRunning()) PaintScene();
+    if (addAdversary) ecosystem_.PlaceAdversary({x, y});
+    // A ticking world shows the newcomer at its next tick; an idle or paused one would not.
+    if (!clock_->IsRunning()) PaintScene();
 }
 
 ParameterTexts TFormRL::Texts() const {
@@ -137,6 +157,7 @@ void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
     for (QLineEdit* edit : {editEpsilon_, editAlpha_, editDRate_, editLambda_, editBeta_}) {
         edit->setEnabled(enabled);
     }
+    runControl_->SetSeedEnabled(enabled);
 }
 
 void TFormRL::UncheckAlgorithms() {

@@ -1,4 +1,5 @@
 // The window's controls: their names, captions, defaults and colours, and their places.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -11,22 +12,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/Bevel.h"
 #include "app/ColourPanel.h"
 #include "app/FormRL.h"
 #include "app/ImageView.h"
 #include "app/QtColour.h"
+#include "app/RunControlGroup.h"
 #include "app/SpeedButtonGroup.h"
 
 namespace ecosim {
 namespace {
 
-// The strip's groups are framed by bevels this high, standing at its top; each is at
-// least as wide as designed and grows when the desktop's font needs more room.
-constexpr int kBevelHeight = 108;
-constexpr int kGroupMargin = 4;
 // The twelve algorithm buttons stand in columns of up to seven rows.
 constexpr int kAlgorithmRows = 7;
 
@@ -91,19 +91,9 @@ W* Named(W* widget, const char* name) {
 }
 
 QFrame* MakeBevel(QWidget* parent, const char* name, int minimumWidth) {
-    auto* bevel = Named(new QFrame(parent), name);
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    bevel->setFixedHeight(kBevelHeight);
-    bevel->setMinimumWidth(minimumWidth);
+    auto* bevel = new QFrame(parent);
+    StyleAsBevel(bevel, name, minimumWidth);
     return bevel;
-}
-
-template <typename L>
-L* GroupLayout(QFrame* bevel) {
-    auto* layout = new L(bevel);
-    layout->setContentsMargins(kGroupMargin, kGroupMargin - 1, kGroupMargin, kGroupMargin - 1);
-    layout->setSpacing(0);
-    return layout;
 }
 
 QLabel* MakeTitle(QWidget* parent, const char* name, const char* text) {
@@ -134,26 +124,43 @@ void TFormRL::BuildControls() {
     resize(859, 500);
     setWindowState(Qt::WindowMaximized);
 
-    auto* layout = new QVBoxLayout(this);
+    // The tool strip and the image fill the client area; docks and the status bar stand
+    // around it.
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    panelTool_ = Named(new QFrame(this), "PanelTool");
-    panelTool_->setFixedHeight(kToolStripHeight);
-    // A narrow window cuts the strip off at its right rather than refusing to shrink.
-    panelTool_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    SetBackground(panelTool_, clInactiveBorder);
-    auto* strip = new QHBoxLayout(panelTool_);
+    // A window narrower than the strip cuts it off at its right: the groups keep their
+    // sizes inside a view that neither shrinks them nor shows scroll bars.
+    auto* toolView = Named(new QScrollArea(client), "PanelTool");
+    toolView->setFixedHeight(kToolStripHeight);
+    toolView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    toolView->setFrameShape(QFrame::NoFrame);
+    toolView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolView->setWidgetResizable(true);
+    panelTool_ = toolView;
+    auto* stripPanel = new QWidget(toolView);
+    SetBackground(stripPanel, clInactiveBorder);
+    auto* strip = new QHBoxLayout(stripPanel);
     strip->setContentsMargins(2, 0, 2, kToolStripHeight - kBevelHeight);
     strip->setSpacing(2);
+    runControl_ = new RunControlGroup(*clock_, stripPanel);
     for (QFrame* group : {BuildDisplayGroup(), BuildPlacementGroup(), BuildStatusGroup(),
-                          BuildAlgorithmGroup(), BuildLegendGroup()}) {
+                          BuildAlgorithmGroup(), static_cast<QFrame*>(runControl_),
+                          BuildLegendGroup()}) {
+        // Each group as wide as its texts need: too narrow a window cuts the strip off
+        // instead of cutting into the captions.
+        group->setMinimumWidth(std::max(group->minimumWidth(), group->sizeHint().width()));
         strip->addWidget(group, 0, Qt::AlignTop);
     }
     strip->addStretch(1);
+    toolView->setWidget(stripPanel);
     layout->addWidget(panelTool_);
 
-    panelImageMain_ = Named(new QWidget(this), "PanelImageMain");
+    panelImageMain_ = Named(new QWidget(client), "PanelImageMain");
     auto* imageLayout = new QVBoxLayout(panelImageMain_);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageMain_ = Named(new ImageView(panelImageMain_), "ImageMain");

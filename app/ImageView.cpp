@@ -17,9 +17,23 @@ const QImage& ImageView::Picture() {
     return image_;
 }
 
+void ImageView::SetMarker(std::optional<QPoint> centre) {
+    if (centre == marker_) return;
+    marker_ = centre;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.drawImage(event->rect(), Picture(), event->rect());
+    if (marker_) {
+        // Wide enough to stand clear of the agent's body and of its energy text.
+        constexpr int kRadius = 8;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 128, 0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(*marker_, kRadius, kRadius);
+    }
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include "app/QtCanvas.h"
@@ -19,6 +22,9 @@ public:
     Canvas& GetCanvas() { return canvas_; }
     // The picture as last drawn (the canvas's painter closed).
     const QImage& Picture();
+    // A ring drawn over the picture around this point (not into it); none: no ring.
+    void SetMarker(std::optional<QPoint> centre);
+    std::optional<QPoint> Marker() const { return marker_; }
 
 signals:
     void MouseDown(int x, int y);
@@ -31,6 +37,7 @@ protected:
 private:
     QImage image_;
     QtCanvas canvas_;
+    std::optional<QPoint> marker_;
 };
 
 }  // namespace ecosim

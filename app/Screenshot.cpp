@@ -7,62 +7,30 @@
 #include <QTimer>
 
 #include "app/FormRL.h"
+#include "world/Agent.h"
 
 namespace ecosim {
 namespace {
 
-// A fixed size, so that the picture does not depend on the screen it was taken on.
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
-constexpr int kMaxSeconds = 600;
+// A fixed size, so that the picture does not depend on the screen it was taken on; wide
+// enough for the whole tool strip beside the docks.
+constexpr int kWidth = 1800;
+constexpr int kHeight = 960;
 
-bool ReadInt(const QString& text, int low, int high, int& value) {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < low || v > high) return false;
-    value = v;
-    return true;
+// Shows the first leader of a swarm in the inspector, as a press on it would.
+void InspectALeader(TFormRL& form) {
+    for (const auto& object : form.GetEcosystem().GetWorld().objects) {
+        const auto* agent = dynamic_cast<const Agent*>(object.get());
+        if (agent != nullptr && agent->perception.isLeader && agent->perception.inSwarm) {
+            form.ImageMainMouseDown(agent->position.x, agent->position.y);
+            return;
+        }
+    }
 }
 
 }  // namespace
 
-ScreenshotArguments ParseScreenshotArguments(const QStringList& arguments) {
-    ScreenshotArguments result;
-    ScreenshotRequest request;
-    bool wanted = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& name = arguments[i];
-        if (i + 1 >= arguments.size()) {
-            result.error = name.toStdString() + " needs a value";
-            return result;
-        }
-        const QString& value = arguments[++i];
-        int number = 0;
-        if (name == "--screenshot") {
-            request.file = value;
-            wanted = true;
-        } else if (name == "--start-algorithm") {
-            if (!ReadInt(value, 0, kControllerKindCount - 1, number)) {
-                result.error = "--start-algorithm takes an index from 0 to 11";
-                return result;
-            }
-            request.algorithm = static_cast<ControllerKind>(number);
-        } else if (name == "--screenshot-after") {
-            if (!ReadInt(value, 0, kMaxSeconds, number)) {
-                result.error = "--screenshot-after takes whole seconds from 0 to 600";
-                return result;
-            }
-            request.seconds = number;
-        } else {
-            result.error = "unknown argument " + name.toStdString();
-            return result;
-        }
-    }
-    if (wanted) result.request = request;
-    return result;
-}
-
-int TakeScreenshot(QApplication& app, TFormRL& form, const ScreenshotRequest& request) {
+int TakeScreenshot(QApplication& app, TFormRL& form, const QString& file, int seconds) {
     int exitCode = 1;
     // No one is there to press OK: messages go to the terminal and end the mode.
     form.SetMessageSink([&](const Message& message) {
@@ -73,14 +41,15 @@ int TakeScreenshot(QApplication& app, TFormRL& form, const ScreenshotRequest& re
     form.resize(kWidth, kHeight);
     form.show();
     QTimer::singleShot(0, &form, [&] {
-        form.CheckAlgorithm(request.algorithm);
         form.ButtonEcoStartClick();
         if (!form.IsRunning()) return;
-        QTimer::singleShot(request.seconds * 1000, &form, [&] {
-            if (form.grab().save(request.file, "PNG")) {
+        QTimer::singleShot(seconds * 1000, &form, [&] {
+            InspectALeader(form);
+            QApplication::processEvents();
+            if (form.grab().save(file, "PNG")) {
                 exitCode = 0;
             } else {
-                std::fprintf(stderr, "ecosim: cannot write %s\n", qPrintable(request.file));
+                std::fprintf(stderr, "ecosim: cannot write %s\n", qPrintable(file));
             }
             app.quit();
         });

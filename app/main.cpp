@@ -1,25 +1,49 @@
-// The ecosim program: the main window, maximised, until it is closed.
+// The ecosim program: the main window, maximised, until it is closed. The command line
+// fills the window's controls (ecosim --help); it is read before the application object
+// exists, so that help and refusals need no display.
 #include <cstdio>
 #include <exception>
+#include <variant>
+
+#include <QTimer>
 
 #include "app/Application.h"
+#include "app/Bench.h"
+#include "app/CommandLine.h"
 #include "app/FormRL.h"
 #include "app/Screenshot.h"
 #include "app/VersionOption.h"
 
+namespace {
+
+QStringList ArgumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (ecosim::PrintVersionIfAsked(argc, argv)) return 0;
+    const auto parsed = ecosim::ParseWindowCommandLine(ArgumentList(argc, argv));
+    if (const auto* exit = std::get_if<ecosim::CommandLineExit>(&parsed)) {
+        std::fprintf(exit->status == 0 ? stdout : stderr, "%s\n", exit->text.c_str());
+        return exit->status;
+    }
+    const ecosim::WindowOptions& options = std::get<ecosim::WindowOptions>(parsed);
+
     ecosim::Application app(argc, argv);
     try {
-        const ecosim::ScreenshotArguments arguments =
-            ecosim::ParseScreenshotArguments(QApplication::arguments());
-        if (!arguments.error.empty()) {
-            std::fprintf(stderr, "ecosim: %s\n", arguments.error.c_str());
-            return 2;
-        }
         ecosim::TFormRL form;
-        if (arguments.request) return ecosim::TakeScreenshot(app, form, *arguments.request);
+        ecosim::ApplyWindowOptions(form, options);
+        if (options.benchTicks > 0) return ecosim::RunBench(app, form, options.benchTicks);
+        if (options.screenshotFile) {
+            return ecosim::TakeScreenshot(app, form, QString::fromStdString(*options.screenshotFile),
+                                          options.screenshotSeconds);
+        }
         form.showMaximized();
+        if (options.start) QTimer::singleShot(0, &form, &ecosim::TFormRL::ButtonEcoStartClick);
         QApplication::exec();
     } catch (...) {
         ecosim::ShowException(std::current_exception());

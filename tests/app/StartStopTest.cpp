@@ -170,14 +170,17 @@ TEST_F(StartStop, TheFirstBadTextInReadingOrderIsNamed) {
 }
 
 TEST_F(StartStop, AWorldTooSmallIsRefusedWithTheSizeItNeeds) {
-    // The world is the image panel, less 5 pixels in height; the tool strip is 113 high.
+    // The world is the image panel, less 5 pixels in height; around the panel stand the
+    // tool strip, the menus, the docks and the status bar.
+    QWidget* panel = Find("PanelImageMain");
+    const QSize around = form->size() - panel->size();
     const struct {
         int worldWidth, worldHeight;
     } cases[] = {{375, 522}, {376, 521}, {300, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.worldWidth) + " x " + std::to_string(c.worldHeight));
         messages.clear();
-        form->resize(c.worldWidth, 113 + c.worldHeight + 5);
+        form->resize(QSize(c.worldWidth, c.worldHeight + 5) + around);
         QApplication::processEvents();
         ASSERT_EQ(Find("PanelImageMain")->width(), c.worldWidth);
         StartWith("RadioButtonEGreedy");

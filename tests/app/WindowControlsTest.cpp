@@ -25,7 +25,8 @@ TEST_F(WindowControls, ToolStripAboveTheImageWithItsGroupsLeftToRight) {
     EXPECT_EQ(tool->height(), 113);
     EXPECT_EQ(tool->y(), 0);
     EXPECT_EQ(image->y(), 113);
-    EXPECT_EQ(image->width(), kWidth);
+    // Both span the client area; the docks stand at its right.
+    EXPECT_EQ(image->width(), tool->width());
     EXPECT_EQ(Find("ImageMain")->size(), image->size());
 
     const char* groups[] = {"BevelDisplay", "BevelAdd", "BevelStatus", "BevelAlg",

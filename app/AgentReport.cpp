@@ -1,0 +1,54 @@
+#include "app/AgentReport.h"
+
+#include <array>
+
+#include "world/Agent.h"
+
+namespace ecosim {
+
+std::string BehaviourName(int code) {
+    static constexpr std::array<const char*, 13> kNames{
+        "none",         "Recharge",      "Shutdown",      "Search",
+        "Rapid Search", "Hide",          "Undesirable",   "Flee",
+        "Shelter High Winds", "Inspect Tower", "Report EMF", "Approach Tower",
+        "Leave Tower"};
+    if (code < 0 || code >= static_cast<int>(kNames.size())) return "code " + std::to_string(code);
+    return kNames[code];
+}
+
+AgentReport ReportOf(const Agent& agent) {
+    const Perception& p = agent.perception;
+    AgentReport report;
+    report.objectId = agent.objectId;
+    if (p.inSwarm && p.isLeader) {
+        report.role = "leader of a swarm";
+    } else if (p.inSwarm) {
+        report.role = "follower of agent " + std::to_string(p.leaderId);
+    } else {
+        report.role = "lone agent";
+    }
+    report.swarmNumber = p.swarmNumber;
+    report.state = agent.state;
+    report.behaviour = agent.behaviour;
+    report.energy = agent.energy;
+    report.controllerKind = agent.controllerKind;
+    report.preferences = !KeepsActionValues(agent.controllerKind);
+    agent.controllers.Visit(agent.controllerKind, [&](const auto& c) {
+        if (agent.state < 0 || agent.state >= c.StateCount()) return;
+        const auto& entry = c.Entry(agent.state);
+        for (int i = 0; i < entry.actionCount; ++i) {
+            AgentReport::Action action;
+            action.behaviour = entry.actionIds[i];
+            action.probability = c.ActionProbability(agent.state, action.behaviour);
+            if constexpr (requires { c.ActionPreference(0, 0, true); }) {
+                action.value = c.ActionPreference(agent.state, i, true);
+            } else {
+                action.value = c.ActionValue(agent.state, i, true);
+            }
+            report.actions.push_back(action);
+        }
+    });
+    return report;
+}
+
+}  // namespace ecosim

@@ -1,0 +1,70 @@
+#include "app/Bench.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/FormRL.h"
+#include "app/RunClock.h"
+
+namespace ecosim {
+namespace {
+
+constexpr int kWorldWidth = 1000;
+constexpr int kWorldHeight = 700;
+
+// Sizes the window so that its image panel gives the standard world.
+bool FitStandardWorld(TFormRL& form) {
+    QWidget* panel = form.findChild<QWidget*>("PanelImageMain");
+    const QSize wanted(kWorldWidth, kWorldHeight + TFormRL::kWorldHeightInset);
+    for (int attempt = 0; attempt < 3 && panel->size() != wanted; ++attempt) {
+        form.resize(form.size() + wanted - panel->size());
+        QApplication::processEvents();
+    }
+    return panel->size() == wanted;
+}
+
+}  // namespace
+
+int RunBench(QApplication& app, TFormRL& form, long long ticks) {
+    int exitCode = 1;
+    form.SetMessageSink([&](const Message& message) {
+        std::fprintf(stderr, "ecosim: %s\n", message.text.c_str());
+        app.exit(1);
+    });
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(kWorldWidth + 400, kWorldHeight + 250);
+    form.show();
+    QApplication::processEvents();
+    if (!FitStandardWorld(form)) {
+        std::fprintf(stderr, "ecosim: the window cannot give a world of %d x %d\n", kWorldWidth,
+                     kWorldHeight);
+        return 1;
+    }
+    form.SetSpeed(RunSpeed::Fastest);
+
+    Ecosystem& ecosystem = form.GetEcosystem();
+    std::chrono::steady_clock::time_point began;
+    QObject::connect(&form.Clock(), &RunClock::Ticked, &form, [&] {
+        if (ecosystem.mainTicks < ticks || form.Clock().IsPaused()) return;
+        form.Clock().SetPaused(true);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("ticks=%lld objects=%zu episodes=%lld seconds=%.3f ticks_per_second=%.0f\n",
+                    ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), ecosystem.episodes,
+                    seconds, seconds > 0 ? ecosystem.mainTicks / seconds : 0.0);
+        std::fflush(stdout);
+        exitCode = 0;
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    });
+    QTimer::singleShot(0, &form, [&] {
+        began = std::chrono::steady_clock::now();
+        form.ButtonEcoStartClick();
+    });
+    app.exec();
+    return exitCode;
+}
+
+}  // namespace ecosim

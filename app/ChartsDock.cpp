@@ -1,0 +1,147 @@
+#include "app/ChartsDock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QSplitter>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+namespace ecosim {
+namespace {
+
+QList<QPointF> ToQPoints(const ThinnedSeries& series) {
+    QList<QPointF> points;
+    const std::vector<ThinnedSeries::Point> kept = series.Points();
+    points.reserve(static_cast<qsizetype>(kept.size()));
+    for (const auto& p : kept) points.append(QPointF(p.x, p.y));
+    return points;
+}
+
+// A range that holds low and high, never empty, with round numbers at its ticks.
+void FitAxis(QValueAxis* axis, double low, double high) {
+    if (!(high > low)) high = low + 1.0;
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+}
+
+double LastX(const ThinnedSeries& series, double otherwise) {
+    const auto points = series.Points();
+    return points.empty() ? otherwise : points.back().x;
+}
+
+}  // namespace
+
+ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
+    setObjectName("DockCharts");
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+
+    rewardChart_ = MakeChart("Leaders' mean reward at episode ends", "episode", "mean reward");
+    rewardSeries_ = new QScatterSeries();
+    rewardSeries_->setObjectName("SeriesReward");
+    rewardSeries_->setName("one leader's record");
+    rewardSeries_->setMarkerSize(5.0);
+    rewardChart_.chart->addSeries(rewardSeries_);
+    // Colours after addSeries, which gives every series the theme's.
+    rewardSeries_->setPen(Qt::NoPen);
+    rewardSeries_->setColor(QColor(0x1f, 0x77, 0xb4));
+    rewardSeries_->attachAxis(rewardChart_.x);
+    rewardSeries_->attachAxis(rewardChart_.y);
+
+    populationChart_ = MakeChart("Agents and adversaries", "main tick", "count");
+    agentSeries_ = new QLineSeries();
+    agentSeries_->setObjectName("SeriesAgents");
+    agentSeries_->setName("agents");
+    adversarySeries_ = new QLineSeries();
+    adversarySeries_->setObjectName("SeriesAdversaries");
+    adversarySeries_->setName("adversaries");
+    for (QLineSeries* series : {agentSeries_, adversarySeries_}) {
+        populationChart_.chart->addSeries(series);
+        series->attachAxis(populationChart_.x);
+        series->attachAxis(populationChart_.y);
+    }
+    agentSeries_->setColor(QColor(0x00, 0x00, 0xff));  // the agents' own blue
+    adversarySeries_->setColor(Qt::black);              // and the adversaries' black
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    for (const Chart& c : {rewardChart_, populationChart_}) {
+        auto* view = new QChartView(c.chart, splitter);
+        view->setRenderHint(QPainter::Antialiasing, false);
+        view->setMinimumSize(260, 180);
+        splitter->addWidget(view);
+    }
+    setWidget(splitter);
+    Clear();
+}
+
+ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTitle,
+                                        const QString& yTitle) {
+    Chart c;
+    c.chart = new QChart();
+    c.chart->setTitle(title);
+    c.chart->setAnimationOptions(QChart::NoAnimation);
+    c.chart->legend()->setAlignment(Qt::AlignBottom);
+    c.chart->setMargins(QMargins(4, 4, 4, 4));
+    c.x = new QValueAxis();
+    c.x->setTitleText(xTitle);
+    c.x->setLabelFormat("%.0f");
+    c.y = new QValueAxis();
+    c.y->setTitleText(yTitle);
+    c.chart->addAxis(c.x, Qt::AlignBottom);
+    c.chart->addAxis(c.y, Qt::AlignLeft);
+    return c;
+}
+
+void ChartsDock::Clear() {
+    rewards_.Clear();
+    agents_.Clear();
+    adversaries_.Clear();
+    changed_ = true;
+    Redraw(/*force=*/true);
+}
+
+void ChartsDock::AddReward(long long episode, double meanReward) {
+    rewards_.Add(static_cast<double>(episode), meanReward);
+    changed_ = true;
+}
+
+void ChartsDock::AddPopulation(long long tick, int agents, int adversaries) {
+    agents_.Add(static_cast<double>(tick), agents);
+    adversaries_.Add(static_cast<double>(tick), adversaries);
+    changed_ = true;
+}
+
+void ChartsDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    Redraw(/*force=*/true);
+}
+
+void ChartsDock::Redraw(bool force) {
+    if (!changed_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && (now - lastRedraw_ < kRedrawEvery || !isVisible())) return;
+    lastRedraw_ = now;
+    changed_ = false;
+
+    rewardSeries_->replace(ToQPoints(rewards_));
+    const auto rewardRange = rewards_.YRange();
+    FitAxis(rewardChart_.y, std::min(0.0, rewardRange.low), std::max(0.0, rewardRange.high));
+    FitAxis(rewardChart_.x, 0.0, std::max(1.0, LastX(rewards_, 1.0)));
+
+    agentSeries_->replace(ToQPoints(agents_));
+    adversarySeries_->replace(ToQPoints(adversaries_));
+    const double most = std::max(agents_.YRange().high, adversaries_.YRange().high);
+    FitAxis(populationChart_.y, 0.0, std::max(1.0, std::ceil(most)));
+    FitAxis(populationChart_.x, 0.0, std::max(1.0, LastX(agents_, 1.0)));
+}
+
+QXYSeries* ChartsDock::RewardSeries() const { return rewardSeries_; }
+QXYSeries* ChartsDock::AgentSeries() const { return agentSeries_; }
+QXYSeries* ChartsDock::AdversarySeries() const { return adversarySeries_; }
+
+}  // namespace ecosim

@@ -1,0 +1,157 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+
+#include "app/FormRL.h"
+#include "app/SeedText.h"
+#include "common/NumberText.h"
+
+namespace ecosim {
+namespace {
+
+constexpr int kMaxScreenshotSeconds = 600;
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString AlgorithmList() {
+    QString list;
+    for (const auto& info : kControllerKinds) {
+        list += QString("\n  %1 %2 (\"%3\")")
+                    .arg(static_cast<int>(info.kind))
+                    .arg(ToQString(info.name), ToQString(info.caption));
+    }
+    return list;
+}
+
+CommandLineExit Refuse(const QString& text) {
+    return {2, "ecosim: " + text.toStdString() + "\nRun with --help for usage."};
+}
+
+QCommandLineOption Hidden(QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+bool ReadWholeNumber(const QString& text, long long low, long long high, long long& value) {
+    bool ok = false;
+    const long long v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "ecosim: the robot ecosystem in its window. The options fill the window's controls "
+        "as a user would; --start then presses Start.");
+    const QCommandLineOption help({"h", "help"}, "Print this help and exit.");
+    const QCommandLineOption version("version", "Print the version and exit.");
+    const QCommandLineOption algorithm({"a", "algorithm"},
+                                       "The learning algorithm, by index or name:" + AlgorithmList(),
+                                       "name");
+    const QCommandLineOption seed({"s", "seed"},
+                                  "The seed of the run, 0..4294967295 (default: the calendar time).",
+                                  "seed");
+    const QCommandLineOption epsilon("epsilon", "Exploration rate (default 0.1).", "x");
+    const QCommandLineOption alpha("alpha", "Step size (default 0.1).", "x");
+    const QCommandLineOption discountRate("discount-rate", "Discount rate (default 0.1).", "x");
+    const QCommandLineOption lambda("lambda", "Trace decay (default 0.9).", "x");
+    const QCommandLineOption beta("beta", "Preference step size (default 0.1).", "x");
+    const QCommandLineOption speed("speed", "Run speed: 1x (default), 2x, 5x, 10x or max.", "speed");
+    const QCommandLineOption start("start", "Start the run at once (needs --algorithm).");
+    const QCommandLineOption screenshot = Hidden(QCommandLineOption("screenshot", "", "file"));
+    const QCommandLineOption screenshotAfter =
+        Hidden(QCommandLineOption("screenshot-after", "", "seconds"));
+    const QCommandLineOption benchTicks = Hidden(QCommandLineOption("bench-ticks", "", "ticks"));
+    for (const QCommandLineOption& option :
+         {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, start,
+          screenshot, screenshotAfter, benchTicks}) {
+        parser.addOption(option);
+    }
+
+    if (!parser.parse(arguments)) return Refuse(parser.errorText());
+    if (parser.isSet(help)) return CommandLineExit{0, parser.helpText().toStdString()};
+    if (!parser.positionalArguments().isEmpty()) {
+        return Refuse("unexpected argument '" + parser.positionalArguments().first() + "'");
+    }
+
+    WindowOptions options;
+    if (parser.isSet(algorithm)) {
+        const std::string name = parser.value(algorithm).toStdString();
+        options.algorithm = ParseControllerKind(name);
+        if (!options.algorithm) {
+            return Refuse("--algorithm: unknown algorithm '" + ToQString(name) + "'; one of:" +
+                          AlgorithmList());
+        }
+    }
+    if (parser.isSet(seed)) {
+        options.seedText = parser.value(seed).toStdString();
+        const SeedReading reading = ReadSeed(options.seedText);
+        if (const auto* error = std::get_if<std::string>(&reading)) {
+            return Refuse("--seed: " + ToQString(*error));
+        }
+    }
+    // The texts go into the edits as given, so they must pass the edits' own check.
+    auto& t = options.texts;
+    for (const auto& [option, text] :
+         {std::pair<const QCommandLineOption&, std::optional<std::string>&>{epsilon, t.epsilon},
+          {alpha, t.alpha},
+          {discountRate, t.discountRate},
+          {lambda, t.lambda},
+          {beta, t.beta}}) {
+        if (!parser.isSet(option)) continue;
+        text = parser.value(option).toStdString();
+        if (!ParseFiniteDecimal(*text)) {
+            return Refuse("--" + option.names().first() + ": " + ToQString(NotAFloatMessage(*text)));
+        }
+    }
+    if (parser.isSet(speed)) {
+        options.speed = ParseRunSpeed(parser.value(speed).toStdString());
+        if (!options.speed) {
+            return Refuse("--speed: '" + parser.value(speed) + "' is not one of 1x, 2x, 5x, 10x, max");
+        }
+    }
+    options.start = parser.isSet(start);
+    if (options.start && !options.algorithm) return Refuse("--start needs --algorithm");
+
+    if (parser.isSet(screenshot)) options.screenshotFile = parser.value(screenshot).toStdString();
+    if (parser.isSet(screenshotAfter)) {
+        long long seconds = 0;
+        if (!ReadWholeNumber(parser.value(screenshotAfter), 0, kMaxScreenshotSeconds, seconds)) {
+            return Refuse("--screenshot-after takes whole seconds from 0 to 600");
+        }
+        options.screenshotSeconds = static_cast<int>(seconds);
+    }
+    if (parser.isSet(benchTicks) &&
+        !ReadWholeNumber(parser.value(benchTicks), 1, 1'000'000'000, options.benchTicks)) {
+        return Refuse("--bench-ticks takes a number of main ticks from 1 to 1000000000");
+    }
+    if ((options.screenshotFile || options.benchTicks > 0) && !options.algorithm) {
+        options.algorithm = ControllerKind::EGreedy;
+    }
+    return options;
+}
+
+void ApplyWindowOptions(TFormRL& form, const WindowOptions& options) {
+    if (options.algorithm) form.CheckAlgorithm(*options.algorithm);
+    ParameterTexts texts = form.Texts();
+    const auto& given = options.texts;
+    for (const auto& [text, wanted] :
+         {std::pair<std::string&, const std::optional<std::string>&>{texts.epsilon, given.epsilon},
+          {texts.alpha, given.alpha},
+          {texts.discountRate, given.discountRate},
+          {texts.lambda, given.lambda},
+          {texts.beta, given.beta}}) {
+        if (wanted) text = *wanted;
+    }
+    form.SetParameterTexts(texts);
+    form.SetSeedText(options.seedText);
+    if (options.speed) form.SetSpeed(*options.speed);
+}
+
+}  // namespace ecosim

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QObject>
+
+#include "app/RunSpeed.h"
+
+class QTimer;
+
+namespace ecosim {
+
+// The window's two clocks: the main tick and the environment tick, at a chosen speed,
+// running or paused, or one main tick at a time.
+//
+// At 1x the two timers run on their own, every 200 ms and every 5000 ms, as the window
+// always did. At every other speed, and for Step, the environment tick follows every
+// 25th main tick counted since the last one, as the headless runner does; the main timer
+// then ticks every 200/k ms (the environment timer's interval is kept at 5000/k for the
+// record, but the count decides), and at the fastest speed it runs batches of main ticks
+// of up to kSlice each, letting the event loop run between them.
+//
+// Above 1x the scene is shown at most every kShowEvery, not after every tick; at 1x
+// after every tick.
+class RunClock final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMainInterval = 200;  // ms at 1x
+    static constexpr int kMainTicksPerEnvironmentTick = 25;
+    static constexpr int kEnviroInterval = kMainInterval * kMainTicksPerEnvironmentTick;
+    static constexpr std::chrono::milliseconds kSlice{15};
+    static constexpr std::chrono::milliseconds kShowEvery{33};
+
+    struct Hooks {
+        std::function<void()> mainTick;         // one main tick, nothing shown
+        std::function<void()> environmentTick;  // one environment tick
+        std::function<void()> endOfBatch;       // after the ticks of one event: records out
+        std::function<void()> show;             // the scene and what reads the world
+    };
+
+    RunClock(Hooks hooks, QObject* parent);
+
+    // A new run: the count starts at 0 and the clocks run at the chosen speed.
+    void Start();
+    // The run ends; both clocks stop.
+    void Stop();
+    void SetPaused(bool paused);
+    // Exactly one main tick, and the environment tick when it is the 25th since the last;
+    // a running clock is paused first.
+    void Step();
+    void SetSpeed(RunSpeed speed);
+
+    bool IsActive() const { return active_; }  // between Start and Stop
+    bool IsPaused() const { return paused_; }
+    bool IsRunning() const { return active_ && !paused_; }
+    RunSpeed Speed() const { return speed_; }
+    // Environment ticks since Start, whichever clock made them.
+    long long EnvironmentTicks() const { return environmentTicks_; }
+
+    // The two timers' events, as they come at the current speed.
+    void MainTimerEvent();
+    void EnviroTimerEvent();
+
+    QTimer* MainTimer() const { return mainTimer_; }
+    QTimer* EnviroTimer() const { return enviroTimer_; }
+
+signals:
+    // After every main tick, and after the environment tick that follows it when the
+    // count decides: the moment for whatever samples the world tick by tick.
+    void Ticked();
+    // Started, stopped, paused, resumed or a new speed.
+    void StateChanged();
+
+private:
+    // A main tick, and the environment tick after every 25th when the count decides.
+    void Tick(bool counted);
+    void ShowIfDue();
+    void Show();
+    void ApplyTimers();
+
+    Hooks hooks_;
+    QTimer* mainTimer_;
+    QTimer* enviroTimer_;
+    RunSpeed speed_ = RunSpeed::x1;
+    bool active_ = false;
+    bool paused_ = false;
+    int ticksSinceEnvironment_ = 0;
+    long long environmentTicks_ = 0;
+    std::chrono::steady_clock::time_point lastShown_;
+};
+
+}  // namespace ecosim

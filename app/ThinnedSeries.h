@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace ecosim {
+
+// A chart's series that stays cheap to draw however long a run goes: it keeps at most
+// `capacity` points. Until the capacity is reached every point received is kept as it
+// came; then neighbouring pairs merge into their mean, and from there on each kept point
+// stands for twice as many received ones. Adding a point costs O(1) amortised.
+class ThinnedSeries {
+public:
+    struct Point {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    // capacity: an even number of at least 2.
+    explicit ThinnedSeries(std::size_t capacity);
+
+    void Add(double x, double y);
+    void Clear();
+
+    // The points to draw, oldest first: the merged ones and the mean of the points
+    // received since the last merge.
+    std::vector<Point> Points() const;
+    // Every point received since the last Clear.
+    long long Received() const { return received_; }
+    // How many received points each kept point stands for.
+    long long Span() const { return span_; }
+    struct Range {
+        double low = 0.0;
+        double high = 0.0;
+    };
+    // The smallest and largest y of the points to draw; {0, 0} when there are none.
+    Range YRange() const;
+
+private:
+    void MergePairs();
+
+    std::size_t capacity_;
+    std::vector<Point> kept_;
+    // The points received since the last kept one: their sums and count.
+    double openX_ = 0.0;
+    double openY_ = 0.0;
+    long long openCount_ = 0;
+    long long span_ = 1;
+    long long received_ = 0;
+};
+
+}  // namespace ecosim

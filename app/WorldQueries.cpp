@@ -1,0 +1,45 @@
+#include "app/WorldQueries.h"
+
+#include "world/Agent.h"
+#include "world/World.h"
+
+namespace ecosim {
+
+Census TakeCensus(const World& world) {
+    Census census;
+    for (const auto& object : world.objects) {
+        if (object->kind == ObjectKind::Agent) {
+            ++census.agents;
+            const Perception& p = object->perception;
+            if (p.isLeader && p.inSwarm) ++census.leaders;
+        } else if (object->kind == ObjectKind::Adversary) {
+            ++census.adversaries;
+        }
+    }
+    return census;
+}
+
+const Agent* NearestAgent(const World& world, Vector2D point, int maxDistance) {
+    const Agent* nearest = nullptr;
+    int nearestDistance = maxDistance + 1;
+    for (const auto& object : world.objects) {
+        const auto* agent = dynamic_cast<const Agent*>(object.get());
+        if (agent == nullptr) continue;
+        const int d = Distance(agent->position, point);
+        if (d < nearestDistance) {
+            nearest = agent;
+            nearestDistance = d;
+        }
+    }
+    return nearest;
+}
+
+const Agent* FindAgent(const World& world, int objectId) {
+    for (const auto& object : world.objects) {
+        if (object->objectId != objectId) continue;
+        if (const auto* agent = dynamic_cast<const Agent*>(object.get())) return agent;
+    }
+    return nullptr;
+}
+
+}  // namespace ecosim
