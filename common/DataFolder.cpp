@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -62,7 +63,20 @@ struct DataFolder::Pending {
         std::string bytes;       // appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as this folder left it
     };
-    std::unordered_map<std::string, File> files;
+    // Looked up by the name as given, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, File, NameHash, std::equal_to<>> files;
+
+    File& Of(std::string_view name) {
+        const auto at = files.find(name);
+        if (at != files.end()) return at->second;
+        return files.emplace(std::string(name), File{}).first->second;
+    }
     std::size_t waiting = 0;
 };
 
@@ -133,9 +147,11 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) const 
         case RecordMode::Direct: AppendToDisk(fileName, text); return;
         case RecordMode::Buffered: break;
     }
-    pending_->files[std::string(fileName)].bytes.append(text);
+    pending_->Of(fileName).bytes.append(text);
     pending_->waiting += text.size();
-    if (pending_->waiting > kBufferBudget) Flush();
+    const std::size_t budget = std::clamp(pending_->files.size() * kBufferPerFile,
+                                          kMinBufferBudget, kBufferBudget);
+    if (pending_->waiting > budget) Flush();
 }
 
 std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
@@ -144,7 +160,7 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
         case RecordMode::Direct: return ReadFromDisk(fileName);
         case RecordMode::Buffered: break;
     }
-    const auto at = pending_->files.find(std::string(fileName));
+    const auto at = pending_->files.find(fileName);
     if (at == pending_->files.end()) return ReadFromDisk(fileName);
     Pending::File& file = at->second;
     // Trusted only while the disk agrees: someone else may have written into the file.
@@ -161,7 +177,7 @@ void DataFolder::Truncate(std::string_view fileName) const {
         case RecordMode::Direct: TruncateOnDisk(fileName); return;
         case RecordMode::Buffered: break;
     }
-    Pending::File& file = pending_->files[std::string(fileName)];
+    Pending::File& file = pending_->Of(fileName);
     pending_->waiting -= file.bytes.size();
     file.bytes = std::string();
     if (file.knownEmpty && EmptyOnDisk(fileName)) return;

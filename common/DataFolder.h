@@ -28,11 +28,14 @@ enum class RecordMode {
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
-    // Bytes that may wait in memory before every buffered file is written out. Small
-    // enough that a long run's memory stays flat (a run of the standard world writes
-    // about 1.7 MB per thousand ticks), large enough that a file is opened about once
-    // per several hundred ticks instead of at every tick.
-    static constexpr std::size_t kBufferBudget = 1u << 18;
+    // Bytes that may wait in memory before every buffered file is written out: 16 KiB for
+    // each file with waiting bytes, within 256 KiB and kBufferBudget. Small enough that a
+    // long run's memory stays flat (the standard world writes about 1.7 MB per thousand
+    // ticks into some thirty files), large enough that a file is opened about once per
+    // several hundred ticks instead of at every tick, even with ten thousand swarms.
+    static constexpr std::size_t kBufferPerFile = 16u << 10;
+    static constexpr std::size_t kMinBufferBudget = 256u << 10;
+    static constexpr std::size_t kBufferBudget = 256u << 20;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);

@@ -50,12 +50,15 @@ void ContactPassIndexed(World& world) {
     std::vector<int> later;
     for (int q = 0; q + 1 < n; ++q) {
         RLObject& a = *objects[q];
+        // A pair with a tower neither moves nor harms anyone.
+        if (a.kind == ObjectKind::Tower) continue;
         const Vector2D start = a.position;
         // Only the objects that can touch a, even after it drifts a little.
         later.clear();
         const int reach = a.radius + maxRadius + kDriftAllowance;
         world.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
-            if (o.listIndex > q && std::abs(o.position.x - start.x) <= reach &&
+            if (o.listIndex > q && o.kind != ObjectKind::Tower &&
+                std::abs(o.position.x - start.x) <= reach &&
                 std::abs(o.position.y - start.y) <= reach) {
                 later.push_back(o.listIndex);
             }

@@ -53,11 +53,19 @@ void RandomToggle(Random& random, bool& flag, double p) {
 Ecosystem::Ecosystem(std::string workingDirectory, RecordMode recordMode)
     : world_(std::move(workingDirectory), recordMode) {}
 
-std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height) {
-    if (width >= kMinWorldWidth && height >= kMinWorldHeight) return std::nullopt;
-    return "The world is too small for its towers: it needs at least " +
-           std::to_string(kMinWorldWidth) + " x " + std::to_string(kMinWorldHeight) +
-           " pixels, but has " + std::to_string(width) + " x " + std::to_string(height) + ".";
+std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height, int scale) {
+    if (width < kMinWorldWidth || height < kMinWorldHeight) {
+        return "The world is too small for its towers: it needs at least " +
+               std::to_string(kMinWorldWidth) + " x " + std::to_string(kMinWorldHeight) +
+               " pixels, but has " + std::to_string(width) + " x " + std::to_string(height) + ".";
+    }
+    const long long side = std::max(1, scale);
+    if (width * side > kMaxWorldSide || height * side > kMaxWorldSide) {
+        return "The world is too large: it may have at most " + std::to_string(kMaxWorldSide) +
+               " x " + std::to_string(kMaxWorldSide) + " pixels, but has " +
+               std::to_string(width * side) + " x " + std::to_string(height * side) + ".";
+    }
+    return std::nullopt;
 }
 
 bool Ecosystem::TowersPlaceable(std::uint32_t seed, int width, int height) {
@@ -66,7 +74,9 @@ bool Ecosystem::TowersPlaceable(std::uint32_t seed, int width, int height) {
 }
 
 std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
-    if (auto problem = WorldSizeProblem(settings.width, settings.height)) return problem;
+    if (auto problem = WorldSizeProblem(settings.width, settings.height, settings.scale)) {
+        return problem;
+    }
     const std::uint32_t startSeed =
         settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
     if (!TowersPlaceable(startSeed, settings.width, settings.height)) {
@@ -237,12 +247,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
         return;
     }
     // A swarm wraps together: every agent that shares the crossing agent's leader.
-    const int leaderId = object.perception.leaderId;
-    for (const auto& other : world_.objects) {
-        if (other->kind == ObjectKind::Agent && other->PerceptionSnapshot().leaderId == leaderId) {
-            wrap(*other);
-        }
-    }
+    world_.ForEachAgentLedBy(object.perception.leaderId, wrap);
 }
 
 void Ecosystem::WorldStep() {

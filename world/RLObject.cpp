@@ -50,17 +50,28 @@ void World::Clear() {
 void World::BeginTick() {
     indexed_ = !referencePaths;
     if (!indexed_) return;
-    std::vector<int> agentIds;
+    int agents = 0;
+    agentIdsRepeat_ = false;
+    leaderIdsOutOfRange_ = false;
+    std::vector<char>& seen = seenIds_;
+    seen.assign(static_cast<std::size_t>(std::max(objectCounter, 0)) + 1, 0);
+    for (const int id : usedLeaderIds_) byLeader_[id].clear();
+    usedLeaderIds_.clear();
+    if (byLeader_.size() < seen.size()) byLeader_.resize(seen.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        objects[i]->index.listIndex = static_cast<int>(i);
-        objects[i]->index.agentSlot = -1;
-        if (objects[i]->kind == ObjectKind::Agent) {
-            objects[i]->index.agentSlot = static_cast<int>(agentIds.size());
-            agentIds.push_back(objects[i]->objectId);
+        RLObject& o = *objects[i];
+        o.index.listIndex = static_cast<int>(i);
+        o.index.agentSlot = -1;
+        if (o.kind != ObjectKind::Agent) continue;
+        o.index.agentSlot = agents++;
+        AddToLeaderList(o);
+        const int id = o.objectId;
+        if (id < 0 || id >= static_cast<int>(seen.size()) || seen[id]) {
+            agentIdsRepeat_ = true;  // or an id no counter gave: take the safe scan
+        } else {
+            seen[id] = 1;
         }
     }
-    std::sort(agentIds.begin(), agentIds.end());
-    agentIdsRepeat_ = std::adjacent_find(agentIds.begin(), agentIds.end()) != agentIds.end();
     grid.Build(objects, width, height);
     swarms.Build(objects, grid);
 }
@@ -68,6 +79,44 @@ void World::BeginTick() {
 void World::EndTick() {
     indexed_ = false;
     swarms.Clear();
+}
+
+void World::AddToLeaderList(RLObject& agent) {
+    const int id = agent.perception.leaderId;
+    if (id < 0 || id >= static_cast<int>(byLeader_.size())) {
+        leaderIdsOutOfRange_ = true;
+        agent.index.leaderListPlace = -1;
+        return;
+    }
+    auto& led = byLeader_[id];
+    if (led.empty()) usedLeaderIds_.push_back(id);
+    agent.index.leaderListPlace = static_cast<int>(led.size());
+    led.push_back(&agent);
+}
+
+void World::LeaderIdChanged(RLObject& agent, int previous) {
+    if (!indexed_) return;
+    const int place = agent.index.leaderListPlace;
+    if (previous >= 0 && previous < static_cast<int>(byLeader_.size()) && place >= 0) {
+        auto& old = byLeader_[previous];
+        if (place < static_cast<int>(old.size()) && old[place] == &agent) {
+            old[place] = old.back();
+            old[place]->index.leaderListPlace = place;
+            old.pop_back();
+        }
+    }
+    AddToLeaderList(agent);
+}
+
+void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {
+    if (!indexed_ || leaderIdsOutOfRange_) {
+        for (const auto& o : objects) {
+            if (o->kind == ObjectKind::Agent && o->PerceptionSnapshot().leaderId == leaderId) f(*o);
+        }
+        return;
+    }
+    if (leaderId < 0 || leaderId >= static_cast<int>(byLeader_.size())) return;
+    for (RLObject* o : byLeader_[leaderId]) f(*o);
 }
 
 void World::Moved(RLObject& object) {

@@ -112,6 +112,7 @@ public:
         int cell = -1;
         Vector2D position;
         int agentSlot = -1;
+        int leaderListPlace = -1;  // where it stands in the world's list of its leader's agents
     } index;
 
 private:

@@ -107,7 +107,9 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.isLeader = leader.objectId == sensor.ownerId;
     perception.leaderPosition = leader.position;
     perception.leaderBehaviour = leader.CurrentBehaviour();
+    const int previousLeaderId = perception.leaderId;
     perception.leaderId = leader.objectId;
+    if (previousLeaderId != perception.leaderId) world.LeaderIdChanged(owner, previousLeaderId);
     const Perception led = leader.PerceptionSnapshot();
     perception.towerExit = led.towerExit;
     perception.visitedTower = led.visitedTower;

@@ -35,17 +35,17 @@ void SwarmIndex::Build(const std::vector<std::unique_ptr<RLObject>>& objects,
     queued_.assign(n, 0);
     for (int slot = 0; slot < static_cast<int>(n); ++slot) {
         if (claim_[slot] >= 0) continue;
-        std::vector<int>& group = groups_[slot];
+        Group& group = groups_[slot];
         ComputeGroup(slot, group);
         for (const int member : group) claim_[member] = slot;
     }
 }
 
-const std::vector<int>& SwarmIndex::GroupOf(const RLObject& agent) const {
+const SwarmIndex::Group& SwarmIndex::GroupOf(const RLObject& agent) const {
     return groups_[claim_[agent.index.agentSlot]];
 }
 
-void SwarmIndex::ComputeGroup(int leader, std::vector<int>& group) const {
+void SwarmIndex::ComputeGroup(int leader, Group& group) const {
     std::vector<int>& candidates = scratch_;
     candidates.clear();
     const Vector2D centre = agents_[leader]->position;
@@ -113,7 +113,7 @@ void SwarmIndex::Settle() {
 }
 
 void SwarmIndex::Process(int slot) {
-    std::vector<int>& old = groups_[slot];
+    Group& old = groups_[slot];
     const int holder = claim_[slot];
     if (holder >= 0 && holder < slot) {
         // Held by an earlier leader: if it led a group, that group is gone, and its members
@@ -129,7 +129,7 @@ void SwarmIndex::Process(int slot) {
         return;
     }
     // It leads.
-    std::vector<int>& group = nextGroup_;
+    Group& group = nextGroup_;
     ComputeGroup(slot, group);
     claim_[slot] = slot;
     for (std::size_t i = 1; i < group.size(); ++i) {
@@ -153,7 +153,7 @@ void SwarmIndex::Process(int slot) {
         Push(left);
         PushLeadersNear(agents_[left]->position, slot, left);
     }
-    old.swap(group);
+    std::swap(old, group);
 }
 
 }  // namespace ecosim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -25,6 +26,26 @@ public:
     static constexpr int kRange = 50;     // an agent's sensor range, the swarm's reach
     static constexpr int kMaxMembers = 9;  // the leader and eight followers
 
+    // The slots of one group, leader first, held in place.
+    class Group {
+    public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        int operator[](std::size_t i) const { return slots_[i]; }
+        const int* begin() const { return slots_; }
+        const int* end() const { return slots_ + size_; }
+        void clear() { size_ = 0; }
+        void push_back(int slot) { slots_[size_++] = slot; }
+        void erase(const int* at) {
+            std::copy(at + 1, end(), slots_ + (at - slots_));
+            --size_;
+        }
+
+    private:
+        int slots_[kMaxMembers];
+        std::size_t size_ = 0;
+    };
+
     // Groups every agent of the list from scratch. Agents get their slots in list order.
     void Build(const std::vector<std::unique_ptr<RLObject>>& objects, const SpatialGrid& grid);
     void Clear();
@@ -35,7 +56,7 @@ public:
     void Settle();
 
     // The group holding the agent, leader first.
-    const std::vector<int>& GroupOf(const RLObject& agent) const;
+    const Group& GroupOf(const RLObject& agent) const;
     RLObject& Agent(int slot) const { return *agents_[slot]; }
 
 private:
@@ -45,17 +66,17 @@ private:
     void PushLeadersNear(Vector2D p, int after, int before);
     // The group slot would lead now: itself, then the first eight later agents within
     // range that no earlier leader holds.
-    void ComputeGroup(int leader, std::vector<int>& group) const;
+    void ComputeGroup(int leader, Group& group) const;
     void Process(int slot);
 
     const SpatialGrid* grid_ = nullptr;
     std::vector<RLObject*> agents_;       // by slot, in list order
     std::vector<int> claim_;              // the slot of each agent's leader, -1 while ungrouped
-    std::vector<std::vector<int>> groups_;  // by leader slot: the group, leader first
+    std::vector<Group> groups_;  // by leader slot: the group, leader first
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
     std::vector<char> queued_;
     mutable std::vector<int> scratch_;
-    std::vector<int> nextGroup_;
+    Group nextGroup_;
 };
 
 }  // namespace ecosim

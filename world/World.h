@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -73,12 +75,23 @@ public:
     bool AgentIdsRepeat() const { return agentIdsRepeat_; }
     // After an object's position changed during the tick.
     void Moved(RLObject& object);
+    // After an agent's perception.leaderId changed during the tick.
+    void LeaderIdChanged(RLObject& agent, int previous);
+    // Every agent whose perception.leaderId is leaderId (in list order when not indexed;
+    // in no particular order when indexed).
+    void ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f);
     SpatialGrid grid;
     SwarmIndex swarms;
 
 private:
     bool indexed_ = false;
     bool agentIdsRepeat_ = false;
+    std::vector<char> seenIds_;
+    // The agents of each leaderId (an objectId, so below the counter), while indexed.
+    std::vector<std::vector<RLObject*>> byLeader_;
+    std::vector<int> usedLeaderIds_;
+    bool leaderIdsOutOfRange_ = false;
+    void AddToLeaderList(RLObject& agent);
     std::unique_ptr<ControllerSet> emptyControllers_;
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };
