@@ -19,7 +19,9 @@
 #   stopped) or has exited with 0, and fails when it exited with another status;
 # - sbatch runs the job array's tasks one after another on this machine (stand-ins/sbatch);
 # - ./scripts/test.sh, the whole test suite that this test belongs to, is not run here:
-#   it is what CI runs (.ci/run), which is checked instead.
+#   it is what CI runs (.ci/run), which is checked instead; and within the scripts that
+#   the Markdown documents call, scripts/install-deps.sh and scripts/build.sh do nothing
+#   (built-already.sh): the suite runs after both, on this build.
 #
 # Usage: doc-commands.sh SOURCE_DIR BUILD_DIR DOCUMENT
 set -uo pipefail
@@ -75,16 +77,23 @@ scratch=$work/scratch
 mkdir -p "$scratch" "$work/home"
 if [[ $document == *.md ]]; then
   for entry in "$source_dir"/* "$source_dir"/.ci; do
-    [[ $(basename "$entry") == build ]] || ln -s "$entry" "$scratch/"
+    case $(basename "$entry") in
+      build | scripts) ;;
+      *) ln -s "$entry" "$scratch/" ;;
+    esac
   done
   ln -s "$build_dir" "$scratch/build"
+  mkdir "$scratch/scripts"
+  ln -s "$source_dir"/scripts/* "$scratch/scripts/"
+  for done_before in install-deps.sh build.sh; do
+    ln -sf "$here/built-already.sh" "$scratch/scripts/$done_before"
+  done
 fi
 
 export PATH="$prefix/bin:$here/stand-ins:$PATH"
 export HOME=$work/home
 export QT_QPA_PLATFORM=offscreen
-export ECOSIM_BUILD_DIR=$build_dir
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY ECOSIM_BUILD_DIR
 
 is_window_command() {
   local program=${1%% *}
