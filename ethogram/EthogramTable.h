@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CopyOnWrite.h"
 #include "ethogram/EthogramRows.h"
 
 namespace ecosim {
@@ -12,7 +13,9 @@ class DataFolder;
 
 // The rows of one swarm's ethogram file, read back at an episode end, and the measure
 // computed from them: the mean share of the lower approximation of the taken rows, as in
-// rough set theory. Held by value by its controller; copying copies all three lists.
+// rough set theory. Held by value by its controller; a copy shares the three lists until
+// one of the two tables changes them (a follower's copy of its leader's table is made at
+// every step and usually never changed).
 class EthogramTable {
 public:
     using Row = EthogramRow;
@@ -28,11 +31,11 @@ public:
     std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber);
 
     // The rows as last loaded; they stay until a load finds at least one line.
-    const std::vector<Row>& RawRows() const { return rawRows_; }
+    const std::vector<Row>& RawRows() const { return *rawRows_; }
     // The last evaluation's working copy, its condition columns replaced by interval numbers.
-    const std::vector<Row>& Rows() const { return rows_; }
+    const std::vector<Row>& Rows() const { return *rows_; }
     // Per condition column 1..6, the last evaluation's interval bounds as (lower, upper) pairs.
-    const std::vector<std::vector<double>>& IntervalBounds() const { return intervalBounds_; }
+    const std::vector<std::vector<double>>& IntervalBounds() const { return *intervalBounds_; }
 
 private:
     // Measures column of rows and stores its bounds; the column's numbers, or nothing.
@@ -40,9 +43,9 @@ private:
     // Replaces the column's texts by interval numbers; a single interval keeps the texts.
     void Discretize(int column, const std::vector<double>& values);
 
-    std::vector<Row> rows_;
-    std::vector<Row> rawRows_;
-    std::vector<std::vector<double>> intervalBounds_;
+    CopyOnWrite<std::vector<Row>> rows_;
+    CopyOnWrite<std::vector<Row>> rawRows_;
+    CopyOnWrite<std::vector<std::vector<double>>> intervalBounds_;
 };
 
 // Evaluates the swarm's table at an episode end and keeps the measure when there is one;
