@@ -144,7 +144,7 @@ void DataFolder::Prepare() const {
 void DataFolder::Append(std::string_view fileName, std::string_view text) const {
     switch (mode_) {
         case RecordMode::Off: return;
-        case RecordMode::Direct: AppendToDisk(fileName, text); return;
+        case RecordMode::Direct: AppendToDisk(fileName, text, /*lineByLine=*/true); return;
         case RecordMode::Buffered: break;
     }
     pending_->Of(fileName).bytes.append(text);
@@ -201,10 +201,23 @@ void DataFolder::Flush() const {
     pending_->waiting = 0;
 }
 
-void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) const {
+void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text,
+                              bool lineByLine) const {
     const Descriptor file = Open(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT);
-    const std::size_t lost = IsRegular(file) ? WriteAll(file.Get(), text) : text.size();
-    unwrittenBytes_ += static_cast<long long>(lost);
+    if (!IsRegular(file)) {
+        unwrittenBytes_ += static_cast<long long>(text.size());
+        return;
+    }
+    if (!lineByLine) {
+        unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text));
+        return;
+    }
+    // The straightforward form: every line written and flushed on its own.
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+        unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text.substr(0, end)));
+        text.remove_prefix(end);
+    }
 }
 
 std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) const {

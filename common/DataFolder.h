@@ -75,7 +75,8 @@ public:
 private:
     struct Pending;  // the buffered form's state
 
-    void AppendToDisk(std::string_view fileName, std::string_view text) const;
+    void AppendToDisk(std::string_view fileName, std::string_view text,
+                      bool lineByLine = false) const;
     std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
     // Whether the file could be opened for writing (and so was emptied).
     bool TruncateOnDisk(std::string_view fileName) const;
