@@ -22,11 +22,23 @@ QList<QPointF> ToQPoints(const ThinnedSeries& series) {
     return points;
 }
 
-// A range that holds low and high, never empty, with round numbers at its ticks.
+// A range that holds low and high, never empty, from and to round numbers with ticks at
+// round steps. A chart lays its axis out anew at every change of range, which costs far
+// more than drawing the points, so an axis is touched only when its round range changes.
 void FitAxis(QValueAxis* axis, double low, double high) {
     if (!(high > low)) high = low + 1.0;
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
+    const double rough = (high - low) / 4.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * magnitude;
+        if (step >= rough) break;
+    }
+    const double niceLow = std::floor(low / step) * step;
+    const double niceHigh = std::ceil(high / step) * step;
+    const int ticks = static_cast<int>(std::lround((niceHigh - niceLow) / step)) + 1;
+    if (axis->min() != niceLow || axis->max() != niceHigh) axis->setRange(niceLow, niceHigh);
+    if (axis->tickCount() != ticks) axis->setTickCount(ticks);
 }
 
 double LastX(const ThinnedSeries& series, double otherwise) {
@@ -92,6 +104,7 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     c.x->setLabelFormat("%.0f");
     c.y = new QValueAxis();
     c.y->setTitleText(yTitle);
+    c.y->setLabelFormat("%g");
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
     return c;
@@ -122,9 +135,10 @@ void ChartsDock::showEvent(QShowEvent* event) {
 }
 
 void ChartsDock::Redraw(bool force) {
-    if (!changed_) return;
+    // A hidden dock draws nothing; showing it brings it up to date.
+    if (!changed_ || !isVisible()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && (now - lastRedraw_ < kRedrawEvery || !isVisible())) return;
+    if (!force && now - lastRedraw_ < kRedrawEvery) return;
     lastRedraw_ = now;
     changed_ = false;
 

@@ -15,6 +15,9 @@ RunClock::RunClock(Hooks hooks, QObject* parent)
     mainTimer_->setInterval(kMainInterval);
     enviroTimer_->setObjectName("TimerEnviro");
     enviroTimer_->setInterval(kEnviroInterval);
+    // Coarse timers may drift by 5 %, which would let the two clocks part.
+    mainTimer_->setTimerType(Qt::PreciseTimer);
+    enviroTimer_->setTimerType(Qt::PreciseTimer);
     connect(mainTimer_, &QTimer::timeout, this, &RunClock::MainTimerEvent);
     connect(enviroTimer_, &QTimer::timeout, this, &RunClock::EnviroTimerEvent);
 }

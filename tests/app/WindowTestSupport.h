@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ protected:
 
     Ecosystem& Eco() { return form->GetEcosystem(); }
     std::size_t ObjectCount() { return Eco().GetWorld().objects.size(); }
+    const std::string& Root() const { return root_; }
 
     std::unique_ptr<TFormRL> form;
     std::vector<Message> messages;
@@ -80,5 +82,19 @@ protected:
 private:
     std::string root_;
 };
+
+// A program run through the shell: its exit status and what it wrote to either stream.
+struct ProgramResult {
+    int status = -1;
+    std::string output;
+};
+ProgramResult RunProgram(const std::string& command);
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> ReadFolder(const std::filesystem::path& folder);
+
+// The world's state as the trace dump writes it: positions, energies, perception, the
+// generator's state.
+std::string WorldTrace(const Ecosystem& ecosystem);
 
 }  // namespace ecosim::testing

@@ -1,0 +1,98 @@
+// The window's command line: the runner's names and checks, refusals with status 2 before
+// any window, and the options landing in the window's controls.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/CommandLine.h"
+#include "app/RunClock.h"
+#include "tests/app/WindowTestSupport.h"
+
+namespace ecosim::testing {
+namespace {
+
+std::variant<WindowOptions, CommandLineExit> Parse(QStringList arguments) {
+    arguments.prepend("ecosim");
+    return ParseWindowCommandLine(arguments);
+}
+
+TEST(WindowCommandLine, RefusesWhatTheRunnerRefusesNamingTheOption) {
+    const struct {
+        QStringList arguments;
+        const char* message;  // the start of what follows "ecosim: "
+    } cases[] = {
+        {{"--epsilon", "abc"}, "--epsilon: 'abc' is not a valid floating point value"},
+        {{"--discount-rate", "0,5"}, "--discount-rate: '0,5' is not a valid floating point value"},
+        {{"--beta", "nan"}, "--beta: 'nan' is not a valid floating point value"},
+        {{"--seed", "-1"}, "--seed: '-1' is not a seed"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is not a seed"},
+        {{"--algorithm", "q"}, "--algorithm: unknown algorithm 'q'"},
+        {{"--start"}, "--start needs --algorithm"},
+        {{"--speed", "3x"}, "--speed: '3x' is not one of"},
+        {{"--ticks", "5"}, "Unknown option 'ticks'"},
+        {{"--bench-ticks", "0"}, "--bench-ticks takes"},
+        {{"extra"}, "unexpected argument 'extra'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto parsed = Parse(c.arguments);
+        const auto* exit = std::get_if<CommandLineExit>(&parsed);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->status, 2);
+        EXPECT_EQ(exit->text.rfind("ecosim: " + std::string(c.message), 0), 0u) << exit->text;
+    }
+}
+
+TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
+    const auto parsed = Parse({"--help"});
+    const auto& exit = std::get<CommandLineExit>(parsed);
+    EXPECT_EQ(exit.status, 0);
+    for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
+                             "--lambda", "--beta", "--speed", "--start", "--version",
+                             "q-learning", "actor-critic-rs"}) {
+        EXPECT_NE(exit.text.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(exit.text.find("--bench-ticks"), std::string::npos);
+    EXPECT_EQ(exit.text.find("--screenshot"), std::string::npos);
+}
+
+TEST(WindowCommandLine, ABadValueEndsTheProgramBeforeAnyWindowOpens) {
+    // No display at all: the refusal must come before Qt looks for one.
+    const ProgramResult r = RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
+                                       std::string(ECOSIM_WINDOW) + " --lambda x --start");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("ecosim: --lambda: 'x' is not a valid floating point value"),
+              std::string::npos)
+        << r.output;
+}
+
+using CommandLineWindow = WindowTest;
+
+TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
+    const auto parsed = Parse({"--algorithm", "mc-on-policy", "--seed", "42", "--alpha", "0.5",
+                               "--lambda", "1e-3", "--speed", "10x", "--start"});
+    const auto& options = std::get<WindowOptions>(parsed);
+    EXPECT_TRUE(options.start);
+    ApplyWindowOptions(*form, options);
+
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonMCOP")->isChecked());
+    EXPECT_EQ(Edit("EditSeed")->text(), "42");
+    EXPECT_EQ(Edit("EditAlpha")->text(), "0.5");
+    EXPECT_EQ(Edit("EditLambda")->text(), "1e-3");
+    // The texts not given keep the window's own.
+    EXPECT_EQ(Edit("EditEpsilon")->text(), "0.1");
+    EXPECT_EQ(Edit("EditDRate")->text(), "0.1");
+    EXPECT_EQ(Find<QComboBox>("ComboSpeed")->currentText(), "10x");
+
+    form->ButtonEcoStartClick();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
+    EXPECT_EQ(Eco().seed, 42u);
+    EXPECT_EQ(Eco().parameters.alpha, 0.5);
+    EXPECT_EQ(Eco().parameters.lambda, 0.001);
+    EXPECT_EQ(Find<QTimer>("TimerMain")->interval(), 20);
+}
+
+}  // namespace
+}  // namespace ecosim::testing
