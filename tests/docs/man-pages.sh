@@ -5,7 +5,7 @@
 set -euo pipefail
 status=0
 for page in "$@"; do
-  for width in 80 250; do
+  for width in 60 80 250; do
     errors=$(MANWIDTH=$width man --warnings -l "$page" 2>&1 >/dev/null)
     if [[ -n $errors ]]; then
       echo "$page (width $width): $errors" >&2
