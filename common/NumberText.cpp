@@ -42,7 +42,59 @@ bool DecimalOrderIsPositive(std::string_view number) {
 
 }  // namespace
 
-std::string FormatFixed6(double value) { return ToChars(value, std::chars_format::fixed, 6); }
+namespace {
+
+// printf's "%.6f" of a value below 2^53 / 10^6 in magnitude, computed exactly: the value
+// is m * 2^e with an integer m, so value * 10^6 = m * 10^6 * 2^e is an integer shifted
+// right by -e bits, rounded half to even on its exact bits. false for other values.
+bool AppendFixed6Exactly(std::string& out, double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e9) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
+    // |value| = mantissa * 2^(exponent - 53), mantissa an integer below 2^53.
+    const auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;  // a right shift when positive
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000u;
+    unsigned long long units = 0;  // |value| in millionths, rounded
+    if (shift <= 0) {
+        units = static_cast<unsigned long long>(scaled << -shift);
+    } else if (shift >= 120) {
+        units = 0;  // far below half a millionth
+    } else {
+        const unsigned __int128 one = 1;
+        const unsigned __int128 kept = scaled >> shift;
+        const unsigned __int128 rest = scaled & ((one << shift) - 1);
+        const unsigned __int128 half = one << (shift - 1);
+        units = static_cast<unsigned long long>(kept);
+        if (rest > half || (rest == half && (kept & 1) != 0)) ++units;
+    }
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, units / 1000000u).ptr;
+    if (std::signbit(value)) out += '-';
+    out.append(digits, end);
+    out += '.';
+    unsigned long long millionths = units % 1000000u;
+    char tail[6];
+    for (int i = 5; i >= 0; --i) {
+        tail[i] = static_cast<char>('0' + millionths % 10);
+        millionths /= 10;
+    }
+    out.append(tail, 6);
+    return true;
+}
+
+}  // namespace
+
+void AppendFixed6(std::string& out, double value) {
+    if (AppendFixed6Exactly(out, value)) return;
+    out += ToChars(value, std::chars_format::fixed, 6);
+}
+
+std::string FormatFixed6(double value) {
+    std::string text;
+    AppendFixed6(text, value);
+    return text;
+}
 
 std::string FormatGeneral6(double value) {
     return ToChars(value, std::chars_format::general, 6);

@@ -11,6 +11,8 @@ namespace ecosim {
 
 // printf's "%.6f": 0.500000, -1.000000.
 std::string FormatFixed6(double value);
+// The same, appended to out without a string of its own.
+void AppendFixed6(std::string& out, double value);
 // printf's "%g" (precision 6), a C++ stream's default form: 0, -1, 0.5, 1e-05.
 std::string FormatGeneral6(double value);
 // The same for an extended-precision value, rounded once from its own digits.

@@ -48,9 +48,9 @@ std::string EthogramBlock(int state, int condition, int chosenBehaviour, double 
         block += prefix;
         block += std::to_string(action);
         block += ' ';
-        block += FormatFixed6(probabilityOf(action));
+        AppendFixed6(block, probabilityOf(action));
         block += ' ';
-        block += FormatFixed6(valueOf(action));
+        AppendFixed6(block, valueOf(action));
         block += ' ';
         block += rewardText;
         block += ' ';
