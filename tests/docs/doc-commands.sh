@@ -4,8 +4,9 @@
 #
 # Which lines are commands: in Markdown, the lines of fenced code blocks that start with
 # "$ "; in a manual page, the lines of the rendered page that start with "$ " (its
-# examples). A fenced line that starts like a command (ecosim-run, build/, ./scripts/ ...)
-# without "$ " is an error, and so is a document without any command.
+# examples). In Markdown, a fenced line that starts like a command (ecosim-run, build/,
+# ./scripts/ ...) without "$ ", or such a command in an indented code block, is an error,
+# and so is a document without any command.
 #
 # How they run: one after another, in the document's own scratch folder, with the programs
 # installed from this build into a temporary prefix first on PATH, HOME in the scratch
@@ -33,7 +34,9 @@ window_seconds=${WINDOW_SECONDS:-2}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-doc-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+window_session=""
+# A window left running when the test ends early is stopped with its session.
+trap '[[ -n $window_session ]] && kill -TERM -- -"$window_session" 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
   echo "$name: $*" >&2
@@ -44,13 +47,13 @@ fail() {
 extract() {
   case $document in
     *.md)
-      awk '
+      awk -v command='^(\\$ )?((ecosim|ecosim-run|ecosim-plot|parallel|sbatch|cmake|cpack|mkdir)( |$)|build/|\\./scripts/|scripts/|bench/)' '
         /^[ \t]*```/ { fenced = !fenced; next }
-        !fenced { next }
+        # An indented code block is not run: its commands must move into a fenced one.
+        !fenced { if ($0 ~ /^    / && substr($0, 5) ~ command) print FNR "\tUNMARKED " $0; next }
         /^[ \t]*\$ / { line = $0; sub(/^[ \t]*\$ /, "", line); print FNR "\t" line; next }
-        /^[ \t]*(ecosim|ecosim-run|ecosim-plot|build\/|\.\/scripts\/|scripts\/|bench\/|parallel|sbatch|cmake|cpack|mkdir)( |$)/ {
-          print FNR "\tUNMARKED " $0
-        }' "$document"
+        { line = $0; sub(/^[ \t]*/, "", line); if (line ~ command) print FNR "\tUNMARKED " $0 }
+      ' "$document"
       ;;
     *)
       # The ASCII rendering: dashes and quotes as typed.
@@ -63,7 +66,7 @@ extract() {
 commands=$(extract)
 [[ -n $commands ]] || fail "no command line found (lines starting with '\$ ')"
 if unmarked=$(grep $'^[0-9]*\tUNMARKED ' <<<"$commands"); then
-  fail "a code block shows a command without '\$ ' in front of it, which this test would not run:
+  fail "a command shown in an indented code block, or in a fenced one without '\$ ' in front, which this test would not run:
 $(sed 's/\tUNMARKED / /' <<<"$unmarked")"
 fi
 
@@ -117,6 +120,7 @@ window_up() {
 # stayed up for window_seconds.
 run_window_command() {
   (cd "$scratch" && exec setsid bash -c "$1") </dev/null >"$log" 2>&1 &
+  window_session=$!
   local session=$! tenths=0
   # What comes before the window may take a while: run-window.sh builds first.
   until window_up "$session"; do
@@ -150,6 +154,7 @@ while IFS=$'\t' read -r -u 3 line command; do
   if is_window_command "$command"; then
     run_window_command "$command"
     status=$?
+    window_session=""
   else
     (cd "$scratch" && timeout 300 bash -c "$command") </dev/null >"$log" 2>&1
     status=$?
