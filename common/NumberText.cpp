@@ -1,6 +1,8 @@
 #include "common/NumberText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -48,17 +50,16 @@ namespace {
 // is m * 2^e with an integer m, so value * 10^6 = m * 10^6 * 2^e is an integer shifted
 // right by -e bits, rounded half to even on its exact bits. false for other values.
 bool AppendFixed6Exactly(std::string& out, double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 9.0e9) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-    // |value| = mantissa * 2^(exponent - 53), mantissa an integer below 2^53.
-    const auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;  // a right shift when positive
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000u;
+    if (!(std::fabs(value) < 9.0e9)) return false;  // also every NaN and infinity
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    // |value| = mantissa * 2^-shift with an integer mantissa below 2^53; below 9e9 the
+    // shift is always positive. Subnormals are far below half a millionth.
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000u;
     unsigned long long units = 0;  // |value| in millionths, rounded
-    if (shift <= 0) {
-        units = static_cast<unsigned long long>(scaled << -shift);
-    } else if (shift >= 120) {
+    if (biased == 0 || shift >= 120) {
         units = 0;  // far below half a millionth
     } else {
         const unsigned __int128 one = 1;
