@@ -35,6 +35,17 @@ TYPED_TEST(ControllerConformanceTest, FillsToCapacityThenRefuses) {
     EXPECT_EQ(Everything(c), full);
 }
 
+// A state offers at least one action and at most one of each of the twelve behaviours.
+TYPED_TEST(ControllerConformanceTest, RefusesAStateWithNoActionOrMoreThanTwelve) {
+    TypeParam c = MakeController<TypeParam>(this->random_, {}, 0);
+    const std::vector<double> values(13, 0.0);
+    const std::vector<int> ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1};
+    EXPECT_FALSE(test::AddState(c, std::vector<double>{}, std::vector<int>{}));
+    EXPECT_FALSE(test::AddState(c, values, ids));
+    EXPECT_EQ(c.StateCount(), 0);
+    EXPECT_TRUE(test::AddState(c, std::vector<double>(12, 0.0), std::vector<int>(ids.begin(), ids.end() - 1)));
+}
+
 // A follower's controller is overwritten in place by its leader's and then learns alone.
 TYPED_TEST(ControllerConformanceTest, AssignmentCopiesInPlaceAndStaysIndependent) {
     TypeParam leader = MakeController<TypeParam>(this->random_);
