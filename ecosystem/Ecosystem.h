@@ -56,6 +56,9 @@ class Ecosystem {
 public:
     static constexpr int kMinWorldWidth = 376;   // six tower columns 75 apart
     static constexpr int kMinWorldHeight = 522;  // four tower rows 175 apart
+    // Of the whole world (tile times scale), each side: the sensing grid's cells then need
+    // at most about 100 MB, and every pixel sum and distance stays far inside an int.
+    static constexpr int kMaxWorldSide = 100000;
     static constexpr int kMainTicksPerEnvironmentTick = 25;
 
     // Records are buffered by default and written out at the end of every main tick
@@ -63,8 +66,9 @@ public:
     explicit Ecosystem(std::string workingDirectory = ".",
                        RecordMode recordMode = RecordMode::Buffered);
 
-    // A sentence for the user when a world of that size cannot hold its towers.
-    static std::optional<std::string> WorldSizeProblem(int width, int height);
+    // A sentence for the user when a world of that size (scale x scale tiles of width x
+    // height) cannot hold its towers or is too large.
+    static std::optional<std::string> WorldSizeProblem(int width, int height, int scale = 1);
     // The towers' spacing is met by redrawing whole columns until it holds; near the
     // smallest sizes that takes longer than anyone waits. Whether the placement from this
     // seed ends within a budget of random draws (a fraction of a second).
