@@ -51,18 +51,17 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         "as a user would; --start then presses Start.");
     const QCommandLineOption help({"h", "help"}, "Print this help and exit.");
     const QCommandLineOption version("version", "Print the version and exit.");
-    const QCommandLineOption algorithm({"a", "algorithm"},
-                                       "The learning algorithm, by index or name:" + AlgorithmList(),
-                                       "name");
-    const QCommandLineOption seed({"s", "seed"},
-                                  "The seed of the run, 0..4294967295 (default: the calendar time).",
-                                  "seed");
+    const QCommandLineOption algorithm(
+        {"a", "algorithm"}, "The learning algorithm, by index or name:" + AlgorithmList(), "name");
+    const QCommandLineOption seed(
+        {"s", "seed"}, "The seed of the run, 0..4294967295 (default: the calendar time).", "seed");
     const QCommandLineOption epsilon("epsilon", "Exploration rate (default 0.1).", "x");
     const QCommandLineOption alpha("alpha", "Step size (default 0.1).", "x");
     const QCommandLineOption discountRate("discount-rate", "Discount rate (default 0.1).", "x");
     const QCommandLineOption lambda("lambda", "Trace decay (default 0.9).", "x");
     const QCommandLineOption beta("beta", "Preference step size (default 0.1).", "x");
-    const QCommandLineOption speed("speed", "Run speed: 1x (default), 2x, 5x, 10x or max.", "speed");
+    const QCommandLineOption speed("speed", "Run speed: 1x (default), 2x, 5x, 10x or max.",
+                                   "speed");
     const QCommandLineOption start("start", "Start the run at once (needs --algorithm).");
     const QCommandLineOption screenshot = Hidden(QCommandLineOption("screenshot", "", "file"));
     const QCommandLineOption screenshotAfter =
@@ -107,13 +106,15 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         if (!parser.isSet(option)) continue;
         text = parser.value(option).toStdString();
         if (!ParseFiniteDecimal(*text)) {
-            return Refuse("--" + option.names().first() + ": " + ToQString(NotAFloatMessage(*text)));
+            return Refuse("--" + option.names().first() + ": " +
+                          ToQString(NotAFloatMessage(*text)));
         }
     }
     if (parser.isSet(speed)) {
         options.speed = ParseRunSpeed(parser.value(speed).toStdString());
         if (!options.speed) {
-            return Refuse("--speed: '" + parser.value(speed) + "' is not one of 1x, 2x, 5x, 10x, max");
+            return Refuse("--speed: '" + parser.value(speed) +
+                          "' is not one of 1x, 2x, 5x, 10x, max");
         }
     }
     options.start = parser.isSet(start);

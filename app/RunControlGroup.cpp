@@ -19,7 +19,8 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QAction* MakeAction(QWidget* window, const char* name, const QString& text, const QKeySequence& key) {
+QAction* MakeAction(QWidget* window, const char* name, const QString& text,
+                    const QKeySequence& key) {
     auto* action = new QAction(text, window);
     action->setObjectName(name);
     action->setShortcut(key);
@@ -57,7 +58,8 @@ RunControlGroup::RunControlGroup(RunClock& clock, QWidget* parent)
         action->setCheckable(true);
         action->setData(static_cast<int>(info.speed));
         speeds_->addAction(action);
-        connect(action, &QAction::triggered, this, [this, speed = info.speed] { clock_.SetSpeed(speed); });
+        connect(action, &QAction::triggered, this,
+                [this, speed = info.speed] { clock_.SetSpeed(speed); });
         speedChoice_->addItem(ToQString(info.label), static_cast<int>(info.speed));
     }
     speedChoice_->setToolTip("Speed (keys 1 to 5)");
@@ -68,7 +70,8 @@ RunControlGroup::RunControlGroup(RunClock& clock, QWidget* parent)
     seedEdit_ = new QLineEdit(this);
     seedEdit_->setObjectName("EditSeed");
     seedEdit_->setPlaceholderText("calendar time");
-    seedEdit_->setToolTip("The seed of the next Start: a whole number, or empty for the calendar time");
+    seedEdit_->setToolTip(
+        "The seed of the next Start: a whole number, or empty for the calendar time");
     runSeed_ = new QLabel("Run seed: none", this);
     runSeed_->setObjectName("StaticRunSeed");
     runSeed_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -4,7 +4,8 @@ namespace ecosim {
 
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts) {
     const World& world = ecosystem.GetWorld();
-    std::string command = "ecosim-run --algorithm " + std::string(InfoOf(ecosystem.controllerKind).name);
+    std::string command =
+        "ecosim-run --algorithm " + std::string(InfoOf(ecosystem.controllerKind).name);
     command += " --seed " + std::to_string(ecosystem.seed);
     command += " --ticks " + std::to_string(ecosystem.mainTicks);
     command += " --width " + std::to_string(world.width);

@@ -4,7 +4,8 @@
 
 namespace ecosim {
 
-ThinnedSeries::ThinnedSeries(std::size_t capacity) : capacity_(std::max<std::size_t>(2, capacity & ~std::size_t{1})) {
+ThinnedSeries::ThinnedSeries(std::size_t capacity)
+    : capacity_(std::max<std::size_t>(2, capacity & ~std::size_t{1})) {
     kept_.reserve(capacity_);
 }
 
@@ -13,7 +14,8 @@ void ThinnedSeries::Add(double x, double y) {
     openX_ += x;
     openY_ += y;
     if (++openCount_ < span_) return;
-    kept_.push_back({openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
+    kept_.push_back(
+        {openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
     openX_ = openY_ = 0.0;
     openCount_ = 0;
     if (kept_.size() == capacity_) MergePairs();
@@ -40,7 +42,8 @@ void ThinnedSeries::Clear() {
 std::vector<ThinnedSeries::Point> ThinnedSeries::Points() const {
     std::vector<Point> points = kept_;
     if (openCount_ > 0) {
-        points.push_back({openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
+        points.push_back(
+            {openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
     }
     return points;
 }

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         ecosim::ApplyWindowOptions(form, options);
         if (options.benchTicks > 0) return ecosim::RunBench(app, form, options.benchTicks);
         if (options.screenshotFile) {
-            return ecosim::TakeScreenshot(app, form, QString::fromStdString(*options.screenshotFile),
+            return ecosim::TakeScreenshot(app, form,
+                                          QString::fromStdString(*options.screenshotFile),
                                           options.screenshotSeconds);
         }
         form.showMaximized();

@@ -3,9 +3,9 @@
 # shown, beside those of ecosim-run, for the standard world (1000 x 700), records on.
 # Each repeat runs the same seed through both, one after the other, and checks that both
 # wrote the same records; the medians and the median of the per-seed ratios close the
-# output (seeds make worlds of different sizes, so the ratio of one seed is the fair one). The window runs on Qt's offscreen platform unless
-# QT_QPA_PLATFORM says otherwise (or run the whole script under xvfb-run with
-# QT_QPA_PLATFORM=xcb).
+# output (seeds make worlds of different sizes, so the ratio of one seed is the fair one).
+# The window runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise (or run
+# the whole script under xvfb-run with QT_QPA_PLATFORM=xcb).
 # Usage: bench/window-speed.sh PATH/TO/ecosim PATH/TO/ecosim-run [ALGORITHM] [TICKS] [REPEATS]
 set -euo pipefail
 usage="usage: window-speed.sh PATH/TO/ecosim PATH/TO/ecosim-run [ALGORITHM] [TICKS] [REPEATS]"

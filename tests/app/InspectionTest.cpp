@@ -61,7 +61,8 @@ TEST_F(Inspection, APressShowsTheNearestAgentAndChangesNothing) {
     const int actionCount = leader->controllers.Peek<QL>().ActionCount(leader->state);
     EXPECT_EQ(actions->rowCount(), actionCount);
     EXPECT_EQ(actions->horizontalHeaderItem(1)->text(), "Value");
-    EXPECT_EQ(Find<ImageView>("ImageMain")->Marker(), QPoint(leader->position.x, leader->position.y));
+    EXPECT_EQ(Find<ImageView>("ImageMain")->Marker(),
+              QPoint(leader->position.x, leader->position.y));
     EXPECT_EQ(WorldTrace(Eco()), trace);
     EXPECT_TRUE(ReadFolder(fs::path(Root()) / "Program_Data") == records);
 }
@@ -125,7 +126,8 @@ TEST_F(Inspection, PreferenceControllersShowPreferences) {
     EXPECT_EQ(actions->horizontalHeaderItem(1)->text(), "Preference");
     // The probabilities of the state's actions add up to one.
     double sum = 0;
-    for (int row = 0; row < actions->rowCount(); ++row) sum += actions->item(row, 2)->text().toDouble();
+    for (int row = 0; row < actions->rowCount(); ++row)
+        sum += actions->item(row, 2)->text().toDouble();
     EXPECT_NEAR(sum, 1.0, 0.01);
 }
 
@@ -140,7 +142,8 @@ TEST_F(Inspection, TheOutlineStandsOverTheSceneAndAGoneAgentIsSaidToBe) {
     // The ring, 8 pixels out, is on the screen but not in the scene's picture.
     const QImage shown = image->grab().toImage();
     const QPoint ring = at + QPoint(8, 0);
-    EXPECT_NE(PixelColour(shown, ring.x(), ring.y()), PixelColour(image->Picture(), ring.x(), ring.y()));
+    EXPECT_NE(PixelColour(shown, ring.x(), ring.y()),
+              PixelColour(image->Picture(), ring.x(), ring.y()));
 
     // The agent dies: the inspector says so and the ring goes.
     auto& objects = Eco().GetWorld().objects;

@@ -60,6 +60,37 @@ TEST_F(RunControl, PauseStopsTheClockAndStepAdvancesExactlyOneTick) {
     EXPECT_GT(Eco().mainTicks, paused + 1);
 }
 
+// Counts the scenes an image is asked to show.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(RunControl, TheFastestSpeedLeavesTheEventLoopItsTurnsAndRepaintsAtMost30TimesASecond) {
+    PaintCounter counter;
+    Find("ImageMain")->installEventFilter(&counter);
+    ChooseSpeed(RunSpeed::Fastest);
+    StartWith("RadioButtonEGreedy");
+    bool otherEventRan = false;
+    QTimer::singleShot(20, form.get(), [&] { otherEventRan = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    RunEventLoopFor(300);
+    const double seconds = elapsed.elapsed() / 1000.0;
+    Press("ButtonPause");
+
+    EXPECT_TRUE(otherEventRan);
+    EXPECT_GT(Eco().mainTicks, 100);
+    EXPECT_GE(counter.paints, 2) << "the scene is shown while it runs";
+    EXPECT_LE(counter.paints, 30 * seconds + 3);
+}
+
 TEST_F(RunControl, StepOnARunningWorldPausesItFirst) {
     StartWith("RadioButtonEGreedy");
     ASSERT_TRUE(MainTimer()->isActive());

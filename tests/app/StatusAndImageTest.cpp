@@ -67,7 +67,8 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
     const QImage saved(QString::fromStdString(file));
     const QImage& scene = Find<ImageView>("ImageMain")->Picture();
     ASSERT_EQ(saved.size(), scene.size());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), scene.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              scene.convertToFormat(QImage::Format_RGB32));
     EXPECT_FALSE(form->SaveImage(QString::fromStdString(Root() + "/no/such/folder/scene.png")));
 }
 
