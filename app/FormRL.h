@@ -57,7 +57,7 @@ public:
     Ecosystem& GetEcosystem() { return ecosystem_; }
     RunClock& Clock() { return *clock_; }
     ChartsDock& Charts() { return *charts_; }
-    InspectorDock& Inspector() { return *inspector_; }
+    // Between a Start and the Stop, paused or not.
     bool IsRunning() const;
     void CheckAlgorithm(ControllerKind kind);
     // The five parameter edits' texts.
