@@ -12,8 +12,8 @@
 # installed from this build into a temporary prefix first on PATH, HOME in the scratch
 # area, QT_QPA_PLATFORM=offscreen and no display. For a Markdown document the folder holds
 # links to the repository's top level, with build/ this build, as its commands run from
-# there; for a manual page it starts empty. A line
-# fails the test when it exits with a status other than 0. Three kinds are run otherwise:
+# there; for a manual page it starts empty. A line fails the test when it exits with a
+# status other than 0. Three kinds are run otherwise:
 # - a window command (ecosim, build/app/ecosim, ./scripts/run-window.sh) without --version
 #   or --help runs offscreen until its window is up (a process named ecosim in its
 #   session), then WINDOW_SECONDS more: it passes when it is still running then (it is
@@ -122,13 +122,13 @@ run_window_command() {
   (cd "$scratch" && exec setsid bash -c "$1") </dev/null >"$log" 2>&1 &
   window_session=$!
   local session=$! tenths=0
-  # What comes before the window may take a while: run-window.sh builds first.
+  # A minute for what comes first: Qt's start, or run-window.sh's set-up scripts.
   until window_up "$session"; do
     kill -0 "$session" 2>/dev/null || { wait "$session"; return; }
-    if ((++tenths > 3000)); then
+    if ((++tenths > 600)); then
       kill -TERM -- -"$session"
       wait "$session"
-      echo "no window after five minutes" >>"$log"
+      echo "no window after a minute" >>"$log"
       return 1
     fi
     sleep 0.1

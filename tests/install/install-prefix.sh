@@ -37,18 +37,15 @@ grep -q "\"ecosim $version\"" "$prefix/share/man/man1/ecosim-run.1" ||
 # The installed programs alone: no build folder on PATH, no display.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$prefix/bin:/usr/bin:/bin" "$@"; }
 line=$(run ecosim-run --version)
-[[ $line =~ ^ecosim-run\ $version\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim-run --version: '$line'"
+[[ $line =~ ^ecosim-run\ "$version"\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim-run --version: '$line'"
 if ((with_window)); then
   line=$(run ecosim --version)
-  [[ $line =~ ^ecosim\ $version\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim --version: '$line'"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/ecosim.desktop" ||
-      fail "the desktop entry is not valid"
-  fi
-  if command -v xmllint >/dev/null; then
-    xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/ecosim.svg" ||
-      fail "the icon is not well-formed SVG"
-  fi
+  [[ $line =~ ^ecosim\ "$version"\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim --version: '$line'"
+  # desktop-file-utils and libxml2-utils: scripts/install-deps.sh.
+  desktop-file-validate "$prefix/share/applications/ecosim.desktop" ||
+    fail "the desktop entry is not valid"
+  xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/ecosim.svg" ||
+    fail "the icon is not well-formed SVG"
 fi
 
 mkdir "$work/run"
