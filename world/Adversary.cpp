@@ -1,6 +1,7 @@
 #include "world/Adversary.h"
 
 #include "world/Behaviours.h"
+#include "world/Drawing.h"
 #include "world/Sensing.h"
 #include "world/World.h"
 
@@ -81,17 +82,6 @@ void Adversary::DrawBody(Canvas& canvas) {
     canvas.SetBrushColour(saved);
 }
 
-void Adversary::DrawSensor(Canvas& canvas) {
-    const BrushStyle savedStyle = canvas.GetBrushStyle();
-    const Colour savedBrush = canvas.BrushColour();
-    const Colour savedPen = canvas.PenColour();
-    canvas.SetBrushStyle(BrushStyle::Clear);
-    canvas.SetPenColour(clLime);
-    canvas.Ellipse(position.x - kSensorRange, position.y - kSensorRange, position.x + kSensorRange,
-                   position.y + kSensorRange);
-    canvas.SetBrushStyle(savedStyle);
-    canvas.SetBrushColour(savedBrush);
-    canvas.SetPenColour(savedPen);
-}
+void Adversary::DrawSensor(Canvas& canvas) { DrawRangeCircle(canvas, position, kSensorRange); }
 
 }  // namespace ecosim

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "records/RecordWriters.h"
+#include "world/Drawing.h"
 #include "world/Sensing.h"
 #include "world/World.h"
 
@@ -272,17 +273,6 @@ void Agent::DrawEnergy(Canvas& canvas) {
     canvas.TextOut(position.x + (-w) / 2, position.y + h / 2, text);
 }
 
-void Agent::DrawSensor(Canvas& canvas) {
-    const BrushStyle savedStyle = canvas.GetBrushStyle();
-    const Colour savedBrush = canvas.BrushColour();
-    const Colour savedPen = canvas.PenColour();
-    canvas.SetBrushStyle(BrushStyle::Clear);
-    canvas.SetPenColour(clLime);
-    canvas.Ellipse(position.x - kSensorRange, position.y - kSensorRange, position.x + kSensorRange,
-                   position.y + kSensorRange);
-    canvas.SetBrushStyle(savedStyle);
-    canvas.SetBrushColour(savedBrush);
-    canvas.SetPenColour(savedPen);
-}
+void Agent::DrawSensor(Canvas& canvas) { DrawRangeCircle(canvas, position, kSensorRange); }
 
 }  // namespace ecosim
