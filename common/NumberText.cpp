@@ -69,18 +69,21 @@ bool AppendFixed6Exactly(std::string& out, double value) {
         units = static_cast<unsigned long long>(kept);
         if (rest > half || (rest == half && (kept & 1) != 0)) ++units;
     }
-    char digits[32];
-    char* end = std::to_chars(digits, digits + sizeof digits, units / 1000000u).ptr;
-    if (std::signbit(value)) out += '-';
-    out.append(digits, end);
-    out += '.';
-    unsigned long long millionths = units % 1000000u;
-    char tail[6];
-    for (int i = 5; i >= 0; --i) {
-        tail[i] = static_cast<char>('0' + millionths % 10);
-        millionths /= 10;
+    // Written backwards into a small buffer, then appended at once.
+    char text[32];
+    char* p = text + sizeof text;
+    unsigned long long rest = units;
+    for (int i = 0; i < 6; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
-    out.append(tail, 6);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (std::signbit(value)) *--p = '-';
+    out.append(p, static_cast<std::size_t>(text + sizeof text - p));
     return true;
 }
 

@@ -42,6 +42,7 @@ template <class Probability, class Value>
 std::string EthogramBlock(int state, int condition, int chosenBehaviour, double reward,
                           Probability&& probabilityOf, Value&& valueOf) {
     std::string block;
+    block.reserve(EthogramActions(state).size() * 48);
     const std::string rewardText = FormatFixed6(reward);
     const std::string prefix = std::to_string(state) + ' ' + std::to_string(condition) + ' ';
     for (const int action : EthogramActions(state)) {
