@@ -78,6 +78,20 @@ struct DataFolder::Pending {
         return files.emplace(std::string(name), File{}).first->second;
     }
     std::size_t waiting = 0;
+    // Files whose bytes are not empty: the budget grows with them, not with the files
+    // known to be empty, of which a long run of a table-steered algorithm has thousands.
+    std::size_t filesWaiting = 0;
+    // The most files that have waited at once: the budget follows it, so that writing
+    // everything out does not shrink the budget to the few files written since.
+    std::size_t peakFilesWaiting = 0;
+
+    // Empties the buffer of a file, memory and all.
+    void Drop(File& file) {
+        if (file.bytes.empty()) return;
+        waiting -= file.bytes.size();
+        --filesWaiting;
+        file.bytes = std::string();
+    }
 };
 
 DataFolder::DataFolder(std::string workingDirectory, RecordMode mode)
@@ -147,9 +161,14 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) const 
         case RecordMode::Direct: AppendToDisk(fileName, text, /*lineByLine=*/true); return;
         case RecordMode::Buffered: break;
     }
-    pending_->Of(fileName).bytes.append(text);
+    std::string& bytes = pending_->Of(fileName).bytes;
+    if (bytes.empty() && !text.empty()) {
+        ++pending_->filesWaiting;
+        pending_->peakFilesWaiting = std::max(pending_->peakFilesWaiting, pending_->filesWaiting);
+    }
+    bytes.append(text);
     pending_->waiting += text.size();
-    const std::size_t budget = std::clamp(pending_->files.size() * kBufferPerFile,
+    const std::size_t budget = std::clamp(pending_->peakFilesWaiting * kBufferPerFile,
                                           kMinBufferBudget, kBufferBudget);
     if (pending_->waiting > budget) Flush();
 }
@@ -166,7 +185,7 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
     // Trusted only while the disk agrees: someone else may have written into the file.
     if (file.knownEmpty && EmptyOnDisk(fileName)) return file.bytes;
     if (!file.bytes.empty()) AppendToDisk(fileName, file.bytes);
-    pending_->waiting -= file.bytes.size();
+    pending_->Drop(file);
     pending_->files.erase(at);
     return ReadFromDisk(fileName);
 }
@@ -178,8 +197,7 @@ void DataFolder::Truncate(std::string_view fileName) const {
         case RecordMode::Buffered: break;
     }
     Pending::File& file = pending_->Of(fileName);
-    pending_->waiting -= file.bytes.size();
-    file.bytes = std::string();
+    pending_->Drop(file);
     if (file.knownEmpty && EmptyOnDisk(fileName)) return;
     // Known empty only when it could be written: the appends to come may then wait in
     // memory and be read from there, as they would have been read from the disk.
@@ -199,6 +217,7 @@ void DataFolder::Flush() const {
         at = pending_->files.erase(at);
     }
     pending_->waiting = 0;
+    pending_->filesWaiting = 0;
 }
 
 void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text,
