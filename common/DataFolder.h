@@ -28,12 +28,13 @@ enum class RecordMode {
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
-    // Bytes that may wait in memory before every buffered file is written out: 16 KiB for
+    // Bytes that may wait in memory before every buffered file is written out: 4 KiB for
     // each file with waiting bytes, within 256 KiB and kBufferBudget. Small enough that a
     // long run's memory stays flat (the standard world writes about 1.7 MB per thousand
-    // ticks into some thirty files), large enough that a file is opened about once per
-    // several hundred ticks instead of at every tick, even with ten thousand swarms.
-    static constexpr std::size_t kBufferPerFile = 16u << 10;
+    // ticks into some thirty files; its peak memory after 100,000 ticks is within 10% of
+    // that after 10,000, where 16 KiB a file made it 12 to 20% more), large enough that
+    // a file is written a block at a time, even with ten thousand swarms.
+    static constexpr std::size_t kBufferPerFile = 4u << 10;
     static constexpr std::size_t kMinBufferBudget = 256u << 10;
     static constexpr std::size_t kBufferBudget = 256u << 20;
 

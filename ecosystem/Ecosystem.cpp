@@ -225,8 +225,8 @@ void Ecosystem::MainTick() {
     }
     // 3. Contacts and removals. The repaint is the shell's to ask for.
     WorldStep();
-    if (flushRecordsEveryTick) world_.dataFolder.Flush();
     ++mainTicks;
+    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) world_.dataFolder.Flush();
 }
 
 void Ecosystem::EdgeWrap(RLObject& object) {

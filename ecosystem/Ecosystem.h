@@ -101,8 +101,11 @@ public:
     int episodeLength = 0;
     StatusLamps lamps;
     PopulationOptions population;
-    // The runner turns this off and flushes at its end: fewer file operations.
+    // The runner turns this off and flushes at its end: fewer file operations. Waiting
+    // records are still written out every kRecordFlushTicks main ticks: files that each get
+    // a few lines (swarms come and go) would otherwise keep the budget from ever filling.
     bool flushRecordsEveryTick = true;
+    static constexpr long long kRecordFlushTicks = 1000;
 
     // Of the last Start: the seed used and the parameters agents are made with.
     std::uint32_t seed = 0;

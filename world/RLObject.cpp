@@ -53,11 +53,12 @@ void World::BeginTick() {
     int agents = 0;
     agentIdsRepeat_ = false;
     leaderIdsOutOfRange_ = false;
-    std::vector<char>& seen = seenIds_;
-    seen.assign(static_cast<std::size_t>(std::max(objectCounter, 0)) + 1, 0);
-    for (const int id : usedLeaderIds_) byLeader_[id].clear();
-    usedLeaderIds_.clear();
-    if (byLeader_.size() < seen.size()) byLeader_.resize(seen.size());
+    // Sized by the objects of this tick, not by every id ever given: a long run creates
+    // objects without end.
+    agentIds_.Clear();
+    for (std::size_t i = 0; i < usedLists_; ++i) byLeader_[i].clear();
+    usedLists_ = 0;
+    leaderLists_.Clear();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         RLObject& o = *objects[i];
         o.index.listIndex = static_cast<int>(i);
@@ -66,10 +67,8 @@ void World::BeginTick() {
         o.index.agentSlot = agents++;
         AddToLeaderList(o);
         const int id = o.objectId;
-        if (id < 0 || id >= static_cast<int>(seen.size()) || seen[id]) {
+        if (id < 0 || id > objectCounter || !agentIds_.Insert(id, 0).second) {
             agentIdsRepeat_ = true;  // or an id no counter gave: take the safe scan
-        } else {
-            seen[id] = 1;
         }
     }
     grid.Build(objects, width, height);
@@ -81,15 +80,23 @@ void World::EndTick() {
     swarms.Clear();
 }
 
+std::vector<RLObject*>* World::LeaderList(int leaderId, bool make) {
+    if (const int* list = leaderLists_.Find(leaderId)) return &byLeader_[*list];
+    if (!make) return nullptr;
+    const int list = leaderLists_.Insert(leaderId, static_cast<int>(usedLists_)).first;
+    if (byLeader_.size() <= usedLists_) byLeader_.resize(usedLists_ + 1);
+    ++usedLists_;
+    return &byLeader_[list];
+}
+
 void World::AddToLeaderList(RLObject& agent) {
     const int id = agent.perception.leaderId;
-    if (id < 0 || id >= static_cast<int>(byLeader_.size())) {
+    if (id < 0 || id > objectCounter) {
         leaderIdsOutOfRange_ = true;
         agent.index.leaderListPlace = -1;
         return;
     }
-    auto& led = byLeader_[id];
-    if (led.empty()) usedLeaderIds_.push_back(id);
+    std::vector<RLObject*>& led = *LeaderList(id, /*make=*/true);
     agent.index.leaderListPlace = static_cast<int>(led.size());
     led.push_back(&agent);
 }
@@ -97,13 +104,11 @@ void World::AddToLeaderList(RLObject& agent) {
 void World::LeaderIdChanged(RLObject& agent, int previous) {
     if (!indexed_) return;
     const int place = agent.index.leaderListPlace;
-    if (previous >= 0 && previous < static_cast<int>(byLeader_.size()) && place >= 0) {
-        auto& old = byLeader_[previous];
-        if (place < static_cast<int>(old.size()) && old[place] == &agent) {
-            old[place] = old.back();
-            old[place]->index.leaderListPlace = place;
-            old.pop_back();
-        }
+    std::vector<RLObject*>* old = place >= 0 ? LeaderList(previous, /*make=*/false) : nullptr;
+    if (old != nullptr && place < static_cast<int>(old->size()) && (*old)[place] == &agent) {
+        (*old)[place] = old->back();
+        (*old)[place]->index.leaderListPlace = place;
+        old->pop_back();
     }
     AddToLeaderList(agent);
 }
@@ -115,8 +120,9 @@ void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>
         }
         return;
     }
-    if (leaderId < 0 || leaderId >= static_cast<int>(byLeader_.size())) return;
-    for (RLObject* o : byLeader_[leaderId]) f(*o);
+    const std::vector<RLObject*>* led = LeaderList(leaderId, /*make=*/false);
+    if (led == nullptr) return;
+    for (RLObject* o : *led) f(*o);
 }
 
 void World::Moved(RLObject& object) {

@@ -10,6 +10,7 @@
 #include "common/DataFolder.h"
 #include "common/Random.h"
 #include "learning/ControlInterface.h"
+#include "world/IdMap.h"
 #include "world/RLObject.h"
 #include "world/SpatialGrid.h"
 #include "world/SwarmIndex.h"
@@ -86,12 +87,15 @@ public:
 private:
     bool indexed_ = false;
     bool agentIdsRepeat_ = false;
-    std::vector<char> seenIds_;
-    // The agents of each leaderId (an objectId, so below the counter), while indexed.
+    IdMap agentIds_;  // of this tick's agents
+    // The agents of each leaderId (an objectId, so up to the counter), while indexed: the
+    // list of a leader id is byLeader_[leaderLists_[id]], made when first needed.
     std::vector<std::vector<RLObject*>> byLeader_;
-    std::vector<int> usedLeaderIds_;
+    IdMap leaderLists_;
+    std::size_t usedLists_ = 0;  // lists of byLeader_ in use in this tick
     bool leaderIdsOutOfRange_ = false;
     void AddToLeaderList(RLObject& agent);
+    std::vector<RLObject*>* LeaderList(int leaderId, bool make);
     std::unique_ptr<ControllerSet> emptyControllers_;
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };
