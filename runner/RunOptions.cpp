@@ -31,6 +31,16 @@ std::optional<std::string> ReadParameter(const std::string& name, const std::str
     return std::nullopt;
 }
 
+// A whole number typed in decimal, within the type's range. (CLI11 would read "010" as
+// octal and make a number too large for the type its largest value.)
+template <class Whole>
+std::optional<Whole> ParseWhole(const std::string& text) {
+    Whole value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -56,17 +66,19 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     std::string seedText;
     std::string epsilon = "0.1", alpha = "0.1", discountRate = "0.1", lambda = "0.9", beta = "0.1";
     bool noGenerateAgents = false, noKillAgents = false, noGenerateAdversaries = false;
-    long long width = 1000, height = 700;
+    std::string ticks, width = "1000", height = "700";
 
     app.add_option("-a,--algorithm", algorithm,
                    "The learning algorithm, by index or name:" + AlgorithmList())
         ->required();
-    app.add_option("-t,--ticks", options.ticks, "Main ticks to run")->required()
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("-s,--seed", seedText,
-                   "The 32-bit seed of the generator (default: the calendar time, printed)");
-    app.add_option("--width", width, "WorldWidth in pixels (at least 376)")->capture_default_str();
-    app.add_option("--height", height, "WorldHeight in pixels (at least 522)")->capture_default_str();
+    app.add_option("-t,--ticks", ticks, "Main ticks to run")->required()->type_name("INT");
+    const CLI::Option* seedOption =
+        app.add_option("-s,--seed", seedText,
+                       "The 32-bit seed of the generator (default: the calendar time, printed)");
+    app.add_option("--width", width, "WorldWidth in pixels (at least 376)")
+        ->capture_default_str()->type_name("INT");
+    app.add_option("--height", height, "WorldHeight in pixels (at least 522)")
+        ->capture_default_str()->type_name("INT");
     app.add_option("--epsilon", epsilon, "Exploration rate")->capture_default_str();
     app.add_option("--alpha", alpha, "Step size")->capture_default_str();
     app.add_option("--discount-rate", discountRate, "Discount rate")->capture_default_str();
@@ -109,23 +121,28 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     if (!kind) return fail("--algorithm: unknown algorithm '" + algorithm + "'; one of:" + AlgorithmList());
     options.start.controllerKind = *kind;
 
-    if (!seedText.empty()) {
-        std::uint64_t seed = 0;
-        const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
-        if (error != std::errc() || end != seedText.data() + seedText.size() ||
-            seed > std::numeric_limits<std::uint32_t>::max()) {
-            return fail("--seed: '" + seedText + "' is not a number in 0..4294967295");
-        }
-        options.start.seed = static_cast<std::uint32_t>(seed);
+    if (seedOption->count() > 0) {  // given, even empty, it must be a number
+        const auto seed = ParseWhole<std::uint32_t>(seedText);
+        if (!seed) return fail("--seed: '" + seedText + "' is not a number in 0..4294967295");
+        options.start.seed = *seed;
     }
 
-    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max() ||
-        width < 0 || height < 0) {
-        return fail("--width and --height must be pixel counts");
+    const auto tickCount = ParseWhole<long long>(ticks);
+    if (!tickCount || *tickCount < 0) {
+        return fail("--ticks: '" + ticks + "' is not a whole number in 0.." +
+                    std::to_string(std::numeric_limits<long long>::max()));
     }
-    options.start.width = static_cast<int>(width);
-    options.start.height = static_cast<int>(height);
-    if (auto problem = Ecosystem::WorldSizeProblem(options.start.width, options.start.height)) {
+    options.ticks = *tickCount;
+
+    const auto pixelsWide = ParseWhole<int>(width), pixelsHigh = ParseWhole<int>(height);
+    if (!pixelsWide || !pixelsHigh || *pixelsWide < 0 || *pixelsHigh < 0) {
+        return fail("--width and --height must be pixel counts, but are '" + width + "' and '" +
+                    height + "'");
+    }
+    options.start.width = *pixelsWide;
+    options.start.height = *pixelsHigh;
+    if (auto problem = Ecosystem::WorldSizeProblem(options.start.width, options.start.height,
+                                                   options.start.scale)) {
         return fail(*problem);
     }
 

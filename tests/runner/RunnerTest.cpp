@@ -89,6 +89,43 @@ TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
         {"--algorithm 0 --ticks 10 --lambda 1e999", "'1e999' is not a valid floating point value"},
         {"--algorithm 0 --ticks 10 --discount-rate 0.1.2", "'0.1.2' is not a valid floating point value"},
         {"--algorithm 0 --ticks 10 --frobnicate", "frobnicate"},
+        // Every parameter text as a user might mistype it: empty, blanks, words, two points,
+        // not finite, out of range, a decimal comma.
+        {"--algorithm 0 --ticks 10 --epsilon ''", "'' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --alpha '   '", "'   ' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --lambda abc", "'abc' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --beta 0.1.2", "'0.1.2' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --alpha nan", "'nan' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --discount-rate inf", "'inf' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --beta -inf", "'-inf' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --epsilon 1e999", "'1e999' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --lambda 0,9", "'0,9' is not a valid floating point value"},
+        {"--algorithm 0 --ticks 10 --epsilon ' 0.1'", "' 0.1' is not a valid floating point value"},
+        // Every other argument malformed or out of range.
+        {"--algorithm '' --ticks 10", "unknown algorithm"},
+        {"--algorithm -1 --ticks 10", "unknown algorithm"},
+        {"--algorithm 3.0 --ticks 10", "unknown algorithm"},
+        {"--algorithm 0 --ticks 1.5", "--ticks"},
+        {"--algorithm 0 --ticks ''", "--ticks"},
+        {"--algorithm 0 --ticks 99999999999999999999", "--ticks"},
+        {"--algorithm 0 --ticks", "not expected"},  // takes "--data-dir" as its value
+        {"--algorithm 0 --ticks 10 --seed ''", "--seed"},
+        {"--algorithm 0 --ticks 10 --seed abc", "--seed"},
+        {"--algorithm 0 --ticks 10 --seed 1.5", "--seed"},
+        {"--algorithm 0 --ticks 010x", "--ticks"},
+        {"--algorithm 0 --ticks 10 --width abc", "--width"},
+        {"--algorithm 0 --ticks 10 --width 1e3", "--width"},
+        {"--algorithm 0 --ticks 10 --width 0x400", "--width"},
+        {"--algorithm 0 --ticks 10 --width -5", "pixel counts"},
+        {"--algorithm 0 --ticks 10 --height 2147483648", "pixel counts"},
+        {"--algorithm 0 --ticks 10 --height 2147483647", "too large"},
+        {"--algorithm 0 --ticks 10 --width 100001", "at most 100000 x 100000"},
+        {"--algorithm 0 --ticks 10 --width 1000 --scale 101", "at most 100000 x 100000"},
+        {"--algorithm 0 --ticks 10 --width 2147483647 --scale 2", "too large"},
+        {"--algorithm 0 --ticks 10 --scale 0", "--scale"},
+        {"--algorithm 0 --ticks 10 --scale abc", "--scale"},
+        {"--algorithm 0 --ticks 10 --trace /nonexistent/ecosim/trace.txt", "--trace"},
+        {"--algorithm 0 --ticks 10 surplus", "surplus"},
     };
     for (const auto& c : cases) {
         const fs::path dir = MakeTempDir();
@@ -104,6 +141,28 @@ TEST(Runner, MissingDataDirIsRefused) {
     const Result r = RunRunner("--algorithm 0 --ticks 10 --data-dir /nonexistent/ecosim");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("not an existing folder"), std::string::npos) << r.output;
+
+    const fs::path dir = MakeTempDir();
+    std::ofstream(dir / "plain") << "mine";
+    for (const std::string& dataDir :
+         {std::string("''"), (dir / "plain").string(), (dir / "plain" / "x").string()}) {
+        const Result refused = RunRunner("--algorithm 0 --ticks 10 --data-dir " + dataDir);
+        EXPECT_EQ(refused.status, 2) << dataDir;
+        EXPECT_NE(refused.output.find("not an existing folder"), std::string::npos) << refused.output;
+    }
+    EXPECT_EQ(ReadFolder(dir), (std::map<std::string, std::string>{{"plain", "mine"}}));
+    fs::remove_all(dir);
+}
+
+// What a user may type for a number and is one: a negative zero, a plus sign, an exponent,
+// a number too small to be told from zero.
+TEST(Runner, SignedAndExponentTextsAreNumbers) {
+    const fs::path dir = MakeTempDir();
+    const Result r = RunRunner("--algorithm 0 --ticks 10 --seed 1 --epsilon -0 --alpha +0.5 "
+                               "--discount-rate 1e-999 --lambda 1E0 --beta .5 --data-dir " +
+                               dir.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    fs::remove_all(dir);
 }
 
 }  // namespace
