@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <filesystem>
@@ -237,7 +238,9 @@ TEST(DataFolderFault, ManyFilesWrittenOverAndOverAllReachTheDisk) {
         DataFolder folder(dir.Str(), RecordMode::Buffered);
         folder.Prepare();
         const std::string line(1000, 'x');
-        const std::size_t appends = 3 * DataFolder::kBufferBudget / line.size();
+        constexpr std::size_t kBudget =
+            std::max(DataFolder::kMinBufferBudget, 300 * DataFolder::kBufferPerFile);
+        const std::size_t appends = 3 * kBudget / line.size();
         for (std::size_t i = 0; i < appends; ++i) {
             folder.Append("RMS_" + std::to_string(i % 300) + ".txt", line);
             if (i % 300 == 7) expected += line;
