@@ -45,6 +45,9 @@ void AddBand(QChart& chart, const Curve& curve, QColor colour, Range& values) {
         return;
     }
     auto* band = new QAreaSeries(upper, lower);
+    // An area series does not own its bounding lines; the chart owns the area.
+    upper->setParent(band);
+    lower->setParent(band);
     colour.setAlpha(50);
     band->setBrush(colour);
     band->setPen(Qt::NoPen);
