@@ -42,6 +42,8 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
 }  // namespace
 
 int RunSingle(const RunOptions& options) {
+    // Past a file size limit a write then fails, and is counted, instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ofstream trace;
     if (!options.traceFile.empty()) {
         trace.open(options.traceFile, std::ios::binary);
@@ -98,12 +100,21 @@ int RunSingle(const RunOptions& options) {
                   << "full disk, a file size limit, or a record's name taken by a folder or "
                   << "device); the records there are incomplete\n";
     }
+    bool traceLost = false;
+    if (trace.is_open()) {
+        trace.flush();
+        traceLost = !trace;
+        if (traceLost) {
+            std::cerr << "ecosim-run: --trace: could not write all of '" << options.traceFile
+                      << "'\n";
+        }
+    }
     if (stopRequested) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
                      ticksRun, options.ticks);
         return 130;
     }
-    return recordsLost ? 1 : 0;
+    return recordsLost || traceLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

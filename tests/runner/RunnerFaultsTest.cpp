@@ -85,8 +85,8 @@ const RunFault kFaults[] = {
      RunFault::AllButBlocked},
     {"file size limit, the disk filling up", [](const fs::path&, const std::string&) {},
      RunFault::Prefixes,
-     // Ignored, SIGXFSZ lets a write fail instead of killing the writer.
-     "trap '' XFSZ; ulimit -f 16; "},
+     // Past the limit the kernel sends SIGXFSZ, which ends a process that does not ignore it.
+     "ulimit -f 16; "},
     {"regular file named Program_Data",
      [](const fs::path& d, const std::string&) { WriteText(d / "Program_Data", "mine"); },
      RunFault::None},
@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(BothForms, RunnerFault,
                              }
                              return name + (*std::get<1>(info.param) ? "_direct" : "_buffered");
                          });
+
+TEST(RunnerFaults, ATraceOnAFullDiskEndsWithStatusOne) {
+    TempFolder work;
+    const Outcome run = Runner(std::string(kRun) + " --trace /dev/full --data-dir " +
+                               work.path().string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("ticks=1000 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--trace: could not write all of '/dev/full'"), std::string::npos)
+        << run.output;
+}
 
 // An algorithm that reads its ethogram back at every episode end, from a record that is a
 // device: reading /dev/zero would never end, a FIFO would wait for a writer forever.
