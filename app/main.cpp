@@ -1,6 +1,7 @@
 // The ecosim program: the main window, maximised, until it is closed. The command line
 // fills the window's controls (ecosim --help); it is read before the application object
 // exists, so that help and refusals need no display.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <variant>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         return exit->status;
     }
     const ecosim::WindowOptions& options = std::get<ecosim::WindowOptions>(parsed);
+    // Past a file size limit a record is then skipped, as any that cannot be written,
+    // instead of the window being ended.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     ecosim::Application app(argc, argv);
     try {
