@@ -9,6 +9,7 @@
 
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/Trace.h"
+#include "tests/common/AlgorithmNames.h"
 #include "tests/common/TempDir.h"
 
 namespace ecosim {
@@ -90,11 +91,7 @@ TEST_P(FastPathTest, SameWorldAndRecordsAsTheStraightforwardForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest, ::testing::Range(0, kControllerKindCount),
-                         [](const auto& info) {
-                             std::string name(InfoOf(static_cast<ControllerKind>(info.param)).name);
-                             std::erase(name, '-');
-                             return name;
-                         });
+                         [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace
 }  // namespace ecosim

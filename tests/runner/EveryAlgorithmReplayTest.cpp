@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/Types.h"
+#include "tests/common/AlgorithmNames.h"
 #include "tests/common/TempDir.h"
 
 namespace ecosim {
@@ -57,11 +58,7 @@ TEST_P(EveryAlgorithmReplay, SameSeedSameRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, EveryAlgorithmReplay, ::testing::Range(0, kControllerKindCount),
-                         [](const auto& info) {
-                             std::string name(InfoOf(static_cast<ControllerKind>(info.param)).name);
-                             std::erase(name, '-');
-                             return name;
-                         });
+                         [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace
 }  // namespace ecosim
