@@ -10,7 +10,7 @@ namespace ecosim {
 
 class RLObject;
 
-// A uniform grid over the world of cells 50 pixels wide, each listing the objects whose
+// A uniform grid over the world of cells 100 pixels wide, each listing the objects whose
 // position lies in it; positions outside the world fall into the border cells. Each entry
 // carries what the queries test (position, kind, id, list index, agent slot), so that a
 // query reads the cells alone and reaches an object only to ask it more. Queries visit the
@@ -18,7 +18,9 @@ class RLObject;
 // callers that need list order rank by listIndex.
 class SpatialGrid {
 public:
-    static constexpr int kCellSize = 50;
+    // Twice the sensing range: a query of 50 pixels then reads about four cells, not nine,
+    // and the cells' scattered storage costs more than the extra entries tested.
+    static constexpr int kCellSize = 100;
 
     struct Entry {
         Vector2D position;
