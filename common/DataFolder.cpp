@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <vector>
 
 namespace ecosim {
@@ -161,13 +162,27 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) const 
         case RecordMode::Direct: AppendToDisk(fileName, text, /*lineByLine=*/true); return;
         case RecordMode::Buffered: break;
     }
+    std::string& bytes = WaitingBytes(fileName);
+    const std::size_t before = bytes.size();
+    bytes.append(text);
+    Waited(bytes, before);
+}
+
+std::string& DataFolder::WaitingBytes(std::string_view fileName) const {
     std::string& bytes = pending_->Of(fileName).bytes;
-    if (bytes.empty() && !text.empty()) {
+    // A file's first waiting bytes get the room the budget grants each file at once,
+    // instead of growing into it by copies.
+    if (bytes.empty()) bytes.reserve(kBufferPerFile);
+    return bytes;
+}
+
+void DataFolder::Waited(const std::string& bytes, std::size_t sizeBefore) const {
+    if (bytes.size() == sizeBefore) return;
+    if (sizeBefore == 0) {
         ++pending_->filesWaiting;
         pending_->peakFilesWaiting = std::max(pending_->peakFilesWaiting, pending_->filesWaiting);
     }
-    bytes.append(text);
-    pending_->waiting += text.size();
+    pending_->waiting += bytes.size() - sizeBefore;
     const std::size_t budget = std::clamp(pending_->peakFilesWaiting * kBufferPerFile,
                                           kMinBufferBudget, kBufferBudget);
     if (pending_->waiting > budget) Flush();
@@ -263,12 +278,18 @@ bool DataFolder::EmptyOnDisk(std::string_view fileName) const {
            info.st_size == 0;
 }
 
-std::string SwarmDataFileName(int swarmNumber) {
-    return "SwarmData_" + std::to_string(swarmNumber) + ".txt";
+RecordFileName::RecordFileName(std::string_view prefix, int swarmNumber) {
+    constexpr std::string_view kExtension = ".txt";
+    // An int takes at most 11 characters; the prefixes are short words.
+    prefix = prefix.substr(0, sizeof text_ - 11 - kExtension.size());
+    char* at = std::copy(prefix.begin(), prefix.end(), text_);
+    at = std::to_chars(at, text_ + sizeof text_, swarmNumber).ptr;
+    at = std::copy(kExtension.begin(), kExtension.end(), at);
+    size_ = static_cast<std::size_t>(at - text_);
 }
-std::string EthogramFileName(int swarmNumber) {
-    return "Ethogram_" + std::to_string(swarmNumber) + ".txt";
-}
-std::string RmsFileName(int swarmNumber) { return "RMS_" + std::to_string(swarmNumber) + ".txt"; }
+
+RecordFileName SwarmDataRecordName(int swarmNumber) { return {"SwarmData_", swarmNumber}; }
+RecordFileName EthogramRecordName(int swarmNumber) { return {"Ethogram_", swarmNumber}; }
+RecordFileName RmsRecordName(int swarmNumber) { return {"RMS_", swarmNumber}; }
 
 }  // namespace ecosim

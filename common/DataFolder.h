@@ -59,6 +59,24 @@ public:
     // Appends text to the file, creating it when missing.
     void Append(std::string_view fileName, std::string_view text) const;
 
+    // Appends what format(std::string& out) appends to out: buffered, straight into the
+    // file's waiting bytes, so a record written at every tick costs no string of its own;
+    // with records off, format is not called.
+    template <class Format>
+    void AppendFormatted(std::string_view fileName, Format&& format) const {
+        if (mode_ == RecordMode::Off) return;
+        if (mode_ == RecordMode::Direct) {
+            std::string text;
+            format(text);
+            Append(fileName, text);
+            return;
+        }
+        std::string& bytes = WaitingBytes(fileName);
+        const std::size_t before = bytes.size();
+        format(bytes);
+        Waited(bytes, before);
+    }
+
     // The whole content of the file, or nothing when it cannot be read.
     std::optional<std::string> Read(std::string_view fileName) const;
 
@@ -76,6 +94,10 @@ public:
 private:
     struct Pending;  // the buffered form's state
 
+    // The buffered form's bytes of a file, and the accounting after appending to them.
+    std::string& WaitingBytes(std::string_view fileName) const;
+    void Waited(const std::string& bytes, std::size_t sizeBefore) const;
+
     void AppendToDisk(std::string_view fileName, std::string_view text,
                       bool lineByLine = false) const;
     std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
@@ -91,9 +113,24 @@ private:
     mutable long long unwrittenBytes_ = 0;
 };
 
+// A record file's name held in place: leaders name their files at every tick.
+class RecordFileName {
+public:
+    RecordFileName(std::string_view prefix, int swarmNumber);
+    operator std::string_view() const { return {text_, size_}; }
+    std::string str() const { return std::string(text_, size_); }
+
+private:
+    char text_[48];
+    std::size_t size_ = 0;
+};
+
 // File names of the three run records of a swarm: "SwarmData_24.txt" and so on.
-std::string SwarmDataFileName(int swarmNumber);
-std::string EthogramFileName(int swarmNumber);
-std::string RmsFileName(int swarmNumber);
+RecordFileName SwarmDataRecordName(int swarmNumber);
+RecordFileName EthogramRecordName(int swarmNumber);
+RecordFileName RmsRecordName(int swarmNumber);
+inline std::string SwarmDataFileName(int swarmNumber) { return SwarmDataRecordName(swarmNumber).str(); }
+inline std::string EthogramFileName(int swarmNumber) { return EthogramRecordName(swarmNumber).str(); }
+inline std::string RmsFileName(int swarmNumber) { return RmsRecordName(swarmNumber).str(); }
 
 }  // namespace ecosim

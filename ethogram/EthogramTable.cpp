@@ -7,7 +7,7 @@
 namespace ecosim {
 
 void EthogramTable::Load(const DataFolder& folder, int ethogramNumber) {
-    const std::string fileName = EthogramFileName(ethogramNumber);
+    const RecordFileName fileName = EthogramRecordName(ethogramNumber);
     if (const std::optional<std::string> content = folder.Read(fileName)) {
         std::vector<Row> rows = ParseEthogramRows(*content);
         if (!rows.empty()) rawRows_.Reset(std::move(rows));

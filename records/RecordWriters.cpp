@@ -17,13 +17,13 @@ std::string SwarmDataLine(long double summary, double meanReward) {
 
 void WriteSwarmData(const DataFolder& folder, int swarmNumber, long double summary,
                     double meanReward) {
-    folder.Append(SwarmDataFileName(swarmNumber), SwarmDataLine(summary, meanReward));
+    folder.Append(SwarmDataRecordName(swarmNumber), SwarmDataLine(summary, meanReward));
 }
 
 std::string RmsLine(double rms) { return FormatGeneral6(rms) + kLineEnd; }
 
 void WriteRms(const DataFolder& folder, int swarmNumber, double rms) {
-    folder.Append(RmsFileName(swarmNumber), RmsLine(rms));
+    folder.Append(RmsRecordName(swarmNumber), RmsLine(rms));
 }
 
 int EthogramCondition(double energy, bool adversarySeen, bool atTower, bool lightning, bool windy,
@@ -45,7 +45,7 @@ std::span<const int> EthogramActions(int state) {
 }
 
 void AppendEthogramBlock(const DataFolder& folder, int swarmNumber, const std::string& block) {
-    folder.Append(EthogramFileName(swarmNumber), block);
+    folder.Append(EthogramRecordName(swarmNumber), block);
 }
 
 }  // namespace ecosim

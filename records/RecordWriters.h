@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -39,26 +40,48 @@ std::span<const int> EthogramActions(int state);
 // probability value reward taken", the three reals in fixed notation with six decimals.
 // probabilityOf(action) and valueOf(action) read the leader's controller.
 template <class Probability, class Value>
+void AppendEthogramRows(std::string& out, int state, int condition, int chosenBehaviour,
+                        double reward, Probability&& probabilityOf, Value&& valueOf) {
+    char prefix[32];
+    char* end = std::to_chars(prefix, prefix + sizeof prefix, state).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, prefix + sizeof prefix, condition).ptr;
+    *end++ = ' ';
+    const std::string_view rowStart(prefix, static_cast<std::size_t>(end - prefix));
+    const std::string rewardText = FormatFixed6(reward);
+    for (const int action : EthogramActions(state)) {
+        out += rowStart;
+        char id[12];
+        out.append(id, std::to_chars(id, id + sizeof id, action).ptr);
+        out += ' ';
+        AppendFixed6(out, probabilityOf(action));
+        out += ' ';
+        AppendFixed6(out, valueOf(action));
+        out += ' ';
+        out += rewardText;
+        out += ' ';
+        out += (action & 0xFF) == chosenBehaviour ? '1' : '0';
+        out += kLineEnd;
+    }
+}
+
+template <class Probability, class Value>
 std::string EthogramBlock(int state, int condition, int chosenBehaviour, double reward,
                           Probability&& probabilityOf, Value&& valueOf) {
     std::string block;
     block.reserve(EthogramActions(state).size() * 48);
-    const std::string rewardText = FormatFixed6(reward);
-    const std::string prefix = std::to_string(state) + ' ' + std::to_string(condition) + ' ';
-    for (const int action : EthogramActions(state)) {
-        block += prefix;
-        block += std::to_string(action);
-        block += ' ';
-        AppendFixed6(block, probabilityOf(action));
-        block += ' ';
-        AppendFixed6(block, valueOf(action));
-        block += ' ';
-        block += rewardText;
-        block += ' ';
-        block += (action & 0xFF) == chosenBehaviour ? '1' : '0';
-        block += kLineEnd;
-    }
+    AppendEthogramRows(block, state, condition, chosenBehaviour, reward, probabilityOf, valueOf);
     return block;
+}
+
+// Appends the block to the swarm's ethogram file, formatted in place.
+template <class Probability, class Value>
+void WriteEthogramBlock(const DataFolder& folder, int swarmNumber, int state, int condition,
+                        int chosenBehaviour, double reward, Probability&& probabilityOf,
+                        Value&& valueOf) {
+    folder.AppendFormatted(EthogramRecordName(swarmNumber), [&](std::string& out) {
+        AppendEthogramRows(out, state, condition, chosenBehaviour, reward, probabilityOf, valueOf);
+    });
 }
 
 void AppendEthogramBlock(const DataFolder& folder, int swarmNumber, const std::string& block);

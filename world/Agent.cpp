@@ -223,19 +223,20 @@ void Agent::WriteEthogramRows(double reward) {
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    const std::string block = controllers.Visit(controllerKind, [&](auto& c) {
+    const DataFolder& folder = GetWorld().dataFolder;
+    const int swarm = perception.swarmNumber;
+    controllers.Visit(controllerKind, [&](auto& c) {
         auto probability = [&](int action) { return c.ActionProbability(state, action); };
         if constexpr (requires { c.ActionPreference(0, 0, false); }) {
             // Preference controllers show the preference of the chosen behaviour in every row.
             const double chosen = c.ActionPreference(state, behaviour, false);
-            return EthogramBlock(state, condition, behaviour, reward, probability,
-                                 [chosen](int) { return chosen; });
+            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                               [chosen](int) { return chosen; });
         } else {
-            return EthogramBlock(state, condition, behaviour, reward, probability,
-                                 [&](int action) { return c.ActionValue(state, action, false); });
+            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                               [&](int action) { return c.ActionValue(state, action, false); });
         }
     });
-    AppendEthogramBlock(GetWorld().dataFolder, perception.swarmNumber, block);
 }
 
 }  // namespace ecosim
