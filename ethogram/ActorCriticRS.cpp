@@ -29,7 +29,8 @@ int ActorCriticRS::SelectAction(int state) {
 void ActorCriticRS::EndEpisode() {
     averageReward_ = 0.0L;
     rewardCount_ = 0.0L;
-    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_);
+    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_,
+                        Context().straightforward);
 }
 
 void ActorCriticRS::Update(int prevState, int prevAction, double reward, int state, int) {

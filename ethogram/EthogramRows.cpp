@@ -1,34 +1,44 @@
 #include "ethogram/EthogramRows.h"
 
+#include <algorithm>
+
 namespace ecosim {
 namespace {
 
 // The C locale's white space; the files are written with single blanks and CRLF ends.
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
-EthogramRow RowOfLine(std::string_view line, std::size_t index) {
-    EthogramRow row{"x" + std::to_string(index)};
-    std::size_t start = line.find_first_not_of(kBlanks);
-    while (start != std::string_view::npos) {
-        const std::size_t end = line.find_first_of(kBlanks, start);
-        row.emplace_back(line.substr(start, end - start));
-        start = line.find_first_not_of(kBlanks, end);
-    }
-    return row;
-}
-
 }  // namespace
 
-std::vector<EthogramRow> ParseEthogramRows(std::string_view content) {
-    std::vector<EthogramRow> rows;
+EthogramText::EthogramText(std::string text) : text_(std::move(text)) {
+    const std::string_view content = text_;
     std::size_t start = 0;
     while (start < content.size()) {
-        const std::size_t end = content.find('\n', start);
-        rows.push_back(RowOfLine(content.substr(start, end - start), rows.size()));
-        if (end == std::string_view::npos) break;
+        const std::size_t end = std::min(content.find('\n', start), content.size());
+        std::size_t field = content.find_first_not_of(kBlanks, start);
+        while (field < end) {
+            const std::size_t fieldEnd = std::min(content.find_first_of(kBlanks, field), end);
+            fields_.emplace_back(field, fieldEnd - field);
+            field = content.find_first_not_of(kBlanks, fieldEnd);
+        }
+        rowStarts_.push_back(fields_.size());
         start = end + 1;
     }
+}
+
+std::vector<EthogramRow> EthogramText::Rows() const {
+    std::vector<EthogramRow> rows(RowCount());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EthogramRow& row = rows[r];
+        row.reserve(FieldCount(r) + 1);
+        row.push_back("x" + std::to_string(r));
+        for (std::size_t c = 1; c <= FieldCount(r); ++c) row.emplace_back(Field(r, static_cast<int>(c)));
+    }
     return rows;
+}
+
+std::vector<EthogramRow> ParseEthogramRows(std::string_view content) {
+    return EthogramText(std::string(content)).Rows();
 }
 
 bool AllRowsWellFormed(const std::vector<EthogramRow>& rows) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The rows of an ethogram file as the table keeps them: column 0 is the row's label
@@ -19,10 +21,33 @@ inline constexpr int kLastConditionColumn = 6;
 inline constexpr int kConditionColumnCount = kLastConditionColumn - kFirstConditionColumn + 1;
 inline constexpr int kDecisionColumn = 7;
 
-// One row per line; a line ends with a line feed (a carriage return before it is white
-// space), and a last piece without one counts as a line too. Fields are separated by white
-// space. A line with more or fewer than seven fields is kept as it is: the evaluation
-// refuses it.
+// The rows of a file as its text and the places of their fields: reading a table back
+// costs one string, not one for every field of every row.
+class EthogramText {
+public:
+    EthogramText() = default;
+    // One row per line; a line ends with a line feed (a carriage return before it is white
+    // space), and a last piece without one counts as a line too. Fields are separated by
+    // white space. A line with more or fewer than seven fields is kept as it is.
+    explicit EthogramText(std::string text);
+
+    std::size_t RowCount() const { return rowStarts_.size() - 1; }
+    std::size_t FieldCount(std::size_t row) const { return rowStarts_[row + 1] - rowStarts_[row]; }
+    // The field of a row at a column (1 for the first field; 0 is the label, not stored).
+    std::string_view Field(std::size_t row, int column) const {
+        const auto& [offset, size] = fields_[rowStarts_[row] + column - 1];
+        return std::string_view(text_).substr(offset, size);
+    }
+    // The rows with their labels, as strings.
+    std::vector<EthogramRow> Rows() const;
+
+private:
+    std::string text_;
+    std::vector<std::size_t> rowStarts_{0};  // each row's first field, and the end
+    std::vector<std::pair<std::size_t, std::size_t>> fields_;  // offset and size in text_
+};
+
+// The rows of a file's content, as EthogramText splits them.
 std::vector<EthogramRow> ParseEthogramRows(std::string_view content);
 
 // True when every row holds the label and exactly seven fields.

@@ -1,64 +1,185 @@
 #include "ethogram/EthogramTable.h"
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string_view>
+
 #include "common/DataFolder.h"
+#include "common/NumberText.h"
 #include "ethogram/Discretization.h"
 #include "ethogram/RoughSet.h"
 
 namespace ecosim {
+namespace {
+
+constexpr std::string_view kTaken = "1";
+
+// The condition texts of one row after discretization.
+using KeyTexts = std::array<std::string_view, kConditionColumnCount>;
+
+}  // namespace
 
 void EthogramTable::Load(const DataFolder& folder, int ethogramNumber) {
     const RecordFileName fileName = EthogramRecordName(ethogramNumber);
-    if (const std::optional<std::string> content = folder.Read(fileName)) {
-        std::vector<Row> rows = ParseEthogramRows(*content);
-        if (!rows.empty()) rawRows_.Reset(std::move(rows));
+    if (std::optional<std::string> content = folder.Read(fileName)) {
+        EthogramText text(std::move(*content));
+        if (text.RowCount() > 0) {
+            raw_.Reset(std::move(text));
+            rawRows_.reset();
+        }
     }
     folder.Truncate(fileName);
 }
 
-std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int ethogramNumber) {
-    intervalBounds_.Reset({});
-    Load(folder, ethogramNumber);
-    rows_ = rawRows_;
-    if (rows_->empty() || !AllRowsWellFormed(*rows_)) return std::nullopt;
+const std::vector<EthogramTable::Row>& EthogramTable::RawRows() const {
+    if (!rawRows_) rawRows_ = std::make_shared<const std::vector<Row>>(raw_->Rows());
+    return *rawRows_;
+}
 
-    // Each column is measured on its loaded texts and replaced before the next is touched.
+const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
+    if (!rows_) {
+        std::vector<Row> rows = evaluated_->Rows();
+        const std::vector<int>& intervals = *intervals_;
+        for (std::size_t r = 0; r < rows.size() && !intervals.empty(); ++r) {
+            for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+                const int interval = intervals[r * kConditionColumnCount + (c - kFirstConditionColumn)];
+                if (interval >= 0) rows[r][c] = std::to_string(interval);
+            }
+        }
+        rows_ = std::make_shared<const std::vector<Row>>(std::move(rows));
+    }
+    return *rows_;
+}
+
+std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int ethogramNumber,
+                                                   bool straightforward) {
+    intervalBounds_.Reset({});
+    intervals_.Reset({});
+    rows_.reset();
+    Load(folder, ethogramNumber);
+    evaluated_ = raw_;
+    return straightforward ? MeasureStraightforward() : Measure();
+}
+
+// The measure as defined, on rows of strings: each condition column is measured on its
+// loaded texts and replaced before the next is touched; the rows are then grouped by their
+// condition texts.
+std::optional<double> EthogramTable::MeasureStraightforward() {
+    std::vector<Row> rows = evaluated_->Rows();
+    auto keep = [&](std::optional<double> measure) {
+        rows_ = std::make_shared<const std::vector<Row>>(std::move(rows));
+        return measure;
+    };
+    if (rows.empty() || !AllRowsWellFormed(rows)) return keep(std::nullopt);
     intervalBounds_.Reset(std::vector<std::vector<double>>(kConditionColumnCount));
     for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
-        const std::optional<std::vector<double>> values = BuildIntervals(c);
-        if (!values) return std::nullopt;
-        Discretize(c, *values);
+        const std::optional<std::vector<double>> values = ColumnValues(rows, c);
+        if (!values) return keep(std::nullopt);
+        std::optional<std::vector<double>> bounds = IntervalBoundsOf(*values);
+        if (!bounds) return keep(std::nullopt);
+        if (bounds->size() > 2) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (const std::optional<int> interval = IntervalNumberOf(*bounds, (*values)[r])) {
+                    rows[r][c] = std::to_string(*interval);
+                }
+            }
+        }
+        intervalBounds_.Mutable()[c - kFirstConditionColumn] = std::move(*bounds);
     }
-    const std::optional<Labels> target = SelectTargetLabels(*rows_, "1");
-    if (!target) return std::nullopt;
-    const ConditionClasses classes = GroupByCondition(*rows_);
+    const std::optional<Labels> target = SelectTargetLabels(rows, kTaken);
+    if (!target) return keep(std::nullopt);
+    const ConditionClasses classes = GroupByCondition(rows);
     const Labels lower = LowerApproximation(classes, *target);
-    return MeanLowerShare(classes, lower);
+    return keep(MeanLowerShare(classes, lower));
 }
 
-std::optional<std::vector<double>> EthogramTable::BuildIntervals(int column) {
-    std::optional<std::vector<double>> values = ColumnValues(*rows_, column);
-    if (!values) return std::nullopt;
-    std::optional<std::vector<double>> bounds = IntervalBoundsOf(*values);
-    if (!bounds) return std::nullopt;
-    intervalBounds_.Mutable()[column - kFirstConditionColumn] = std::move(*bounds);
-    return values;
-}
+// The same measure on the text as read. Labels are distinct and classes disjoint, so a
+// class lies in the lower approximation exactly when all its rows were taken, and the
+// approximation's size is the sum of those classes' sizes. The shares are still summed in
+// the classes' key order, for the same rounding.
+std::optional<double> EthogramTable::Measure() {
+    const EthogramText& text = *evaluated_;
+    const std::size_t n = text.RowCount();
+    if (n == 0) return std::nullopt;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (text.FieldCount(r) != kEthogramColumns - 1) return std::nullopt;
+    }
+    intervalBounds_.Reset(std::vector<std::vector<double>>(kConditionColumnCount));
+    std::vector<int> intervals(n * kConditionColumnCount, -1);
+    auto at = [](std::size_t r, int c) { return r * kConditionColumnCount + (c - kFirstConditionColumn); };
+    auto fail = [&] {
+        intervals_.Reset(std::move(intervals));
+        return std::nullopt;
+    };
+    std::vector<double> values(n);
+    int lastInterval = -1;
+    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::optional<double> value = ParseFiniteDecimal(text.Field(r, c));
+            if (!value) return fail();
+            values[r] = *value;
+        }
+        std::optional<std::vector<double>> bounds = IntervalBoundsOf(values);
+        if (!bounds) return fail();
+        if (bounds->size() > 2) {
+            for (std::size_t r = 0; r < n; ++r) {
+                if (const std::optional<int> interval = IntervalNumberOf(*bounds, values[r])) {
+                    intervals[at(r, c)] = *interval;
+                    lastInterval = std::max(lastInterval, *interval);
+                }
+            }
+        }
+        intervalBounds_.Mutable()[c - kFirstConditionColumn] = std::move(*bounds);
+    }
 
-void EthogramTable::Discretize(int column, const std::vector<double>& values) {
-    const std::vector<double>& bounds = (*intervalBounds_)[column - kFirstConditionColumn];
-    if (bounds.size() <= 2) return;
-    std::vector<Row>& rows = rows_.Mutable();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (const std::optional<int> interval = IntervalNumberOf(bounds, values[r])) {
-            rows[r][column] = std::to_string(*interval);
+    std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
+    for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
+    std::vector<KeyTexts> keys(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+            const int interval = intervals[at(r, c)];
+            keys[r][c - kFirstConditionColumn] =
+                interval >= 0 ? std::string_view(numberTexts[interval]) : text.Field(r, c);
         }
     }
+    intervals_.Reset(std::move(intervals));
+
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    struct Class {
+        std::size_t size = 0;
+        bool allTaken = true;
+    };
+    std::vector<Class> classes;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t r = order[i];
+        if (i == 0 || keys[r] != keys[order[i - 1]]) classes.emplace_back();
+        ++classes.back().size;
+        classes.back().allTaken = classes.back().allTaken && text.Field(r, kDecisionColumn) == kTaken;
+    }
+    std::size_t lowerSize = 0;
+    for (const Class& k : classes) {
+        if (k.allTaken) lowerSize += k.size;
+    }
+    double sum = 0.0;
+    for (const Class& k : classes) {
+        double share = 0.0;
+        if (lowerSize > 0 && k.allTaken) {
+            share = static_cast<double>(k.size) / static_cast<double>(lowerSize);
+        }
+        sum = sum + share;
+    }
+    return sum / static_cast<double>(classes.size());
 }
 
 void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
-                         double& measure) {
+                         double& measure, bool straightforward) {
     if (folder == nullptr) return;
-    if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber)) measure = *m;
+    if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber, straightforward)) {
+        measure = *m;
+    }
 }
 
 }  // namespace ecosim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@ class DataFolder;
 
 // The rows of one swarm's ethogram file, read back at an episode end, and the measure
 // computed from them: the mean share of the lower approximation of the taken rows, as in
-// rough set theory. Held by value by its controller; a copy shares the three lists until
-// one of the two tables changes them (a follower's copy of its leader's table is made at
-// every step and usually never changed).
+// rough set theory. Held by value by its controller; a copy shares what it holds until one
+// of the two tables changes it (a follower's copy of its leader's table is made at every
+// step and usually never changed).
 class EthogramTable {
 public:
     using Row = EthogramRow;
@@ -27,30 +28,36 @@ public:
     // Loads, then computes the table measure, a number in [0, 1]. Nothing when no row was
     // ever loaded, or when the rows cannot be measured: a line without exactly seven fields,
     // a condition field that is not a finite decimal number, or a column whose intervals
-    // cannot be built.
-    std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber);
+    // cannot be built. The straightforward form works on rows of strings, one per field,
+    // as the measure is defined; the default works on the text as read and gives the same.
+    std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber,
+                                        bool straightforward = false);
 
     // The rows as last loaded; they stay until a load finds at least one line.
-    const std::vector<Row>& RawRows() const { return *rawRows_; }
+    const std::vector<Row>& RawRows() const;
     // The last evaluation's working copy, its condition columns replaced by interval numbers.
-    const std::vector<Row>& Rows() const { return *rows_; }
+    const std::vector<Row>& Rows() const;
     // Per condition column 1..6, the last evaluation's interval bounds as (lower, upper) pairs.
     const std::vector<std::vector<double>>& IntervalBounds() const { return *intervalBounds_; }
 
 private:
-    // Measures column of rows and stores its bounds; the column's numbers, or nothing.
-    std::optional<std::vector<double>> BuildIntervals(int column);
-    // Replaces the column's texts by interval numbers; a single interval keeps the texts.
-    void Discretize(int column, const std::vector<double>& values);
+    std::optional<double> Measure();
+    std::optional<double> MeasureStraightforward();
 
-    CopyOnWrite<std::vector<Row>> rows_;
-    CopyOnWrite<std::vector<Row>> rawRows_;
+    CopyOnWrite<EthogramText> raw_;
+    // The last evaluation: the rows it read, and for each of them and each condition column
+    // the interval number that replaced the field, or -1 where the field stayed as read.
+    CopyOnWrite<EthogramText> evaluated_;
+    CopyOnWrite<std::vector<int>> intervals_;
     CopyOnWrite<std::vector<std::vector<double>>> intervalBounds_;
+    // The rows as strings, made when first asked for.
+    mutable std::shared_ptr<const std::vector<Row>> rawRows_;
+    mutable std::shared_ptr<const std::vector<Row>> rows_;
 };
 
 // Evaluates the swarm's table at an episode end and keeps the measure when there is one;
 // with no data folder to read, nothing is evaluated and the measure stays.
 void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
-                         double& measure);
+                         double& measure, bool straightforward = false);
 
 }  // namespace ecosim

@@ -26,7 +26,8 @@ int RCIRS::SelectAction(int state) {
 void RCIRS::EndEpisode() {
     averageReward_ = 0.0L;
     rewardCount_ = 0.0L;
-    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_);
+    RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_,
+                        Context().straightforward);
 }
 
 void RCIRS::Update(int prevState, int prevAction, double reward, int, int) {

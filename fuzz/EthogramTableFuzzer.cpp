@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/DataFolder.h"
 #include "ethogram/EthogramRows.h"
@@ -46,6 +48,18 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// Bounds may hold NaN (a spread that overflows), which == never matches.
+bool SameBits(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size()) return false;
+        if (!a[i].empty() && std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,5 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The file is empty now: the same rows are measured again, with the same result.
     Check(table.EvaluateTable(folder, kSwarm) == measure);
+
+    // The measure on rows of strings, as defined, agrees in every bit and leaves the same.
+    folder.Append(fileName, text);
+    ecosim::EthogramTable straightforward;
+    const std::optional<double> defined = straightforward.EvaluateTable(folder, kSwarm, true);
+    Check(defined.has_value() == measure.has_value());
+    Check(!measure || std::memcmp(&*defined, &*measure, sizeof(double)) == 0);
+    Check(straightforward.Rows() == table.Rows());
+    Check(SameBits(straightforward.IntervalBounds(), table.IntervalBounds()));
     return 0;
 }

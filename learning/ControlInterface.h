@@ -6,11 +6,13 @@ namespace ecosim {
 
 class DataFolder;
 
-// What a controller reaches of the world it lives in: the world's generator, and the data
-// folder that the ethogram-table controllers read. Nothing here is owned.
+// What a controller reaches of the world it lives in: the world's generator, the data
+// folder that the ethogram-table controllers read, and whether the world computes in the
+// straightforward forms (the oracle of the fast ones). Nothing here is owned.
 struct ControllerContext {
     Random* random = nullptr;
     const DataFolder* dataFolder = nullptr;
+    bool straightforward = false;
 };
 
 // The base of every learning controller.

@@ -53,7 +53,7 @@ public:
     // unset, it costs nothing.
     std::function<void(const SwarmDataRecord&)> onSwarmData;
 
-    ControllerContext Context() { return {&random, &dataFolder}; }
+    ControllerContext Context() { return {&random, &dataFolder, referencePaths}; }
     int TakeObjectId() { return objectCounter++; }
 
     // The controllers every new object starts with: none of them holds a state yet.
