@@ -5,24 +5,29 @@
 namespace ecosim {
 namespace {
 
-// The C locale's white space; the files are written with single blanks and CRLF ends.
-constexpr std::string_view kBlanks = " \t\r\v\f";
+// The C locale's white space but the line feed; the files are written with single blanks
+// and CRLF ends.
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 
 EthogramText::EthogramText(std::string text) : text_(std::move(text)) {
-    const std::string_view content = text_;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = std::min(content.find('\n', start), content.size());
-        std::size_t field = content.find_first_not_of(kBlanks, start);
-        while (field < end) {
-            const std::size_t fieldEnd = std::min(content.find_first_of(kBlanks, field), end);
-            fields_.emplace_back(field, fieldEnd - field);
-            field = content.find_first_not_of(kBlanks, fieldEnd);
+    const std::size_t size = text_.size();
+    const char* const data = text_.data();
+    std::size_t at = 0;
+    while (at < size) {
+        // One line: its fields, up to the line feed or the end of the text.
+        for (;;) {
+            while (at < size && IsBlank(data[at])) ++at;
+            if (at == size || data[at] == '\n') break;
+            const std::size_t field = at;
+            while (at < size && data[at] != '\n' && !IsBlank(data[at])) ++at;
+            fields_.emplace_back(field, at - field);
         }
         rowStarts_.push_back(fields_.size());
-        start = end + 1;
+        ++at;  // past the line feed
     }
 }
 
