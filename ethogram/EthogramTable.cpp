@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 
@@ -15,8 +16,8 @@ namespace {
 
 constexpr std::string_view kTaken = "1";
 
-// The condition texts of one row after discretization.
-using KeyTexts = std::array<std::string_view, kConditionColumnCount>;
+// A row's condition texts after discretization, each as its rank among its column's texts.
+using Key = std::array<std::uint32_t, kConditionColumnCount>;
 
 }  // namespace
 
@@ -133,14 +134,40 @@ std::optional<double> EthogramTable::Measure() {
         intervalBounds_.Mutable()[c - kFirstConditionColumn] = std::move(*bounds);
     }
 
+    // The key of a row: per column, the rank of its text among the column's texts, so that
+    // keys compare as their texts do, one integer per column.
     std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
     for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
-    std::vector<KeyTexts> keys(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+    std::vector<std::uint32_t> numberRanks(numberTexts.size());
+    {
+        std::vector<std::uint32_t> byText(numberTexts.size());
+        std::iota(byText.begin(), byText.end(), 0u);
+        std::sort(byText.begin(), byText.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return numberTexts[a] < numberTexts[b]; });
+        for (std::uint32_t rank = 0; rank < byText.size(); ++rank) numberRanks[byText[rank]] = rank;
+    }
+    std::vector<Key> keys(n);
+    std::vector<std::string_view> texts(n);
+    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+        const int k = c - kFirstConditionColumn;
+        bool allNumbers = true;
+        for (std::size_t r = 0; r < n; ++r) {
             const int interval = intervals[at(r, c)];
-            keys[r][c - kFirstConditionColumn] =
-                interval >= 0 ? std::string_view(numberTexts[interval]) : text.Field(r, c);
+            allNumbers = allNumbers && interval >= 0;
+            texts[r] = interval >= 0 ? std::string_view(numberTexts[interval]) : text.Field(r, c);
+        }
+        if (allNumbers) {
+            for (std::size_t r = 0; r < n; ++r) keys[r][k] = numberRanks[intervals[at(r, c)]];
+        } else if (std::all_of(texts.begin(), texts.end(), [&](std::string_view t) { return t == texts[0]; })) {
+            for (std::size_t r = 0; r < n; ++r) keys[r][k] = 0;
+        } else {
+            std::vector<std::string_view> distinct = texts;
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            for (std::size_t r = 0; r < n; ++r) {
+                keys[r][k] = static_cast<std::uint32_t>(
+                    std::lower_bound(distinct.begin(), distinct.end(), texts[r]) - distinct.begin());
+            }
         }
     }
     intervals_.Reset(std::move(intervals));

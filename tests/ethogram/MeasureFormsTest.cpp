@@ -17,13 +17,15 @@ namespace ecosim {
 namespace {
 
 // A table of rows drawn from few values, so that classes, ties and single intervals are
-// common; in one table of four a damaged field, a missing or extra field, a blank line, odd
+// common, and a column of one value spelt several ways; in one table of four a damaged field, a missing or extra field, a blank line, odd
 // spacing, or values so close together that their intervals cannot be built.
 std::string RandomTable(Random& random) {
     auto pick = [&](std::initializer_list<const char*> texts) {
         return std::string(texts.begin()[random.RandomInt() % texts.size()]);
     };
     const bool tinySpread = random.RandomInt() % 16 == 0;
+    // One value spelt several ways: a single interval, whose texts stay as read.
+    const bool spelt = random.RandomInt() % 4 == 0;
     std::string text;
     const int rows = 1 + random.RandomInt() % 60;
     const int damagedRow = random.RandomInt() % 4 == 0 ? random.RandomInt() % rows : -1;
@@ -35,7 +37,7 @@ std::string RandomTable(Random& random) {
             pick({"0.014286", "0.900000", "0.125000", "0.014286"}),
             tinySpread ? pick({"1e-300", "1.0000000000000001e-300", "0"})
                        : pick({"0.000000", "-0.500000", "2.250000", "10.000000"}),
-            pick({"-1.000000", "0.500000", "1.000000", "0.000000"}),
+            spelt ? pick({"1", "1.0", "1.000000", "+1"}) : pick({"-1.000000", "0.500000", "1.000000", "0.000000"}),
             pick({"0", "1", "1"}),
         };
         switch (r == damagedRow ? random.RandomInt() % 5 : -1) {
