@@ -118,8 +118,49 @@ std::string FormatShortest(double value) {
     return std::string(buffer, result.ptr);
 }
 
+namespace {
+
+// "[+-]digits[.digits]" with at most 15 digits in all, read exactly as from_chars reads it:
+// the digits form an integer below 2^53 and the scale a power of ten below 2^53, both exact
+// in a double, so their quotient is the correctly rounded value. Ethogram tables are made
+// of such texts, thousands of them at every episode end.
+std::optional<double> ParseShortDecimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    bool digitBeforePoint = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (point) {
+                ++decimals;
+            } else {
+                digitBeforePoint = true;
+            }
+        } else if (c == '.' && !point && digitBeforePoint) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitBeforePoint || (point && decimals == 0)) return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParseDecimal(std::string_view text) {
     if (text.empty()) return std::nullopt;
+    if (const std::optional<double> value = ParseShortDecimal(text)) return value;
     const char* first = text.data();
     const char* last = first + text.size();
     // from_chars takes no leading '+'; a typed "+0.5" is still a number.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <random>
 #include <cstdio>
 #include <cmath>
 #include <limits>
@@ -189,6 +193,28 @@ TEST(NumberTextTest, ParsesDecimalTexts) {
         if (finite) {
             EXPECT_EQ(*finite, *c.finite);
         }
+    }
+}
+
+// Short plain decimals, the texts of every ethogram table, take a quicker road than other
+// numbers; it must read each one to the very value the general reader gives.
+TEST(NumberTextTest, ShortDecimalsReadToTheGeneralReadersValue) {
+    std::mt19937_64 random(20261222);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        const int point = static_cast<int>(random() % (digits + 1));  // digits before the point
+        std::string text = random() % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(error, std::errc()) << text;
+        ASSERT_EQ(end, text.data() + text.size()) << text;
+        const auto parsed = ParseDecimal(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*parsed), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
