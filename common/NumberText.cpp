@@ -48,9 +48,9 @@ namespace {
 
 // printf's "%.6f" of a value below 2^53 / 10^6 in magnitude, computed exactly: the value
 // is m * 2^e with an integer m, so value * 10^6 = m * 10^6 * 2^e is an integer shifted
-// right by -e bits, rounded half to even on its exact bits. false for other values.
-bool AppendFixed6Exactly(std::string& out, double value) {
-    if (!(std::fabs(value) < 9.0e9)) return false;  // also every NaN and infinity
+// right by -e bits, rounded half to even on its exact bits. nullptr for other values.
+char* WriteFixed6Exactly(char* first, double value) {
+    if (!(std::fabs(value) < 9.0e9)) return nullptr;  // also every NaN and infinity
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     // |value| = mantissa * 2^-shift with an integer mantissa below 2^53; below 9e9 the
@@ -69,7 +69,7 @@ bool AppendFixed6Exactly(std::string& out, double value) {
         units = static_cast<unsigned long long>(kept);
         if (rest > half || (rest == half && (kept & 1) != 0)) ++units;
     }
-    // Written backwards into a small buffer, then appended at once.
+    // Written backwards into a small buffer, then copied to its place.
     char text[32];
     char* p = text + sizeof text;
     unsigned long long rest = units;
@@ -83,15 +83,21 @@ bool AppendFixed6Exactly(std::string& out, double value) {
         rest /= 10;
     } while (rest != 0);
     if (std::signbit(value)) *--p = '-';
-    out.append(p, static_cast<std::size_t>(text + sizeof text - p));
-    return true;
+    return std::copy(p, text + sizeof text, first);
 }
 
 }  // namespace
 
+char* WriteFixed6(char* first, char* last, double value) {
+    if (last - first >= kFixed6Room) {
+        if (char* end = WriteFixed6Exactly(first, value)) return end;
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, 6).ptr;
+}
+
 void AppendFixed6(std::string& out, double value) {
-    if (AppendFixed6Exactly(out, value)) return;
-    out += ToChars(value, std::chars_format::fixed, 6);
+    char text[kFixed6Room];
+    out.append(text, WriteFixed6(text, text + sizeof text, value));
 }
 
 std::string FormatFixed6(double value) {

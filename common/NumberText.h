@@ -13,6 +13,9 @@ namespace ecosim {
 std::string FormatFixed6(double value);
 // The same, appended to out without a string of its own.
 void AppendFixed6(std::string& out, double value);
+// The same, written at first; returns its end. Room for every double: kFixed6Room.
+inline constexpr int kFixed6Room = 400;
+char* WriteFixed6(char* first, char* last, double value);
 // printf's "%g" (precision 6), a C++ stream's default form: 0, -1, 0.5, 1e-05.
 std::string FormatGeneral6(double value);
 // The same for an extended-precision value, rounded once from its own digits.

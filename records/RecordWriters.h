@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/DataFolder.h"
 #include "common/NumberText.h"
@@ -42,26 +44,30 @@ std::span<const int> EthogramActions(int state);
 template <class Probability, class Value>
 void AppendEthogramRows(std::string& out, int state, int condition, int chosenBehaviour,
                         double reward, Probability&& probabilityOf, Value&& valueOf) {
-    char prefix[32];
-    char* end = std::to_chars(prefix, prefix + sizeof prefix, state).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, prefix + sizeof prefix, condition).ptr;
-    *end++ = ' ';
-    const std::string_view rowStart(prefix, static_cast<std::size_t>(end - prefix));
-    const std::string rewardText = FormatFixed6(reward);
+    // Each row is put together in place and appended at once.
+    char row[3 * kFixed6Room + 64];
+    char* const end = row + sizeof row;
+    char* p = std::to_chars(row, end, state).ptr;
+    *p++ = ' ';
+    p = std::to_chars(p, end, condition).ptr;
+    *p++ = ' ';
+    char* const actionAt = p;
+    char rewardText[kFixed6Room];
+    const std::string_view rewardField(rewardText, static_cast<std::size_t>(
+        WriteFixed6(rewardText, rewardText + sizeof rewardText, reward) - rewardText));
     for (const int action : EthogramActions(state)) {
-        out += rowStart;
-        char id[12];
-        out.append(id, std::to_chars(id, id + sizeof id, action).ptr);
-        out += ' ';
-        AppendFixed6(out, probabilityOf(action));
-        out += ' ';
-        AppendFixed6(out, valueOf(action));
-        out += ' ';
-        out += rewardText;
-        out += ' ';
-        out += (action & 0xFF) == chosenBehaviour ? '1' : '0';
-        out += kLineEnd;
+        p = std::to_chars(actionAt, end, action).ptr;
+        *p++ = ' ';
+        p = WriteFixed6(p, end, probabilityOf(action));
+        *p++ = ' ';
+        p = WriteFixed6(p, end, valueOf(action));
+        *p++ = ' ';
+        p = std::copy(rewardField.begin(), rewardField.end(), p);
+        *p++ = ' ';
+        *p++ = (action & 0xFF) == chosenBehaviour ? '1' : '0';
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(row, p);
     }
 }
 
