@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <system_error>
 #include <charconv>
 #include <vector>
 
@@ -64,19 +67,89 @@ struct DataFolder::Pending {
         std::string bytes;       // appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as this folder left it
     };
-    // Looked up by the name as given, without making a string of it.
+    // The record files of swarms ("Ethogram_12.txt" and the like) are looked up by kind and
+    // number, at every tick of every leader: an integer key holds no string to compare, and
+    // a large world has tens of thousands of them. Any other name is looked up as given.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {
             return std::hash<std::string_view>{}(name);
         }
     };
-    std::unordered_map<std::string, File, NameHash, std::equal_to<>> files;
+    std::unordered_map<std::uint64_t, File> records;
+    std::unordered_map<std::string, File, NameHash, std::equal_to<>> others;
 
+    File* Find(std::string_view name) {
+        if (const std::optional<std::uint64_t> code = RecordCode(name)) {
+            const auto at = records.find(*code);
+            return at == records.end() ? nullptr : &at->second;
+        }
+        const auto at = others.find(name);
+        return at == others.end() ? nullptr : &at->second;
+    }
     File& Of(std::string_view name) {
-        const auto at = files.find(name);
-        if (at != files.end()) return at->second;
-        return files.emplace(std::string(name), File{}).first->second;
+        if (const std::optional<std::uint64_t> code = RecordCode(name)) return records[*code];
+        const auto at = others.find(name);
+        if (at != others.end()) return at->second;
+        return others.emplace(std::string(name), File{}).first->second;
+    }
+    void Erase(std::string_view name) {
+        if (const std::optional<std::uint64_t> code = RecordCode(name)) {
+            records.erase(*code);
+        } else if (const auto at = others.find(name); at != others.end()) {
+            others.erase(at);
+        }
+    }
+    void Clear() {
+        records.clear();
+        others.clear();
+    }
+    // Calls write(name, file) for every file with waiting bytes and forgets it.
+    template <class Write>
+    void TakeWaiting(Write&& write) {
+        for (auto at = records.begin(); at != records.end();) {
+            if (at->second.bytes.empty()) {
+                ++at;
+                continue;
+            }
+            write(std::string_view(NameOf(at->first)), at->second);
+            at = records.erase(at);
+        }
+        for (auto at = others.begin(); at != others.end();) {
+            if (at->second.bytes.empty()) {
+                ++at;
+                continue;
+            }
+            write(std::string_view(at->first), at->second);
+            at = others.erase(at);
+        }
+    }
+
+    static constexpr std::string_view kRecordPrefixes[] = {"SwarmData_", "Ethogram_", "RMS_"};
+    // The kind and number of a record file's name, when the name is exactly what
+    // RecordFileName makes of a number from 0 up.
+    static std::optional<std::uint64_t> RecordCode(std::string_view name) {
+        constexpr std::string_view kExtension = ".txt";
+        if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension) {
+            return std::nullopt;
+        }
+        name.remove_suffix(kExtension.size());
+        for (std::uint64_t kind = 0; kind < std::size(kRecordPrefixes); ++kind) {
+            const std::string_view prefix = kRecordPrefixes[kind];
+            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+            const std::string_view digits = name.substr(prefix.size());
+            if (digits.size() > 1 && digits[0] == '0') return std::nullopt;  // not as written
+            std::uint32_t number = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (error != std::errc() || end != digits.data() + digits.size() || number > 0x7FFFFFFFu) {
+                return std::nullopt;
+            }
+            return kind << 32 | number;
+        }
+        return std::nullopt;
+    }
+    static RecordFileName NameOf(std::uint64_t code) {
+        return {kRecordPrefixes[code >> 32], static_cast<int>(code & 0xFFFFFFFFu)};
     }
     std::size_t waiting = 0;
     // Files whose bytes are not empty: the budget grows with them, not with the files
@@ -124,7 +197,7 @@ DataFolder::~DataFolder() { Flush(); }
 
 void DataFolder::SetMode(RecordMode mode) {
     Flush();
-    pending_->files.clear();
+    pending_->Clear();
     mode_ = mode;
 }
 
@@ -134,7 +207,7 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
 
 void DataFolder::Prepare() const {
     Flush();
-    pending_->files.clear();  // what this folder knew of its files no longer holds
+    pending_->Clear();  // what this folder knew of its files no longer holds
     struct stat info {};
     if (lstat(path_.c_str(), &info) != 0) {
         mkdir(path_.c_str(), 0777);  // a new folder holds nothing to delete
@@ -194,14 +267,13 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
         case RecordMode::Direct: return ReadFromDisk(fileName);
         case RecordMode::Buffered: break;
     }
-    const auto at = pending_->files.find(fileName);
-    if (at == pending_->files.end()) return ReadFromDisk(fileName);
-    Pending::File& file = at->second;
+    Pending::File* file = pending_->Find(fileName);
+    if (file == nullptr) return ReadFromDisk(fileName);
     // Trusted only while the disk agrees: someone else may have written into the file.
-    if (file.knownEmpty && EmptyOnDisk(fileName)) return file.bytes;
-    if (!file.bytes.empty()) AppendToDisk(fileName, file.bytes);
-    pending_->Drop(file);
-    pending_->files.erase(at);
+    if (file->knownEmpty && EmptyOnDisk(fileName)) return file->bytes;
+    if (!file->bytes.empty()) AppendToDisk(fileName, file->bytes);
+    pending_->Drop(*file);
+    pending_->Erase(fileName);
     return ReadFromDisk(fileName);
 }
 
@@ -223,14 +295,9 @@ void DataFolder::Flush() const {
     if (!pending_ || pending_->waiting == 0) return;
     // The written buffers go, memory and all: a long run would otherwise keep, for every
     // file it ever wrote, the largest buffer that file once had.
-    for (auto at = pending_->files.begin(); at != pending_->files.end();) {
-        if (at->second.bytes.empty()) {
-            ++at;
-            continue;
-        }
-        AppendToDisk(at->first, at->second.bytes);
-        at = pending_->files.erase(at);
-    }
+    pending_->TakeWaiting([&](std::string_view name, const Pending::File& file) {
+        AppendToDisk(name, file.bytes);
+    });
     pending_->waiting = 0;
     pending_->filesWaiting = 0;
 }

@@ -170,6 +170,13 @@ TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
         {O::Append, "RMS_2.txt", "3\r\n"},
         {O::Truncate, "Ethogram_2.txt"},
         {O::Append, "Ethogram_2.txt", "f\r\n"},
+        // Names that look like a swarm's record but are files of their own.
+        {O::Append, "Ethogram_02.txt", "g\r\n"},
+        {O::Append, "Ethogram_-2.txt", "h\r\n"},
+        {O::Append, "Ethogram_4294967298.txt", "i\r\n"},
+        {O::Append, "ethogram_2.txt", "j\r\n"},
+        {O::Read, "Ethogram_2.txt"},
+        {O::Read, "Ethogram_02.txt"},
     };
     TempDir directDir, bufferedDir;
     std::vector<std::optional<std::string>> directReads, bufferedReads;
@@ -183,7 +190,7 @@ TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
     }  // written out when the folder goes
     EXPECT_EQ(bufferedReads, directReads);
     const auto directFiles = test::FolderContents(directDir / "Program_Data");
-    EXPECT_EQ(directFiles.size(), 2u);
+    EXPECT_EQ(directFiles.size(), 6u);
     EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);
 }
 
