@@ -172,19 +172,38 @@ std::optional<double> EthogramTable::Measure() {
     }
     intervals_.Reset(std::move(intervals));
 
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     struct Class {
         std::size_t size = 0;
         bool allTaken = true;
     };
     std::vector<Class> classes;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = order[i];
-        if (i == 0 || keys[r] != keys[order[i - 1]]) classes.emplace_back();
-        ++classes.back().size;
-        classes.back().allTaken = classes.back().allTaken && text.Field(r, kDecisionColumn) == kTaken;
+    auto taken = [&](std::size_t r) { return text.Field(r, kDecisionColumn) == kTaken; };
+    constexpr int kRankBits = 10;
+    if (n < (std::size_t{1} << kRankBits) && numberTexts.size() <= (std::size_t{1} << kRankBits)) {
+        // The usual, small table: each key packed into one integer, ranks first, the taken
+        // bit last, so that sorting the integers orders the classes by their keys.
+        std::vector<std::uint64_t> packed(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            std::uint64_t value = 0;
+            for (const std::uint32_t rank : keys[r]) value = value << kRankBits | rank;
+            packed[r] = value << 1 | (taken(r) ? 1u : 0u);
+        }
+        std::sort(packed.begin(), packed.end());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == 0 || packed[i] >> 1 != packed[i - 1] >> 1) classes.emplace_back();
+            ++classes.back().size;
+            classes.back().allTaken = classes.back().allTaken && (packed[i] & 1u) != 0;
+        }
+    } else {
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = order[i];
+            if (i == 0 || keys[r] != keys[order[i - 1]]) classes.emplace_back();
+            ++classes.back().size;
+            classes.back().allTaken = classes.back().allTaken && taken(r);
+        }
     }
     std::size_t lowerSize = 0;
     for (const Class& k : classes) {

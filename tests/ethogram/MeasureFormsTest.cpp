@@ -27,7 +27,8 @@ std::string RandomTable(Random& random) {
     // One value spelt several ways: a single interval, whose texts stay as read.
     const bool spelt = random.RandomInt() % 4 == 0;
     std::string text;
-    const int rows = 1 + random.RandomInt() % 60;
+    // Now and then a table of a thousand rows and more, the size of a long episode.
+    const int rows = random.RandomInt() % 40 == 0 ? 1000 + random.RandomInt() % 200 : 1 + random.RandomInt() % 60;
     const int damagedRow = random.RandomInt() % 4 == 0 ? random.RandomInt() % rows : -1;
     for (int r = 0; r < rows; ++r) {
         std::vector<std::string> fields{
