@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <system_error>
+#include <utility>
 #include <charconv>
 #include <vector>
 
@@ -27,6 +29,7 @@ public:
     }
     explicit operator bool() const { return fd_ >= 0; }
     int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -34,8 +37,18 @@ private:
 
 // Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
 // forever, and a record is never worth a hung run.
-Descriptor Open(const std::string& path, int flags) {
+Descriptor OpenOnce(const std::string& path, int flags) {
     return Descriptor(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+}
+
+// How many record files a folder keeps open between write-outs: a quarter of the process's
+// open-file limit, within 8192, leaving the rest to the process and to other folders. When
+// opening fails for want of descriptors all the same, the folder closes the ones it keeps.
+std::size_t OpenFileAllowance() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    const rlim_t soft = limit.rlim_cur == RLIM_INFINITY ? 32768 : limit.rlim_cur;
+    return soft > 128 ? static_cast<std::size_t>(std::min<rlim_t>(soft / 4, 8192)) : 0;
 }
 
 // Records live only in regular files: a device of a record's name would swallow the rows
@@ -78,6 +91,20 @@ struct DataFolder::Pending {
     };
     std::unordered_map<std::uint64_t, File> records;
     std::unordered_map<std::string, File, NameHash, std::equal_to<>> others;
+
+    // Files written out before, kept open for the write-outs to come: a run writes the
+    // same files again and again, and opening one by its path costs more than the write.
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> open;
+    std::size_t openAllowance = OpenFileAllowance();
+
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { CloseAll(); }
+    void CloseAll() {
+        for (const auto& [name, fd] : open) close(fd);
+        open.clear();
+    }
 
     File* Find(std::string_view name) {
         if (const std::optional<std::uint64_t> code = RecordCode(name)) {
@@ -198,6 +225,7 @@ DataFolder::~DataFolder() { Flush(); }
 void DataFolder::SetMode(RecordMode mode) {
     Flush();
     pending_->Clear();
+    pending_->CloseAll();
     mode_ = mode;
 }
 
@@ -208,6 +236,7 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
 void DataFolder::Prepare() const {
     Flush();
     pending_->Clear();  // what this folder knew of its files no longer holds
+    pending_->CloseAll();
     struct stat info {};
     if (lstat(path_.c_str(), &info) != 0) {
         mkdir(path_.c_str(), 0777);  // a new folder holds nothing to delete
@@ -302,18 +331,27 @@ void DataFolder::Flush() const {
     pending_->filesWaiting = 0;
 }
 
+int DataFolder::OpenFile(const std::string& path, int flags) const {
+    Descriptor file = OpenOnce(path, flags);
+    if (!file && (errno == EMFILE || errno == ENFILE) && !pending_->open.empty()) {
+        pending_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
+        return OpenOnce(path, flags).Release();
+    }
+    return file.Release();
+}
+
 void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text,
                               bool lineByLine) const {
-    const Descriptor file = Open(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT);
+    if (!lineByLine) {
+        WriteOut(fileName, text);
+        return;
+    }
+    // The straightforward form: opened, every line written and flushed on its own, closed.
+    const Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT));
     if (!IsRegular(file)) {
         unwrittenBytes_ += static_cast<long long>(text.size());
         return;
     }
-    if (!lineByLine) {
-        unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text));
-        return;
-    }
-    // The straightforward form: every line written and flushed on its own.
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
         unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text.substr(0, end)));
@@ -321,8 +359,29 @@ void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text,
     }
 }
 
+void DataFolder::WriteOut(std::string_view fileName, std::string_view text) const {
+    auto& open = pending_->open;
+    if (const auto at = open.find(fileName); at != open.end()) {
+        struct stat info {};
+        // A file deleted behind the folder's back is made anew, as the direct form would.
+        if (fstat(at->second, &info) == 0 && info.st_nlink > 0) {
+            unwrittenBytes_ += static_cast<long long>(WriteAll(at->second, text));
+            return;
+        }
+        close(at->second);
+        open.erase(at);
+    }
+    Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT));
+    if (!IsRegular(file)) {
+        unwrittenBytes_ += static_cast<long long>(text.size());
+        return;
+    }
+    unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text));
+    if (open.size() < pending_->openAllowance) open.emplace(std::string(fileName), file.Release());
+}
+
 std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) const {
-    const Descriptor file = Open(PathOf(fileName), O_RDONLY);
+    const Descriptor file(OpenFile(PathOf(fileName), O_RDONLY));
     if (!IsRegular(file)) return std::nullopt;
     std::string content;
     char buffer[65536];
@@ -336,7 +395,7 @@ std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) c
 }
 
 bool DataFolder::TruncateOnDisk(std::string_view fileName) const {
-    return static_cast<bool>(Open(PathOf(fileName), O_WRONLY | O_CREAT | O_TRUNC));
+    return static_cast<bool>(Descriptor(OpenFile(PathOf(fileName), O_WRONLY | O_CREAT | O_TRUNC)));
 }
 
 bool DataFolder::EmptyOnDisk(std::string_view fileName) const {

@@ -100,6 +100,11 @@ private:
 
     void AppendToDisk(std::string_view fileName, std::string_view text,
                       bool lineByLine = false) const;
+    // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
+    void WriteOut(std::string_view fileName, std::string_view text) const;
+    // Opens a file of the folder (a descriptor, or -1); when the process is out of
+    // descriptors, the folder gives back the ones it keeps and tries once more.
+    int OpenFile(const std::string& path, int flags) const;
     std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
     // Whether the file could be opened for writing (and so was emptied).
     bool TruncateOnDisk(std::string_view fileName) const;

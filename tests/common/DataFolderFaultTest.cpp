@@ -230,6 +230,28 @@ TEST(DataFolderFault, ABufferedFolderSeesAFileChangedBehindIt) {
     EXPECT_EQ(ReadBytes(folder.PathOf(kBad)), "");
 }
 
+// The buffered form keeps written files open; one deleted or emptied behind its back ends
+// as the direct form leaves it: made anew with the rows appended since, or appended to.
+TEST(DataFolderFault, AFileDeletedOrEmptiedBehindTheFolderEndsAsInTheDirectForm) {
+    for (const RecordMode mode : {RecordMode::Direct, RecordMode::Buffered}) {
+        SCOPED_TRACE(mode == RecordMode::Direct ? "direct" : "buffered");
+        TempDir dir;
+        DataFolder folder(dir.Str(), mode);
+        folder.Prepare();
+        folder.Append(kGood, "1\r\n");
+        folder.Flush();
+        fs::remove(folder.PathOf(kGood));
+        folder.Append(kGood, "2\r\n");
+        folder.Flush();
+        EXPECT_EQ(ReadBytes(folder.PathOf(kGood)), "2\r\n");
+        WriteBytes(folder.PathOf(kGood), "");
+        folder.Append(kGood, "3\r\n");
+        folder.Flush();
+        EXPECT_EQ(ReadBytes(folder.PathOf(kGood)), "3\r\n");
+        EXPECT_EQ(folder.UnwrittenBytes(), 0);
+    }
+}
+
 // Many budgets' worth of appends over many files: every byte reaches its file once.
 TEST(DataFolderFault, ManyFilesWrittenOverAndOverAllReachTheDisk) {
     TempDir dir;
