@@ -74,7 +74,17 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     }
 
     if (!parser.parse(arguments)) return Refuse(parser.errorText());
-    if (parser.isSet(help)) return CommandLineExit{0, parser.helpText().toStdString()};
+    if (parser.isSet(help)) {
+        // Parsed before the application object exists, the parser knows no program name;
+        // the program is "ecosim" whatever its file is called.
+        QString text = parser.helpText();
+        const QString usage = "Usage: ";
+        if (text.startsWith(usage)) {
+            const qsizetype end = text.indexOf(' ', usage.size());
+            if (end > 0) text.replace(usage.size(), end - usage.size(), "ecosim");
+        }
+        return CommandLineExit{0, text.toStdString()};
+    }
     if (!parser.positionalArguments().isEmpty()) {
         return Refuse("unexpected argument '" + parser.positionalArguments().first() + "'");
     }

@@ -48,6 +48,7 @@ TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
     const auto parsed = Parse({"--help"});
     const auto& exit = std::get<CommandLineExit>(parsed);
     EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.text.rfind("Usage: ecosim [options]", 0), 0u) << exit.text;
     for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
                              "--lambda", "--beta", "--speed", "--start", "--version",
                              "q-learning", "actor-critic-rs"}) {
