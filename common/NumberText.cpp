@@ -69,21 +69,16 @@ char* WriteFixed6Exactly(char* first, double value) {
         units = static_cast<unsigned long long>(kept);
         if (rest > half || (rest == half && (kept & 1) != 0)) ++units;
     }
-    // Written backwards into a small buffer, then copied to its place.
-    char text[32];
-    char* p = text + sizeof text;
-    unsigned long long rest = units;
-    for (int i = 0; i < 6; ++i) {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
+    // Written in place: the sign, the whole part, the point and six decimals.
+    if (std::signbit(value)) *first++ = '-';
+    unsigned long long fraction = units % 1000000u;
+    first = std::to_chars(first, first + 24, units / 1000000u).ptr;
+    *first = '.';
+    for (int i = 6; i >= 1; --i) {
+        first[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
     }
-    *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (std::signbit(value)) *--p = '-';
-    return std::copy(p, text + sizeof text, first);
+    return first + 7;
 }
 
 }  // namespace
