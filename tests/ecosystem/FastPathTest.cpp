@@ -1,7 +1,7 @@
 // The fast forms of sensing, swarm forming, contacts, controller copies and record writing
 // against the straightforward forms: from one seed both must give the same world after
 // every tick and byte-identical record files, for every algorithm, in the standard world,
-// in small and crowded worlds, and with repeated objectIds.
+// in small, crowded and tiled worlds, and with repeated objectIds.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ struct Scenario {
     int ticks;
     int extraAgents;      // placed in one crowd before the first tick
     bool secondStart;     // a second Start without Stop: objectIds repeat
+    int scale = 1;        // tiles on each side
 };
 
 class Pair {
@@ -57,6 +58,7 @@ void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
     settings.width = s.width;
     settings.height = s.height;
     settings.seed = seed;
+    settings.scale = s.scale;
     pair.Start(settings);
     if (s.secondStart) pair.Start(settings);
     for (int i = 0; i < s.extraAgents; ++i) {
@@ -86,6 +88,7 @@ TEST_P(FastPathTest, SameWorldAndRecordsAsTheStraightforwardForms) {
         {"small world", 420, 522, 400, 0, false},
         {"crowded world", 1000, 700, 150, 160, false},
         {"repeated objectIds", 800, 600, 200, 0, true},
+        {"2 x 2 tiles", 1000, 700, 150, 0, false, 2},
     };
     for (const Scenario& s : scenarios) RunScenario(s, kind, 11 + GetParam());
 }
