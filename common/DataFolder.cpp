@@ -77,10 +77,74 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 }  // namespace
 
 struct DataFolder::Pending {
+    // The waiting bytes of all files stand in one arena, in the order they were appended;
+    // a file holds a chain of pieces of it. Appending writes at the arena's end, wherever
+    // the file's earlier bytes are, and the arena keeps its room between write-outs, so
+    // that a large world's thousands of files cost neither a buffer each nor fresh memory
+    // at every write-out.
+    static constexpr std::uint32_t kNoPiece = 0xFFFFFFFFu;
+    struct Piece {
+        std::size_t offset;
+        std::size_t size;
+        std::uint32_t next;
+    };
     struct File {
-        std::string bytes;       // appended, not yet on disk
+        std::uint32_t first = kNoPiece;
+        std::uint32_t last = kNoPiece;
+        std::size_t size = 0;     // bytes appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as this folder left it
     };
+    std::string arena;
+    std::vector<Piece> pieces;
+
+    // Links arena[offset, arena.size()) to the end of the file's bytes.
+    void Link(File& file, std::size_t offset) {
+        const std::size_t size = arena.size() - offset;
+        if (file.last != kNoPiece && pieces[file.last].offset + pieces[file.last].size == offset) {
+            pieces[file.last].size += size;  // the file appended last: one piece grows
+        } else {
+            const auto piece = static_cast<std::uint32_t>(pieces.size());
+            pieces.push_back({offset, size, kNoPiece});
+            if (file.last == kNoPiece) {
+                file.first = piece;
+            } else {
+                pieces[file.last].next = piece;
+            }
+            file.last = piece;
+        }
+        file.size += size;
+    }
+    // Appends the file's waiting bytes, in order, to out.
+    void AppendBytesOf(const File& file, std::string& out) const {
+        for (std::uint32_t p = file.first; p != kNoPiece; p = pieces[p].next) {
+            out.append(arena, pieces[p].offset, pieces[p].size);
+        }
+    }
+    std::string BytesOf(const File& file) const {
+        std::string bytes;
+        bytes.reserve(file.size);
+        AppendBytesOf(file, bytes);
+        return bytes;
+    }
+    // Moves every file's waiting bytes together, one piece each, leaving out the bytes of
+    // files emptied since they were appended (a file read back and emptied at every
+    // episode end leaves them behind).
+    void Compact() {
+        std::string fresh;
+        fresh.reserve(arena.capacity());
+        std::vector<Piece> freshPieces;
+        auto move = [&](File& file) {
+            if (file.size == 0) return;
+            const std::size_t offset = fresh.size();
+            AppendBytesOf(file, fresh);
+            file.first = file.last = static_cast<std::uint32_t>(freshPieces.size());
+            freshPieces.push_back({offset, file.size, kNoPiece});
+        };
+        for (auto& [code, file] : records) move(file);
+        for (auto& [name, file] : others) move(file);
+        arena.swap(fresh);
+        pieces.swap(freshPieces);
+    }
     // The record files of swarms ("Ethogram_12.txt" and the like) are looked up by kind and
     // number, at every tick of every leader: an integer key holds no string to compare, and
     // a large world has tens of thousands of them. Any other name is looked up as given.
@@ -136,7 +200,7 @@ struct DataFolder::Pending {
     template <class Write>
     void TakeWaiting(Write&& write) {
         for (auto at = records.begin(); at != records.end();) {
-            if (at->second.bytes.empty()) {
+            if (at->second.size == 0) {
                 ++at;
                 continue;
             }
@@ -144,7 +208,7 @@ struct DataFolder::Pending {
             at = records.erase(at);
         }
         for (auto at = others.begin(); at != others.end();) {
-            if (at->second.bytes.empty()) {
+            if (at->second.size == 0) {
                 ++at;
                 continue;
             }
@@ -187,12 +251,12 @@ struct DataFolder::Pending {
     // everything out does not shrink the budget to the few files written since.
     std::size_t peakFilesWaiting = 0;
 
-    // Empties the buffer of a file, memory and all.
+    // Forgets the file's waiting bytes; their room in the arena is taken back later.
     void Drop(File& file) {
-        if (file.bytes.empty()) return;
-        waiting -= file.bytes.size();
+        if (file.size == 0) return;
+        waiting -= file.size;
         --filesWaiting;
-        file.bytes = std::string();
+        file = File{kNoPiece, kNoPiece, 0, file.knownEmpty};
     }
 };
 
@@ -265,30 +329,31 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) const 
         case RecordMode::Direct: AppendToDisk(fileName, text, /*lineByLine=*/true); return;
         case RecordMode::Buffered: break;
     }
-    std::string& bytes = WaitingBytes(fileName);
-    const std::size_t before = bytes.size();
-    bytes.append(text);
-    Waited(bytes, before);
+    std::string& arena = WaitingArena();
+    const std::size_t before = arena.size();
+    arena.append(text);
+    Waited(fileName, before);
 }
 
-std::string& DataFolder::WaitingBytes(std::string_view fileName) const {
-    std::string& bytes = pending_->Of(fileName).bytes;
-    // A file's first waiting bytes get the room the budget grants each file at once,
-    // instead of growing into it by copies.
-    if (bytes.empty()) bytes.reserve(kBufferPerFile);
-    return bytes;
-}
+std::string& DataFolder::WaitingArena() const { return pending_->arena; }
 
-void DataFolder::Waited(const std::string& bytes, std::size_t sizeBefore) const {
-    if (bytes.size() == sizeBefore) return;
-    if (sizeBefore == 0) {
-        ++pending_->filesWaiting;
-        pending_->peakFilesWaiting = std::max(pending_->peakFilesWaiting, pending_->filesWaiting);
+void DataFolder::Waited(std::string_view fileName, std::size_t arenaBefore) const {
+    Pending& p = *pending_;
+    if (p.arena.size() == arenaBefore) return;
+    Pending::File& file = p.Of(fileName);
+    if (file.size == 0) {
+        ++p.filesWaiting;
+        p.peakFilesWaiting = std::max(p.peakFilesWaiting, p.filesWaiting);
     }
-    pending_->waiting += bytes.size() - sizeBefore;
-    const std::size_t budget = std::clamp(pending_->peakFilesWaiting * kBufferPerFile,
-                                          kMinBufferBudget, kBufferBudget);
-    if (pending_->waiting > budget) Flush();
+    p.waiting += p.arena.size() - arenaBefore;
+    p.Link(file, arenaBefore);
+    const std::size_t budget = std::clamp(p.peakFilesWaiting * kBufferPerFile, kMinBufferBudget,
+                                          kBufferBudget);
+    if (p.waiting > budget) {
+        Flush();
+    } else if (p.arena.size() > 2 * budget) {
+        p.Compact();  // mostly the bytes of files emptied since
+    }
 }
 
 std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
@@ -300,8 +365,8 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
     Pending::File* file = pending_->Find(fileName);
     if (file == nullptr) return ReadFromDisk(fileName);
     // Trusted only while the disk agrees: someone else may have written into the file.
-    if (file->knownEmpty && EmptyOnDisk(fileName)) return file->bytes;
-    if (!file->bytes.empty()) AppendToDisk(fileName, file->bytes);
+    if (file->knownEmpty && EmptyOnDisk(fileName)) return pending_->BytesOf(*file);
+    if (file->size > 0) AppendToDisk(fileName, pending_->BytesOf(*file));
     pending_->Drop(*file);
     pending_->Erase(fileName);
     return ReadFromDisk(fileName);
@@ -322,14 +387,24 @@ void DataFolder::Truncate(std::string_view fileName) const {
 }
 
 void DataFolder::Flush() const {
-    if (!pending_ || pending_->waiting == 0) return;
-    // The written buffers go, memory and all: a long run would otherwise keep, for every
-    // file it ever wrote, the largest buffer that file once had.
-    pending_->TakeWaiting([&](std::string_view name, const Pending::File& file) {
-        AppendToDisk(name, file.bytes);
-    });
-    pending_->waiting = 0;
-    pending_->filesWaiting = 0;
+    if (!pending_) return;
+    Pending& p = *pending_;
+    if (p.waiting > 0) {
+        // The written files leave the table; a long run would otherwise keep an entry for
+        // every file it ever wrote. The arena keeps its room for the bytes to come.
+        p.TakeWaiting([&](std::string_view name, const Pending::File& file) {
+            if (file.first == file.last) {
+                const Pending::Piece& piece = p.pieces[file.first];
+                AppendToDisk(name, std::string_view(p.arena).substr(piece.offset, piece.size));
+            } else {
+                AppendToDisk(name, p.BytesOf(file));
+            }
+        });
+    }
+    p.arena.clear();
+    p.pieces.clear();
+    p.waiting = 0;
+    p.filesWaiting = 0;
 }
 
 int DataFolder::OpenFile(const std::string& path, int flags) const {

@@ -59,9 +59,9 @@ public:
     // Appends text to the file, creating it when missing.
     void Append(std::string_view fileName, std::string_view text) const;
 
-    // Appends what format(std::string& out) appends to out: buffered, straight into the
-    // file's waiting bytes, so a record written at every tick costs no string of its own;
-    // with records off, format is not called.
+    // Appends what format(std::string& out) appends to out: buffered, straight among the
+    // waiting bytes, so a record written at every tick costs no string of its own; with
+    // records off, format is not called. format must only append to out.
     template <class Format>
     void AppendFormatted(std::string_view fileName, Format&& format) const {
         if (mode_ == RecordMode::Off) return;
@@ -71,10 +71,10 @@ public:
             Append(fileName, text);
             return;
         }
-        std::string& bytes = WaitingBytes(fileName);
-        const std::size_t before = bytes.size();
-        format(bytes);
-        Waited(bytes, before);
+        std::string& arena = WaitingArena();
+        const std::size_t before = arena.size();
+        format(arena);
+        Waited(fileName, before);
     }
 
     // The whole content of the file, or nothing when it cannot be read.
@@ -94,9 +94,10 @@ public:
 private:
     struct Pending;  // the buffered form's state
 
-    // The buffered form's bytes of a file, and the accounting after appending to them.
-    std::string& WaitingBytes(std::string_view fileName) const;
-    void Waited(const std::string& bytes, std::size_t sizeBefore) const;
+    // Where the buffered form's appends are written, and the book-keeping after one: the
+    // bytes from arenaBefore on are the file's.
+    std::string& WaitingArena() const;
+    void Waited(std::string_view fileName, std::size_t arenaBefore) const;
 
     void AppendToDisk(std::string_view fileName, std::string_view text,
                       bool lineByLine = false) const;

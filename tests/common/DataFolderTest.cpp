@@ -194,6 +194,40 @@ TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
     EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);
 }
 
+// A file read back and emptied over and over, as the table-steered controllers do at every
+// episode end, beside files that only grow: the bytes it leaves behind are taken back
+// many times over before anything is written out, and nothing of the others is lost.
+TEST(DataFolderTest, FilesEmptiedOverAndOverLeaveTheOthersWhole) {
+    using O = Operation;
+    const std::string row(200, 'r');
+    const std::string lines[] = {"0 0\r\n", "1 0.5\r\n", "2 1\r\n"};
+    std::vector<Operation> script = {{O::Prepare}, {O::Truncate, "Ethogram_1.txt"}};
+    const std::size_t rounds = 8 * DataFolder::kMinBufferBudget / row.size();
+    for (std::size_t i = 0; i < rounds; ++i) {
+        script.push_back({O::Append, "Ethogram_1.txt", row.c_str()});
+        script.push_back({O::Append, "SwarmData_1.txt", lines[i % 3].c_str()});
+        if (i % 7 == 6) {
+            script.push_back({O::Read, "Ethogram_1.txt"});
+            script.push_back({O::Truncate, "Ethogram_1.txt"});
+        }
+        if (i % 500 == 3) script.push_back({O::Append, "RMS_1.txt", lines[i % 3].c_str()});
+    }
+    script.push_back({O::Read, "Ethogram_1.txt"});
+    TempDir directDir, bufferedDir;
+    std::vector<std::optional<std::string>> directReads, bufferedReads;
+    {
+        const DataFolder direct(directDir.Str(), RecordMode::Direct);
+        directReads = RunScript(direct, script);
+    }
+    {
+        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
+        bufferedReads = RunScript(buffered, script);
+    }
+    EXPECT_EQ(bufferedReads, directReads);
+    EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"),
+              test::FolderContents(directDir / "Program_Data"));
+}
+
 TEST(DataFolderTest, ACopyDoesNotWriteTheWaitingBytesTwice) {
     TempDir dir;
     DataFolder folder(dir.Str(), RecordMode::Buffered);
