@@ -33,7 +33,9 @@ public:
     // long run's memory stays flat (the standard world writes about 1.7 MB per thousand
     // ticks into some thirty files; its peak memory after 100,000 ticks is within 10% of
     // that after 10,000, where 16 KiB a file made it 12 to 20% more), large enough that
-    // a file is written a block at a time, even with ten thousand swarms.
+    // a file is written a block at a time, even with ten thousand swarms. The memory that
+    // holds them may reach twice the budget with bytes of files emptied since, which are
+    // then compacted away.
     static constexpr std::size_t kBufferPerFile = 4u << 10;
     static constexpr std::size_t kMinBufferBudget = 256u << 10;
     static constexpr std::size_t kBufferBudget = 256u << 20;
