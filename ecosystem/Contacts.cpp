@@ -45,8 +45,8 @@ void ContactPassAllPairs(World& world) {
 void ContactPassIndexed(World& world) {
     auto& objects = world.objects;
     const int n = static_cast<int>(objects.size());
-    int maxRadius = 0;
-    for (const auto& o : objects) maxRadius = std::max(maxRadius, o->radius);
+    // Taken at the start of the tick, when every object was reached anyway.
+    const int maxRadius = world.MaxRadius();
     std::vector<int> later;
     for (int q = 0; q + 1 < n; ++q) {
         RLObject& a = *objects[q];

@@ -59,10 +59,12 @@ void World::BeginTick() {
     for (std::size_t i = 0; i < usedLists_; ++i) byLeader_[i].clear();
     usedLists_ = 0;
     leaderLists_.Clear();
+    maxRadius_ = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         RLObject& o = *objects[i];
         o.index.listIndex = static_cast<int>(i);
         o.index.agentSlot = -1;
+        maxRadius_ = std::max(maxRadius_, o.radius);
         if (o.kind != ObjectKind::Agent) continue;
         o.index.agentSlot = agents++;
         AddToLeaderList(o);

@@ -76,6 +76,8 @@ public:
     bool AgentIdsRepeat() const { return agentIdsRepeat_; }
     // After an object's position changed during the tick.
     void Moved(RLObject& object);
+    // While indexed: the largest radius of this tick's objects.
+    int MaxRadius() const { return maxRadius_; }
     // After an agent's perception.leaderId changed during the tick.
     void LeaderIdChanged(RLObject& agent, int previous);
     // Every agent whose perception.leaderId is leaderId (in list order when not indexed;
@@ -88,6 +90,7 @@ private:
     bool indexed_ = false;
     bool agentIdsRepeat_ = false;
     IdMap agentIds_;  // of this tick's agents
+    int maxRadius_ = 0;
     // The agents of each leaderId (an objectId, so up to the counter), while indexed: the
     // list of a leader id is byLeader_[leaderLists_[id]], made when first needed.
     std::vector<std::vector<RLObject*>> byLeader_;
