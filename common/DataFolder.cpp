@@ -15,6 +15,8 @@
 #include <charconv>
 #include <vector>
 
+#include "common/CodeTable.h"
+
 namespace ecosim {
 namespace {
 
@@ -140,7 +142,7 @@ struct DataFolder::Pending {
             file.first = file.last = static_cast<std::uint32_t>(freshPieces.size());
             freshPieces.push_back({offset, file.size, kNoPiece});
         };
-        for (auto& [code, file] : records) move(file);
+        records.ForEach([&](std::uint64_t, File& file) { move(file); });
         for (auto& [name, file] : others) move(file);
         arena.swap(fresh);
         pieces.swap(freshPieces);
@@ -154,7 +156,7 @@ struct DataFolder::Pending {
             return std::hash<std::string_view>{}(name);
         }
     };
-    std::unordered_map<std::uint64_t, File> records;
+    CodeTable<File> records;
     std::unordered_map<std::string, File, NameHash, std::equal_to<>> others;
 
     // Files written out before, kept open for the write-outs to come: a run writes the
@@ -173,8 +175,7 @@ struct DataFolder::Pending {
 
     File* Find(std::string_view name) {
         if (const std::optional<std::uint64_t> code = RecordCode(name)) {
-            const auto at = records.find(*code);
-            return at == records.end() ? nullptr : &at->second;
+            return records.Find(*code);
         }
         const auto at = others.find(name);
         return at == others.end() ? nullptr : &at->second;
@@ -187,26 +188,22 @@ struct DataFolder::Pending {
     }
     void Erase(std::string_view name) {
         if (const std::optional<std::uint64_t> code = RecordCode(name)) {
-            records.erase(*code);
+            records.Erase(*code);
         } else if (const auto at = others.find(name); at != others.end()) {
             others.erase(at);
         }
     }
     void Clear() {
-        records.clear();
+        records.Clear();
         others.clear();
     }
     // Calls write(name, file) for every file with waiting bytes and forgets it.
     template <class Write>
     void TakeWaiting(Write&& write) {
-        for (auto at = records.begin(); at != records.end();) {
-            if (at->second.size == 0) {
-                ++at;
-                continue;
-            }
-            write(std::string_view(NameOf(at->first)), at->second);
-            at = records.erase(at);
-        }
+        records.ForEach([&](std::uint64_t code, const File& file) {
+            if (file.size > 0) write(std::string_view(NameOf(code)), file);
+        });
+        records.EraseIf([](const File& file) { return file.size > 0; });
         for (auto at = others.begin(); at != others.end();) {
             if (at->second.size == 0) {
                 ++at;
