@@ -72,6 +72,10 @@ std::size_t WriteAll(int fd, std::string_view text) {
     return text.size();
 }
 
+// The names of a swarm's three record files begin so, by kind; the number and ".txt" follow.
+constexpr std::string_view kRecordPrefixes[] = {"SwarmData_", "Ethogram_", "RMS_"};
+constexpr std::string_view kRecordExtension = ".txt";
+
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -214,18 +218,14 @@ struct DataFolder::Pending {
         }
     }
 
-    static constexpr std::string_view kRecordPrefixes[] = {"SwarmData_", "Ethogram_", "RMS_"};
     // The kind and number of a record file's name, when the name is exactly what
     // RecordFileName makes of a number from 0 up.
     static std::optional<std::uint64_t> RecordCode(std::string_view name) {
-        constexpr std::string_view kExtension = ".txt";
-        if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension) {
-            return std::nullopt;
-        }
-        name.remove_suffix(kExtension.size());
+        if (!EndsWith(name, kRecordExtension)) return std::nullopt;
+        name.remove_suffix(kRecordExtension.size());
         for (std::uint64_t kind = 0; kind < std::size(kRecordPrefixes); ++kind) {
             const std::string_view prefix = kRecordPrefixes[kind];
-            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+            if (name.size() <= prefix.size() || !name.starts_with(prefix)) continue;
             const std::string_view digits = name.substr(prefix.size());
             if (digits.size() > 1 && digits[0] == '0') return std::nullopt;  // not as written
             std::uint32_t number = 0;
@@ -323,7 +323,7 @@ void DataFolder::Prepare() const {
 void DataFolder::Append(std::string_view fileName, std::string_view text) const {
     switch (mode_) {
         case RecordMode::Off: return;
-        case RecordMode::Direct: AppendToDisk(fileName, text, /*lineByLine=*/true); return;
+        case RecordMode::Direct: AppendToDisk(fileName, text); return;
         case RecordMode::Buffered: break;
     }
     std::string& arena = WaitingArena();
@@ -363,7 +363,7 @@ std::optional<std::string> DataFolder::Read(std::string_view fileName) const {
     if (file == nullptr) return ReadFromDisk(fileName);
     // Trusted only while the disk agrees: someone else may have written into the file.
     if (file->knownEmpty && EmptyOnDisk(fileName)) return pending_->BytesOf(*file);
-    if (file->size > 0) AppendToDisk(fileName, pending_->BytesOf(*file));
+    if (file->size > 0) WriteOut(fileName, pending_->BytesOf(*file));
     pending_->Drop(*file);
     pending_->Erase(fileName);
     return ReadFromDisk(fileName);
@@ -392,9 +392,9 @@ void DataFolder::Flush() const {
         p.TakeWaiting([&](std::string_view name, const Pending::File& file) {
             if (file.first == file.last) {
                 const Pending::Piece& piece = p.pieces[file.first];
-                AppendToDisk(name, std::string_view(p.arena).substr(piece.offset, piece.size));
+                WriteOut(name, std::string_view(p.arena).substr(piece.offset, piece.size));
             } else {
-                AppendToDisk(name, p.BytesOf(file));
+                WriteOut(name, p.BytesOf(file));
             }
         });
     }
@@ -413,12 +413,7 @@ int DataFolder::OpenFile(const std::string& path, int flags) const {
     return file.Release();
 }
 
-void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text,
-                              bool lineByLine) const {
-    if (!lineByLine) {
-        WriteOut(fileName, text);
-        return;
-    }
+void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) const {
     // The straightforward form: opened, every line written and flushed on its own, closed.
     const Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT));
     if (!IsRegular(file)) {
@@ -478,17 +473,16 @@ bool DataFolder::EmptyOnDisk(std::string_view fileName) const {
 }
 
 RecordFileName::RecordFileName(std::string_view prefix, int swarmNumber) {
-    constexpr std::string_view kExtension = ".txt";
     // An int takes at most 11 characters; the prefixes are short words.
-    prefix = prefix.substr(0, sizeof text_ - 11 - kExtension.size());
+    prefix = prefix.substr(0, sizeof text_ - 11 - kRecordExtension.size());
     char* at = std::copy(prefix.begin(), prefix.end(), text_);
     at = std::to_chars(at, text_ + sizeof text_, swarmNumber).ptr;
-    at = std::copy(kExtension.begin(), kExtension.end(), at);
+    at = std::copy(kRecordExtension.begin(), kRecordExtension.end(), at);
     size_ = static_cast<std::size_t>(at - text_);
 }
 
-RecordFileName SwarmDataRecordName(int swarmNumber) { return {"SwarmData_", swarmNumber}; }
-RecordFileName EthogramRecordName(int swarmNumber) { return {"Ethogram_", swarmNumber}; }
-RecordFileName RmsRecordName(int swarmNumber) { return {"RMS_", swarmNumber}; }
+RecordFileName SwarmDataRecordName(int swarmNumber) { return {kRecordPrefixes[0], swarmNumber}; }
+RecordFileName EthogramRecordName(int swarmNumber) { return {kRecordPrefixes[1], swarmNumber}; }
+RecordFileName RmsRecordName(int swarmNumber) { return {kRecordPrefixes[2], swarmNumber}; }
 
 }  // namespace ecosim

@@ -101,8 +101,8 @@ private:
     std::string& WaitingArena() const;
     void Waited(std::string_view fileName, std::size_t arenaBefore) const;
 
-    void AppendToDisk(std::string_view fileName, std::string_view text,
-                      bool lineByLine = false) const;
+    // The direct form's append: opened, written line by line, closed.
+    void AppendToDisk(std::string_view fileName, std::string_view text) const;
     // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
     void WriteOut(std::string_view fileName, std::string_view text) const;
     // Opens a file of the folder (a descriptor, or -1); when the process is out of

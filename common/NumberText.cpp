@@ -90,15 +90,9 @@ char* WriteFixed6(char* first, char* last, double value) {
     return std::to_chars(first, last, value, std::chars_format::fixed, 6).ptr;
 }
 
-void AppendFixed6(std::string& out, double value) {
-    char text[kFixed6Room];
-    out.append(text, WriteFixed6(text, text + sizeof text, value));
-}
-
 std::string FormatFixed6(double value) {
-    std::string text;
-    AppendFixed6(text, value);
-    return text;
+    char text[kFixed6Room];
+    return std::string(text, WriteFixed6(text, text + sizeof text, value));
 }
 
 std::string FormatGeneral6(double value) {

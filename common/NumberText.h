@@ -11,8 +11,6 @@ namespace ecosim {
 
 // printf's "%.6f": 0.500000, -1.000000.
 std::string FormatFixed6(double value);
-// The same, appended to out without a string of its own.
-void AppendFixed6(std::string& out, double value);
 // The same, written at first; returns its end. Room for every double: kFixed6Room.
 inline constexpr int kFixed6Room = 400;
 char* WriteFixed6(char* first, char* last, double value);
