@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,25 @@ std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
     return reads;
 }
 
+// Runs the script on a direct and on a buffered folder: both must read the same and leave
+// the same files, which are returned.
+std::map<std::string, std::string> ExpectBufferedEndsAsDirect(const std::vector<Operation>& script) {
+    TempDir directDir, bufferedDir;
+    std::vector<std::optional<std::string>> directReads, bufferedReads;
+    {
+        const DataFolder direct(directDir.Str(), RecordMode::Direct);
+        directReads = RunScript(direct, script);
+    }
+    {
+        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
+        bufferedReads = RunScript(buffered, script);
+    }  // written out when the folder goes
+    EXPECT_EQ(bufferedReads, directReads);
+    auto directFiles = test::FolderContents(directDir / "Program_Data");
+    EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);
+    return directFiles;
+}
+
 // Buffered appends read back and end on disk exactly as direct ones.
 TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
     using O = Operation;
@@ -178,20 +198,7 @@ TEST(DataFolderTest, BufferedRecordsEndAsDirectOnes) {
         {O::Read, "Ethogram_2.txt"},
         {O::Read, "Ethogram_02.txt"},
     };
-    TempDir directDir, bufferedDir;
-    std::vector<std::optional<std::string>> directReads, bufferedReads;
-    {
-        const DataFolder direct(directDir.Str(), RecordMode::Direct);
-        directReads = RunScript(direct, script);
-    }
-    {
-        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
-        bufferedReads = RunScript(buffered, script);
-    }  // written out when the folder goes
-    EXPECT_EQ(bufferedReads, directReads);
-    const auto directFiles = test::FolderContents(directDir / "Program_Data");
-    EXPECT_EQ(directFiles.size(), 6u);
-    EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);
+    EXPECT_EQ(ExpectBufferedEndsAsDirect(script).size(), 6u);
 }
 
 // A file read back and emptied over and over, as the table-steered controllers do at every
@@ -213,19 +220,7 @@ TEST(DataFolderTest, FilesEmptiedOverAndOverLeaveTheOthersWhole) {
         if (i % 500 == 3) script.push_back({O::Append, "RMS_1.txt", lines[i % 3].c_str()});
     }
     script.push_back({O::Read, "Ethogram_1.txt"});
-    TempDir directDir, bufferedDir;
-    std::vector<std::optional<std::string>> directReads, bufferedReads;
-    {
-        const DataFolder direct(directDir.Str(), RecordMode::Direct);
-        directReads = RunScript(direct, script);
-    }
-    {
-        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
-        bufferedReads = RunScript(buffered, script);
-    }
-    EXPECT_EQ(bufferedReads, directReads);
-    EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"),
-              test::FolderContents(directDir / "Program_Data"));
+    ExpectBufferedEndsAsDirect(script);
 }
 
 TEST(DataFolderTest, ACopyDoesNotWriteTheWaitingBytesTwice) {
