@@ -65,8 +65,7 @@ void AppendEthogramRows(std::string& out, int state, int condition, int chosenBe
         p = std::copy(rewardField.begin(), rewardField.end(), p);
         *p++ = ' ';
         *p++ = (action & 0xFF) == chosenBehaviour ? '1' : '0';
-        *p++ = '\r';
-        *p++ = '\n';
+        p = std::copy_n(kLineEnd, 2, p);
         out.append(row, p);
     }
 }
