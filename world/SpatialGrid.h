@@ -16,6 +16,10 @@ class RLObject;
 // query reads the cells alone and reaches an object only to ask it more. Queries visit the
 // entries of the cells that overlap a square around a point, in no particular order:
 // callers that need list order rank by listIndex.
+//
+// Built once per tick as one array sorted by cell, so that the cells of a row lie side by
+// side in memory. An object that moves to another cell during the tick leaves its slot in
+// the built array (the cell's last entry takes it) and joins the new cell's spill list.
 class SpatialGrid {
 public:
     // Twice the sensing range: a query of 50 pixels then reads about four cells, not nine,
@@ -43,21 +47,39 @@ public:
         const int x0 = Column(centre.x - reach), x1 = Column(centre.x + reach);
         const int y0 = Row(centre.y - reach), y1 = Row(centre.y + reach);
         for (int y = y0; y <= y1; ++y) {
+            const Cell* row = cells_.data() + static_cast<std::size_t>(y) * columns_;
             for (int x = x0; x <= x1; ++x) {
-                for (const Entry& e : cells_[static_cast<std::size_t>(y) * columns_ + x]) f(e);
+                const Cell& cell = row[x];
+                const Entry* built = entries_.data() + cell.first;
+                for (int i = 0; i < cell.count; ++i) f(built[i]);
+                if (cell.spill >= 0) {
+                    for (const Entry& e : spills_[cell.spill]) f(e);
+                }
             }
         }
     }
 
 private:
+    struct Cell {
+        int first = 0;   // the cell's entries in entries_: [first, first + count)
+        int count = 0;
+        int spill = -1;  // its list in spills_, once an object moved in during the tick
+    };
+
     int Column(int x) const;
     int Row(int y) const;
     int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
+    Entry* Find(Cell& cell, const RLObject& object);
+    void Remove(Cell& cell, Entry* entry);
+    void Add(Cell& cell, const Entry& entry);
 
     int columns_ = 1;
     int rows_ = 1;
-    std::vector<std::vector<Entry>> cells_;
-    std::vector<int> usedCells_;  // cells that may hold entries, to empty them quickly
+    std::vector<Cell> cells_;
+    std::vector<Entry> entries_;
+    // Lists kept between ticks, so their storage is reused; the first usedSpills_ are live.
+    std::vector<std::vector<Entry>> spills_;
+    int usedSpills_ = 0;
 };
 
 }  // namespace ecosim
