@@ -9,10 +9,10 @@ namespace ecosim {
 
 RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
-      controllers(world.referencePaths ? ControllerSet(kStateCapacity, world.Context())
-                                       : world.EmptyControllers()),
       objectId(objectId_),
       radius(radius_),
+      controllers(world.referencePaths ? ControllerSet(kStateCapacity, world.Context())
+                                       : world.EmptyControllers()),
       world_(world) {}
 
 bool RLObject::EdgeCrossings(bool& top, bool& right, bool& bottom, bool& left) const {

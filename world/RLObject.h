@@ -93,8 +93,9 @@ public:
 
     World& GetWorld() const { return world_; }
 
+    // The fields every pass over the world reads come first, together; the controllers,
+    // read only by agents at their own steps, last.
     Vector2D position;
-    ControllerSet controllers;
     EdgeFlags edgeFlags;
     bool episodeEnded = false;
     double energy = 1.0;
@@ -114,6 +115,7 @@ public:
         int agentSlot = -1;
         int leaderListPlace = -1;  // where it stands in the world's list of its leader's agents
     } index;
+    ControllerSet controllers;
 
 private:
     World& world_;
