@@ -22,7 +22,9 @@ void ExpectQueryIsWhole(const World& world, Vector2D centre, int reach) {
     for (const auto& o : world.objects) {
         const bool inside = std::abs(o->position.x - centre.x) <= reach &&
                             std::abs(o->position.y - centre.y) <= reach;
-        if (inside) EXPECT_EQ(visits.count(o.get()), 1u) << "object " << o->objectId;
+        if (inside) {
+            EXPECT_EQ(visits.count(o.get()), 1u) << "object " << o->objectId;
+        }
     }
 }
 
