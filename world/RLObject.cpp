@@ -60,21 +60,28 @@ void World::BeginTick() {
     usedLists_ = 0;
     leaderLists_.Clear();
     maxRadius_ = 0;
+    agentsBySlot_.clear();
+    // One pass over the objects for every index: with 100,000 agents the objects lie far
+    // apart in memory, and each pass over them costs about a tenth of a tick.
+    grid.Begin(width, height);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         RLObject& o = *objects[i];
         o.index.listIndex = static_cast<int>(i);
         o.index.agentSlot = -1;
         maxRadius_ = std::max(maxRadius_, o.radius);
-        if (o.kind != ObjectKind::Agent) continue;
-        o.index.agentSlot = agents++;
-        AddToLeaderList(o);
-        const int id = o.objectId;
-        if (id < 0 || id > objectCounter || !agentIds_.Insert(id, 0).second) {
-            agentIdsRepeat_ = true;  // or an id no counter gave: take the safe scan
+        if (o.kind == ObjectKind::Agent) {
+            o.index.agentSlot = agents++;
+            agentsBySlot_.push_back(&o);
+            AddToLeaderList(o);
+            const int id = o.objectId;
+            if (id < 0 || id > objectCounter || !agentIds_.Insert(id, 0).second) {
+                agentIdsRepeat_ = true;  // or an id no counter gave: take the safe scan
+            }
         }
+        grid.Add(o);
     }
-    grid.Build(objects, width, height);
-    swarms.Build(objects, grid);
+    grid.Finish();
+    swarms.Build(agentsBySlot_, grid);
 }
 
 void World::EndTick() {

@@ -14,31 +14,35 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int SpatialGrid::Column(int x) const { return std::clamp(FloorDiv(x, kCellSize), 0, columns_ - 1); }
 int SpatialGrid::Row(int y) const { return std::clamp(FloorDiv(y, kCellSize), 0, rows_ - 1); }
 
-void SpatialGrid::Build(const std::vector<std::unique_ptr<RLObject>>& objects, int width,
-                        int height) {
+void SpatialGrid::Begin(int width, int height) {
     columns_ = std::max(1, width / kCellSize + 1);
     rows_ = std::max(1, height / kCellSize + 1);
     cells_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
     usedSpills_ = 0;
-    // A counting sort by cell: count, turn the counts into starts, then place in list order.
-    for (const auto& object : objects) {
-        RLObject& o = *object;
-        o.index.cell = CellOf(o.position);
-        ++cells_[o.index.cell].count;
-    }
+    added_.clear();
+}
+
+void SpatialGrid::Add(RLObject& o) {
+    const int cell = CellOf(o.position);
+    o.index.cell = cell;
+    o.index.position = o.position;
+    ++cells_[cell].count;
+    added_.push_back({cell, {o.position, o.index.listIndex, o.index.agentSlot, o.objectId, o.kind, &o}});
+}
+
+void SpatialGrid::Finish() {
+    // A counting sort by cell: the counts become starts, then the entries are placed in the
+    // order they were added.
     int first = 0;
     for (Cell& cell : cells_) {
         cell.first = first;
         first += cell.count;
         cell.count = 0;
     }
-    entries_.resize(objects.size());
-    for (const auto& object : objects) {
-        RLObject& o = *object;
-        Cell& cell = cells_[o.index.cell];
-        entries_[cell.first + cell.count++] = {o.position, o.index.listIndex, o.index.agentSlot,
-                                               o.objectId, o.kind, &o};
-        o.index.position = o.position;
+    entries_.resize(added_.size());
+    for (const auto& [cellIndex, entry] : added_) {
+        Cell& cell = cells_[cellIndex];
+        entries_[cell.first + cell.count++] = entry;
     }
 }
 
@@ -66,7 +70,7 @@ void SpatialGrid::Remove(Cell& cell, Entry* entry) {
     spill.pop_back();
 }
 
-void SpatialGrid::Add(Cell& cell, const Entry& entry) {
+void SpatialGrid::Insert(Cell& cell, const Entry& entry) {
     if (cell.spill < 0) {
         if (usedSpills_ == static_cast<int>(spills_.size())) spills_.emplace_back();
         cell.spill = usedSpills_++;
@@ -87,7 +91,7 @@ void SpatialGrid::Refresh(RLObject& object) {
     Entry entry = *at;
     entry.position = object.position;
     Remove(old, at);
-    Add(cells_[cell], entry);
+    Insert(cells_[cell], entry);
     object.index.cell = cell;
 }
 

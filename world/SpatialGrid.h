@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/Types.h"
@@ -35,8 +36,12 @@ public:
         RLObject* object;
     };
 
-    // Indexes every object at its current position.
-    void Build(const std::vector<std::unique_ptr<RLObject>>& objects, int width, int height);
+    // Indexes objects at their current positions, in three steps so that the caller's one
+    // pass over the objects does it: Begin, Add for each object (its list index and agent
+    // slot already set), then Finish before the first query.
+    void Begin(int width, int height);
+    void Add(RLObject& object);
+    void Finish();
     // Keeps the entry of an object at its current position.
     void Refresh(RLObject& object);
 
@@ -71,12 +76,13 @@ private:
     int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
     Entry* Find(Cell& cell, const RLObject& object);
     void Remove(Cell& cell, Entry* entry);
-    void Add(Cell& cell, const Entry& entry);
+    void Insert(Cell& cell, const Entry& entry);
 
     int columns_ = 1;
     int rows_ = 1;
     std::vector<Cell> cells_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<int, Entry>> added_;  // cell and entry, in list order, until Finish
     // Lists kept between ticks, so their storage is reused; the first usedSpills_ are live.
     std::vector<std::vector<Entry>> spills_;
     int usedSpills_ = 0;

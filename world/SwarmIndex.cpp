@@ -21,14 +21,10 @@ void SwarmIndex::Clear() {
     while (!pending_.empty()) pending_.pop();
 }
 
-void SwarmIndex::Build(const std::vector<std::unique_ptr<RLObject>>& objects,
-                       const SpatialGrid& grid) {
+void SwarmIndex::Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid) {
     Clear();
     grid_ = &grid;
-    // The slots were given in list order when the tick began.
-    for (const auto& object : objects) {
-        if (object->kind == ObjectKind::Agent) agents_.push_back(object.get());
-    }
+    agents_.swap(agentsBySlot);
     const std::size_t n = agents_.size();
     claim_.assign(n, -1);
     groups_.assign(n, {});

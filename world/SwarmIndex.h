@@ -46,8 +46,9 @@ public:
         std::size_t size_ = 0;
     };
 
-    // Groups every agent of the list from scratch. Agents get their slots in list order.
-    void Build(const std::vector<std::unique_ptr<RLObject>>& objects, const SpatialGrid& grid);
+    // Groups every agent from scratch; agentsBySlot holds them in list order, the order of
+    // their slots, and is taken over (left with the storage of the last build).
+    void Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid);
     void Clear();
 
     // An agent moved from `from` (the grid already knows its new position).

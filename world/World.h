@@ -91,6 +91,7 @@ private:
     bool agentIdsRepeat_ = false;
     IdMap agentIds_;  // of this tick's agents
     int maxRadius_ = 0;
+    std::vector<RLObject*> agentsBySlot_;  // handed to the swarm index at each tick's start
     // The agents of each leaderId (an objectId, so up to the counter), while indexed: the
     // list of a leader id is byLeader_[leaderLists_[id]], made when first needed.
     std::vector<std::vector<RLObject*>> byLeader_;
