@@ -43,15 +43,15 @@ Descriptor OpenOnce(const std::string& path, int flags) {
     return Descriptor(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
 }
 
-// How many record files a folder keeps open between write-outs: a quarter of the process's
+// How many record files a folder keeps open between write-outs: half the process's
 // open-file limit, within 65536 (a world of 100,000 agents writes about 53,000 files),
-// leaving the rest to the process and to other folders. When opening fails for want of
+// leaving the rest to the process and to a second folder. When opening fails for want of
 // descriptors all the same, the folder closes the ones it keeps.
 std::size_t OpenFileAllowance() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
     const rlim_t soft = limit.rlim_cur == RLIM_INFINITY ? 32768 : limit.rlim_cur;
-    return soft > 128 ? static_cast<std::size_t>(std::min<rlim_t>(soft / 4, 65536)) : 0;
+    return soft > 128 ? static_cast<std::size_t>(std::min<rlim_t>(soft / 2, 65536)) : 0;
 }
 
 // Records live only in regular files: a device of a record's name would swallow the rows
