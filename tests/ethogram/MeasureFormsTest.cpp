@@ -61,7 +61,9 @@ std::string RandomTable(Random& random) {
 void ExpectSameEvaluation(const std::optional<double>& fast, const std::optional<double>& slow,
                           const EthogramTable& a, const EthogramTable& b) {
     ASSERT_EQ(fast.has_value(), slow.has_value());
-    if (fast) EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(*slow));
+    if (fast) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(*slow));
+    }
     EXPECT_EQ(a.RawRows(), b.RawRows());
     EXPECT_EQ(a.Rows(), b.Rows());
     EXPECT_EQ(a.IntervalBounds(), b.IntervalBounds());
