@@ -37,7 +37,9 @@ TEST(CodeTable, AgreesWithAMapThroughInsertionsAndErasures) {
         const int* found = table.Find(code);
         const auto at = judge.find(code);
         ASSERT_EQ(found != nullptr, at != judge.end()) << "step " << step;
-        if (found) ASSERT_EQ(*found, at->second) << "step " << step;
+        if (found) {
+            ASSERT_EQ(*found, at->second) << "step " << step;
+        }
         ASSERT_EQ(table.size(), judge.size()) << "step " << step;
     }
     std::size_t visited = 0;
