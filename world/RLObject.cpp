@@ -64,6 +64,11 @@ void World::BeginTick() {
     // One pass over the objects for every index: with 100,000 agents the objects lie far
     // apart in memory, and each pass over them costs about a tenth of a tick.
     grid.Begin(width, height);
+    // Objects are appended as the counter numbers them and removed in place, so the ids of
+    // the agents usually rise along the list and cannot repeat; only when they do not is
+    // each id looked up among the others.
+    bool idsRise = true;
+    int lastId = -1;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         RLObject& o = *objects[i];
         o.index.listIndex = static_cast<int>(i);
@@ -74,9 +79,15 @@ void World::BeginTick() {
             agentsBySlot_.push_back(&o);
             AddToLeaderList(o);
             const int id = o.objectId;
-            if (id < 0 || id > objectCounter || !agentIds_.Insert(id, 0).second) {
-                agentIdsRepeat_ = true;  // or an id no counter gave: take the safe scan
+            if (id < 0 || id > objectCounter) agentIdsRepeat_ = true;  // no counter gave it
+            if (idsRise && id <= lastId) {
+                idsRise = false;
+                for (const RLObject* earlier : agentsBySlot_) {
+                    if (earlier != &o) agentIds_.Insert(earlier->objectId, 0);
+                }
             }
+            lastId = id;
+            if (!idsRise && !agentIds_.Insert(id, 0).second) agentIdsRepeat_ = true;
         }
         grid.Add(o);
     }
