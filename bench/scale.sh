@@ -10,48 +10,64 @@
 #    Each size runs for its own number of ticks (TICKS_SCALED, "K:TICKS ..."), long enough
 #    that creating the record files of the first swarms, once per swarm, is not most of it;
 #    the files made are counted.
+#
+# Every figure is the best of REPEATS runs (3 unless set in the environment), the forms
+# compared alternating: on a shared machine a run is only ever slowed by the others.
 set -euo pipefail
 runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_STANDARD] [TICKS_SCALED]}
 ticksStandard=${2:-10000}
 ticksScaled=${3:-"1:3000 6:400 19:200 61:100"}
+repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 algorithms=(e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql
             rein-comp-inc rein-comp-rs mc-off-rs actor-critic actor-critic-rs)
 
-rate() { sed -n 's/.*ticks_per_second=\([0-9.]*\).*/\1/p' <<<"$1"; }
 field() { sed -n "s/.*$2=\([0-9.]*\).*/\1/p" <<<"$1"; }
+least() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }
 
-echo "== standard world, records on, $ticksStandard ticks, seed 1"
+echo "== standard world, records on, $ticksStandard ticks, seed 1, best of $repeats"
 printf '%-16s %12s %12s %8s %s\n' algorithm "reference/s" "fast/s" ratio files
 for a in "${algorithms[@]}"; do
-  mkdir -p "$work/ref-$a" "$work/fast-$a"
-  ref=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/ref-$a" --reference)
-  fast=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/fast-$a")
-  same=identical
-  diff -rq "$work/ref-$a/Program_Data" "$work/fast-$a/Program_Data" >/dev/null || same=DIFFER
-  r=$(rate "$ref"); f=$(rate "$fast")
-  printf '%-16s %12s %12s %8s %s\n' "$a" "$r" "$f" "$(awk -v f="$f" -v r="$r" 'BEGIN{printf "%.1f", f/r}')" "$same"
-  rm -rf "$work/ref-$a" "$work/fast-$a"
+  ref=""; fast=""; same=identical
+  for ((i = 1; i <= repeats; ++i)); do
+    mkdir -p "$work/ref-$a" "$work/fast-$a"
+    out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/ref-$a" --reference)
+    ref=$(least "$(field "$out" seconds)" "$ref")
+    out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/fast-$a")
+    fast=$(least "$(field "$out" seconds)" "$fast")
+    diff -rq "$work/ref-$a/Program_Data" "$work/fast-$a/Program_Data" >/dev/null || same=DIFFER
+    rm -rf "$work/ref-$a" "$work/fast-$a"
+  done
+  awk -v a="$a" -v t="$ticksStandard" -v r="$ref" -v f="$fast" -v same="$same" \
+    'BEGIN{printf "%-16s %12.0f %12.0f %8.1f %s\n", a, t/r, t/f, r/f, same}'
 done
 
 echo
-echo "== fast path, K x K tiles of 1000 x 700, e-greedy, seed 1"
+echo "== fast path, K x K tiles of 1000 x 700, e-greedy, seed 1, best of $repeats"
 printf '%-4s %6s %-8s %8s %10s %14s %12s %8s\n' K ticks records agents "ticks/s" "ns/agent-tick" \
   "peak RSS MB" files
 for entry in $ticksScaled; do
   k=${entry%%:*}; ticks=${entry#*:}
-  for records in on off; do
-    flags=(); [[ $records == off ]] && flags=(--no-records)
-    mkdir -p "$work/k$k"
-    out=$( { /usr/bin/time -f 'rss=%M' "$runner" --algorithm e-greedy --seed 1 --ticks "$ticks" \
-             --scale "$k" --data-dir "$work/k$k" "${flags[@]}"; } 2>&1 )
-    agents=$(field "$out" agents); seconds=$(field "$out" seconds); rss=$(field "$out" rss)
-    files=$(find "$work/k$k/Program_Data" -type f 2>/dev/null | wc -l)
-    # Agents at the end of the run stand for the run's mean population: it changes slowly.
-    printf '%-4s %6s %-8s %8s %10s %14s %12s %8s\n' "$k" "$ticks" "$records" "$agents" \
-      "$(awk -v s="$seconds" -v t="$ticks" 'BEGIN{printf "%.1f", t/s}')" \
-      "$(awk -v s="$seconds" -v a="$agents" -v t="$ticks" 'BEGIN{printf "%.0f", s*1e9/(a*t)}')" \
-      "$(awk -v r="$rss" 'BEGIN{printf "%.0f", r/1024}')" "$files"
-    rm -rf "$work/k$k"
+  declare -A best=() rss=() agents=() files=()
+  for ((i = 1; i <= repeats; ++i)); do
+    for records in on off; do
+      flags=(); [[ $records == off ]] && flags=(--no-records)
+      mkdir -p "$work/k$k"
+      out=$( { /usr/bin/time -f 'rss=%M' "$runner" --algorithm e-greedy --seed 1 --ticks "$ticks" \
+               --scale "$k" --data-dir "$work/k$k" "${flags[@]}"; } 2>&1 )
+      best[$records]=$(least "$(field "$out" seconds)" "${best[$records]:-}")
+      # The same run each time: its population and files do not change, its memory barely.
+      agents[$records]=$(field "$out" agents)
+      rss[$records]=$(field "$out" rss)
+      files[$records]=$(find "$work/k$k/Program_Data" -type f 2>/dev/null | wc -l)
+      rm -rf "$work/k$k"
+    done
   done
+  for records in on off; do
+    # Agents at the end of the run stand for the run's mean population: it changes slowly.
+    awk -v k="$k" -v t="$ticks" -v rec="$records" -v a="${agents[$records]}" -v s="${best[$records]}" \
+        -v r="${rss[$records]}" -v n="${files[$records]}" \
+      'BEGIN{printf "%-4s %6s %-8s %8s %10.1f %14.0f %12.0f %8s\n", k, t, rec, a, t/s, s*1e9/(a*t), r/1024, n}'
+  done
+  unset best rss agents files
 done
