@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libgl-dev
+  libqt6opengl6-dev libxkbcommon-dev  # Qt Charts needs the OpenGL module; Qt Gui looks for XKB
   libcli11-dev nlohmann-json3-dev libjemalloc-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
