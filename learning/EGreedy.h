@@ -4,6 +4,7 @@
 
 #include "learning/ControlInterface.h"
 #include "learning/Records.h"
+#include "learning/SelectionRules.h"
 
 namespace ecosim {
 
@@ -26,6 +27,10 @@ public:
 
     int ActionCount(int state) const;
     double ActionProbability(int state, int actionId) const;
+    // ActionProbability of every action of the state at once.
+    EpsilonGreedyPolicy Policy(int state) const {
+        return {table_[state].values, table_[state].actionIds, epsilon_};
+    }
     double ActionValue(int state, int action, bool byIndex) const;
     double GreedyValueSum();
     double MeanValue() const;

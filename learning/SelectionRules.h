@@ -49,12 +49,30 @@ inline int SelectEpsilonGreedy(std::span<const double> values, std::span<const i
     return OtherRandomAction(actionIds, greedy, random);
 }
 
+// Rule A's probability of every action of one state, its greedy scan made once: a swarm
+// leader's ethogram block asks it for each of the state's actions.
+class EpsilonGreedyPolicy {
+public:
+    EpsilonGreedyPolicy(std::span<const double> values, std::span<const int> actionIds,
+                        double epsilon)
+        : actionIds_(actionIds), greedy_(GreedyPosition(values)), epsilon_(epsilon) {}
+
+    double operator()(int actionId) const {
+        const int n = static_cast<int>(actionIds_.size());
+        if (ActionIndex(actionIds_, actionId) == greedy_) return 1.0 - epsilon_;
+        return epsilon_ / (n - 1);
+    }
+
+private:
+    std::span<const int> actionIds_;
+    int greedy_;
+    double epsilon_;
+};
+
 inline double EpsilonGreedyProbability(std::span<const double> values,
                                        std::span<const int> actionIds, double epsilon,
                                        int actionId) {
-    const int n = static_cast<int>(actionIds.size());
-    if (ActionIndex(actionIds, actionId) == GreedyPosition(values)) return 1.0 - epsilon;
-    return epsilon / (n - 1);
+    return EpsilonGreedyPolicy(values, actionIds, epsilon)(actionId);
 }
 
 // Rule B, epsilon-soft around a stored greedy position: the greedy action with probability

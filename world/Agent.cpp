@@ -226,15 +226,21 @@ void Agent::WriteEthogramRows(double reward) {
     const DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&](auto& c) {
-        auto probability = [&](int action) { return c.ActionProbability(state, action); };
-        if constexpr (requires { c.ActionPreference(0, 0, false); }) {
-            // Preference controllers show the preference of the chosen behaviour in every row.
-            const double chosen = c.ActionPreference(state, behaviour, false);
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [chosen](int) { return chosen; });
+        auto write = [&](auto&& probability) {
+            if constexpr (requires { c.ActionPreference(0, 0, false); }) {
+                // Preference controllers show the preference of the chosen behaviour in every row.
+                const double chosen = c.ActionPreference(state, behaviour, false);
+                WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                                   [chosen](int) { return chosen; });
+            } else {
+                WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                                   [&](int action) { return c.ActionValue(state, action, false); });
+            }
+        };
+        if constexpr (requires { c.Policy(state); }) {
+            write(c.Policy(state));
         } else {
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ActionValue(state, action, false); });
+            write([&](int action) { return c.ActionProbability(state, action); });
         }
     });
 }
