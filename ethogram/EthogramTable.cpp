@@ -19,6 +19,115 @@ constexpr std::string_view kTaken = "1";
 // A row's condition texts after discretization, each as its rank among its column's texts.
 using Key = std::array<std::uint32_t, kConditionColumnCount>;
 
+// Where a row's interval number for a condition column stands: per row, one per column.
+std::size_t IntervalAt(std::size_t row, int column) {
+    return row * kConditionColumnCount + (column - kFirstConditionColumn);
+}
+
+// The key of every row: per column, the rank of its text among the column's texts, so that
+// keys compare as their texts do, one integer per column. A field replaced by an interval
+// number (intervals, -1 where none) is ranked as that number's text.
+std::vector<Key> ConditionKeys(const EthogramText& text, const std::vector<int>& intervals,
+                               int lastInterval) {
+    const std::size_t n = text.RowCount();
+    std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
+    for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
+    std::vector<std::uint32_t> numberRanks(numberTexts.size());
+    {
+        std::vector<std::uint32_t> byText(numberTexts.size());
+        std::iota(byText.begin(), byText.end(), 0u);
+        std::sort(byText.begin(), byText.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return numberTexts[a] < numberTexts[b]; });
+        for (std::uint32_t rank = 0; rank < byText.size(); ++rank) numberRanks[byText[rank]] = rank;
+    }
+    std::vector<Key> keys(n);
+    std::vector<std::string_view> texts(n);
+    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+        const int k = c - kFirstConditionColumn;
+        bool allNumbers = true;
+        for (std::size_t r = 0; r < n; ++r) {
+            const int interval = intervals[IntervalAt(r, c)];
+            allNumbers = allNumbers && interval >= 0;
+            texts[r] = interval >= 0 ? std::string_view(numberTexts[interval]) : text.Field(r, c);
+        }
+        if (allNumbers) {
+            for (std::size_t r = 0; r < n; ++r) keys[r][k] = numberRanks[intervals[IntervalAt(r, c)]];
+        } else if (std::all_of(texts.begin(), texts.end(), [&](std::string_view t) { return t == texts[0]; })) {
+            for (std::size_t r = 0; r < n; ++r) keys[r][k] = 0;
+        } else {
+            std::vector<std::string_view> distinct = texts;
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            for (std::size_t r = 0; r < n; ++r) {
+                keys[r][k] = static_cast<std::uint32_t>(
+                    std::lower_bound(distinct.begin(), distinct.end(), texts[r]) - distinct.begin());
+            }
+        }
+    }
+    return keys;
+}
+
+// A class of rows with the same key.
+struct ConditionClass {
+    std::size_t size = 0;
+    bool allTaken = true;
+};
+
+// The classes of the rows, in the order of their keys. Ranks stay below the row count and
+// below numberCount, the interval numbers in use.
+std::vector<ConditionClass> ClassesByKey(const EthogramText& text, const std::vector<Key>& keys,
+                                         int numberCount) {
+    const std::size_t n = keys.size();
+    std::vector<ConditionClass> classes;
+    auto taken = [&](std::size_t r) { return text.Field(r, kDecisionColumn) == kTaken; };
+    constexpr int kRankBits = 10;
+    if (n < (std::size_t{1} << kRankBits) && numberCount <= (1 << kRankBits)) {
+        // The usual, small table: each key packed into one integer, ranks first, the taken
+        // bit last, so that sorting the integers orders the classes by their keys.
+        std::vector<std::uint64_t> packed(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            std::uint64_t value = 0;
+            for (const std::uint32_t rank : keys[r]) value = value << kRankBits | rank;
+            packed[r] = value << 1 | (taken(r) ? 1u : 0u);
+        }
+        std::sort(packed.begin(), packed.end());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == 0 || packed[i] >> 1 != packed[i - 1] >> 1) classes.emplace_back();
+            ++classes.back().size;
+            classes.back().allTaken = classes.back().allTaken && (packed[i] & 1u) != 0;
+        }
+        return classes;
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t r = order[i];
+        if (i == 0 || keys[r] != keys[order[i - 1]]) classes.emplace_back();
+        ++classes.back().size;
+        classes.back().allTaken = classes.back().allTaken && taken(r);
+    }
+    return classes;
+}
+
+// The mean over the classes of each one's share of the lower approximation: the classes
+// whose rows were all taken.
+double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
+    std::size_t lowerSize = 0;
+    for (const ConditionClass& k : classes) {
+        if (k.allTaken) lowerSize += k.size;
+    }
+    double sum = 0.0;
+    for (const ConditionClass& k : classes) {
+        double share = 0.0;
+        if (lowerSize > 0 && k.allTaken) {
+            share = static_cast<double>(k.size) / static_cast<double>(lowerSize);
+        }
+        sum = sum + share;
+    }
+    return sum / static_cast<double>(classes.size());
+}
+
 }  // namespace
 
 void EthogramTable::Load(const DataFolder& folder, int ethogramNumber) {
@@ -44,7 +153,7 @@ const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
         const std::vector<int>& intervals = *intervals_;
         for (std::size_t r = 0; r < rows.size() && !intervals.empty(); ++r) {
             for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
-                const int interval = intervals[r * kConditionColumnCount + (c - kFirstConditionColumn)];
+                const int interval = intervals[IntervalAt(r, c)];
                 if (interval >= 0) rows[r][c] = std::to_string(interval);
             }
         }
@@ -108,7 +217,6 @@ std::optional<double> EthogramTable::Measure() {
     }
     intervalBounds_.Reset(std::vector<std::vector<double>>(kConditionColumnCount));
     std::vector<int> intervals(n * kConditionColumnCount, -1);
-    auto at = [](std::size_t r, int c) { return r * kConditionColumnCount + (c - kFirstConditionColumn); };
     auto fail = [&] {
         intervals_.Reset(std::move(intervals));
         return std::nullopt;
@@ -126,7 +234,7 @@ std::optional<double> EthogramTable::Measure() {
         if (bounds->size() > 2) {
             for (std::size_t r = 0; r < n; ++r) {
                 if (const std::optional<int> interval = IntervalNumberOf(*bounds, values[r])) {
-                    intervals[at(r, c)] = *interval;
+                    intervals[IntervalAt(r, c)] = *interval;
                     lastInterval = std::max(lastInterval, *interval);
                 }
             }
@@ -134,90 +242,9 @@ std::optional<double> EthogramTable::Measure() {
         intervalBounds_.Mutable()[c - kFirstConditionColumn] = std::move(*bounds);
     }
 
-    // The key of a row: per column, the rank of its text among the column's texts, so that
-    // keys compare as their texts do, one integer per column.
-    std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
-    for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
-    std::vector<std::uint32_t> numberRanks(numberTexts.size());
-    {
-        std::vector<std::uint32_t> byText(numberTexts.size());
-        std::iota(byText.begin(), byText.end(), 0u);
-        std::sort(byText.begin(), byText.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return numberTexts[a] < numberTexts[b]; });
-        for (std::uint32_t rank = 0; rank < byText.size(); ++rank) numberRanks[byText[rank]] = rank;
-    }
-    std::vector<Key> keys(n);
-    std::vector<std::string_view> texts(n);
-    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
-        const int k = c - kFirstConditionColumn;
-        bool allNumbers = true;
-        for (std::size_t r = 0; r < n; ++r) {
-            const int interval = intervals[at(r, c)];
-            allNumbers = allNumbers && interval >= 0;
-            texts[r] = interval >= 0 ? std::string_view(numberTexts[interval]) : text.Field(r, c);
-        }
-        if (allNumbers) {
-            for (std::size_t r = 0; r < n; ++r) keys[r][k] = numberRanks[intervals[at(r, c)]];
-        } else if (std::all_of(texts.begin(), texts.end(), [&](std::string_view t) { return t == texts[0]; })) {
-            for (std::size_t r = 0; r < n; ++r) keys[r][k] = 0;
-        } else {
-            std::vector<std::string_view> distinct = texts;
-            std::sort(distinct.begin(), distinct.end());
-            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-            for (std::size_t r = 0; r < n; ++r) {
-                keys[r][k] = static_cast<std::uint32_t>(
-                    std::lower_bound(distinct.begin(), distinct.end(), texts[r]) - distinct.begin());
-            }
-        }
-    }
+    const std::vector<Key> keys = ConditionKeys(text, intervals, lastInterval);
     intervals_.Reset(std::move(intervals));
-
-    struct Class {
-        std::size_t size = 0;
-        bool allTaken = true;
-    };
-    std::vector<Class> classes;
-    auto taken = [&](std::size_t r) { return text.Field(r, kDecisionColumn) == kTaken; };
-    constexpr int kRankBits = 10;
-    if (n < (std::size_t{1} << kRankBits) && numberTexts.size() <= (std::size_t{1} << kRankBits)) {
-        // The usual, small table: each key packed into one integer, ranks first, the taken
-        // bit last, so that sorting the integers orders the classes by their keys.
-        std::vector<std::uint64_t> packed(n);
-        for (std::size_t r = 0; r < n; ++r) {
-            std::uint64_t value = 0;
-            for (const std::uint32_t rank : keys[r]) value = value << kRankBits | rank;
-            packed[r] = value << 1 | (taken(r) ? 1u : 0u);
-        }
-        std::sort(packed.begin(), packed.end());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == 0 || packed[i] >> 1 != packed[i - 1] >> 1) classes.emplace_back();
-            ++classes.back().size;
-            classes.back().allTaken = classes.back().allTaken && (packed[i] & 1u) != 0;
-        }
-    } else {
-        std::vector<std::size_t> order(n);
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = order[i];
-            if (i == 0 || keys[r] != keys[order[i - 1]]) classes.emplace_back();
-            ++classes.back().size;
-            classes.back().allTaken = classes.back().allTaken && taken(r);
-        }
-    }
-    std::size_t lowerSize = 0;
-    for (const Class& k : classes) {
-        if (k.allTaken) lowerSize += k.size;
-    }
-    double sum = 0.0;
-    for (const Class& k : classes) {
-        double share = 0.0;
-        if (lowerSize > 0 && k.allTaken) {
-            share = static_cast<double>(k.size) / static_cast<double>(lowerSize);
-        }
-        sum = sum + share;
-    }
-    return sum / static_cast<double>(classes.size());
+    return MeanLowerShareOf(ClassesByKey(text, keys, lastInterval + 1));
 }
 
 void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
