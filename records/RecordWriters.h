@@ -52,6 +52,7 @@ void AppendEthogramRows(std::string& out, int state, int condition, int chosenBe
     p = std::to_chars(p, end, condition).ptr;
     *p++ = ' ';
     char* const actionAt = p;
+    constexpr std::string_view lineEnd = kLineEnd;
     char rewardText[kFixed6Room];
     const std::string_view rewardField(rewardText, static_cast<std::size_t>(
         WriteFixed6(rewardText, rewardText + sizeof rewardText, reward) - rewardText));
@@ -65,7 +66,7 @@ void AppendEthogramRows(std::string& out, int state, int condition, int chosenBe
         p = std::copy(rewardField.begin(), rewardField.end(), p);
         *p++ = ' ';
         *p++ = (action & 0xFF) == chosenBehaviour ? '1' : '0';
-        p = std::copy_n(kLineEnd, 2, p);
+        p = std::copy(lineEnd.begin(), lineEnd.end(), p);
         out.append(row, p);
     }
 }
