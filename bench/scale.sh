@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The fast paths against the straightforward ones, and the fast path at scale, side by
-# side in one run. Usage: bench/scale.sh PATH/TO/ecosim-run [TICKS_STANDARD] [TICKS_SCALED]
+# The fast paths against the reference paths, and the fast path at scale, side by side in
+# one run. Usage: bench/scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED]
 #
-# 1. The standard world (1000 x 700), records on, every algorithm: ticks per second of the
-#    reference path (--reference) and of the fast path, and their ratio; the record files of
-#    the two must be identical.
+# 1. Fast against reference (--reference: sensing, swarm forming, contacts, removals,
+#    controller copies, the ethogram measure and record writing all in their straightforward
+#    forms), records on, every algorithm, in the standard world (1000 x 700) and in a world
+#    of 4 x 4 standard tiles (--scale 4, 432 agents at the start): ticks per second of each
+#    form and their ratio; the record files of the two must be identical. Each world runs
+#    for its own number of ticks (TICKS_COMPARED, "K:TICKS ...").
 # 2. The fast path in scaled worlds of K x K standard tiles, K = 1, 6, 19, 61, with and
 #    without records: ticks per second, nanoseconds per agent-tick and peak resident memory.
 #    Each size runs for its own number of ticks (TICKS_SCALED, "K:TICKS ..."), long enough
@@ -14,35 +17,39 @@
 # Every figure is the best of REPEATS runs (3 unless set in the environment), the forms
 # compared alternating: on a shared machine a run is only ever slowed by the others.
 set -euo pipefail
-runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_STANDARD] [TICKS_SCALED]}
-ticksStandard=${2:-10000}
+runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED]}
+ticksCompared=${2:-"1:10000 4:200"}
 ticksScaled=${3:-"1:3000 6:400 19:200 61:100"}
 repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 algorithms=(e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql
             rein-comp-inc rein-comp-rs mc-off-rs actor-critic actor-critic-rs)
 
-field() { sed -n "s/.*$2=\([0-9.]*\).*/\1/p" <<<"$1"; }
+field() { sed -n "s/.*$2=\([0-9.a-z]*\).*/\1/p" <<<"$1"; }
 least() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }
 
-echo "== standard world, records on, $ticksStandard ticks, seed 1, best of $repeats"
-printf '%-16s %12s %12s %8s %s\n' algorithm "reference/s" "fast/s" ratio files
-for a in "${algorithms[@]}"; do
-  ref=""; fast=""; same=identical
-  for ((i = 1; i <= repeats; ++i)); do
-    mkdir -p "$work/ref-$a" "$work/fast-$a"
-    out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/ref-$a" --reference)
-    ref=$(least "$(field "$out" seconds)" "$ref")
-    out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticksStandard" --data-dir "$work/fast-$a")
-    fast=$(least "$(field "$out" seconds)" "$fast")
-    diff -rq "$work/ref-$a/Program_Data" "$work/fast-$a/Program_Data" >/dev/null || same=DIFFER
-    rm -rf "$work/ref-$a" "$work/fast-$a"
+for entry in $ticksCompared; do
+  k=${entry%%:*}; ticks=${entry#*:}
+  echo "== fast against reference, $k x $k tiles of 1000 x 700, records on, $ticks ticks, seed 1, best of $repeats"
+  printf '%-16s %12s %12s %8s %s\n' algorithm "reference/s" "fast/s" ratio files
+  for a in "${algorithms[@]}"; do
+    ref=""; fast=""; same=identical
+    for ((i = 1; i <= repeats; ++i)); do
+      mkdir -p "$work/ref-$a" "$work/fast-$a"
+      out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticks" --scale "$k" --data-dir "$work/ref-$a" --reference)
+      [[ $(field "$out" paths) == reference ]] || { echo "--reference did not reach the world: $out"; exit 1; }
+      ref=$(least "$(field "$out" seconds)" "$ref")
+      out=$("$runner" --algorithm "$a" --seed 1 --ticks "$ticks" --scale "$k" --data-dir "$work/fast-$a")
+      fast=$(least "$(field "$out" seconds)" "$fast")
+      diff -rq "$work/ref-$a/Program_Data" "$work/fast-$a/Program_Data" >/dev/null || same=DIFFER
+      rm -rf "$work/ref-$a" "$work/fast-$a"
+    done
+    awk -v a="$a" -v t="$ticks" -v r="$ref" -v f="$fast" -v same="$same" \
+      'BEGIN{printf "%-16s %12.0f %12.0f %8.1f %s\n", a, t/r, t/f, r/f, same}'
   done
-  awk -v a="$a" -v t="$ticksStandard" -v r="$ref" -v f="$fast" -v same="$same" \
-    'BEGIN{printf "%-16s %12.0f %12.0f %8.1f %s\n", a, t/r, t/f, r/f, same}'
+  echo
 done
 
-echo
 echo "== fast path, K x K tiles of 1000 x 700, e-greedy, seed 1, best of $repeats"
 printf '%-4s %6s %-8s %8s %10s %14s %12s %8s\n' K ticks records agents "ticks/s" "ns/agent-tick" \
   "peak RSS MB" files

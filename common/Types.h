@@ -35,6 +35,15 @@ inline constexpr std::uint8_t kApproachTower = 11;
 inline constexpr std::uint8_t kLeaveTower = 12;
 }  // namespace behaviour
 
+// The form in which a world computes its costly steps: sensing, swarm forming, contacts,
+// removals, controller copies, the ethogram measure and record writing. Reference is the
+// straightforward form of each, kept as the oracle of the fast ones: the same world and the
+// same records, slower. A world is given its mode once, when it is made.
+enum class PathMode : std::uint8_t { Fast, Reference };
+
+// Whether a world writes and reads its record files; Off times the simulation alone.
+enum class RecordKeeping : std::uint8_t { On, Off };
+
 // The learning algorithm chosen at Start, fixed in every agent made afterwards.
 enum class ControllerKind : std::uint8_t {
     EGreedy = 0,

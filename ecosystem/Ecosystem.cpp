@@ -50,8 +50,8 @@ void RandomToggle(Random& random, bool& flag, double p) {
 
 }  // namespace
 
-Ecosystem::Ecosystem(std::string workingDirectory, RecordMode recordMode)
-    : world_(std::move(workingDirectory), recordMode) {}
+Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping records)
+    : world_(std::move(workingDirectory), paths, records) {}
 
 std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height, int scale) {
     if (width < kMinWorldWidth || height < kMinWorldHeight) {

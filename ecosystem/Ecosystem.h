@@ -61,10 +61,10 @@ public:
     static constexpr int kMaxWorldSide = 100000;
     static constexpr int kMainTicksPerEnvironmentTick = 25;
 
-    // Records are buffered by default and written out at the end of every main tick
+    // On the fast paths records are buffered and written out at the end of every main tick
     // (flushRecordsEveryTick), so the files on disk are always whole between ticks.
-    explicit Ecosystem(std::string workingDirectory = ".",
-                       RecordMode recordMode = RecordMode::Buffered);
+    explicit Ecosystem(std::string workingDirectory = ".", PathMode paths = PathMode::Fast,
+                       RecordKeeping records = RecordKeeping::On);
 
     // A sentence for the user when a world of that size (scale x scale tiles of width x
     // height) cannot hold its towers or is too large.

@@ -30,7 +30,7 @@ void ActorCriticRS::EndEpisode() {
     averageReward_ = 0.0L;
     rewardCount_ = 0.0L;
     RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_,
-                        Context().straightforward);
+                        Context().paths);
 }
 
 void ActorCriticRS::Update(int prevState, int prevAction, double reward, int state, int) {

@@ -163,13 +163,13 @@ const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
 }
 
 std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int ethogramNumber,
-                                                   bool straightforward) {
+                                                   PathMode paths) {
     intervalBounds_.Reset({});
     intervals_.Reset({});
     rows_.reset();
     Load(folder, ethogramNumber);
     evaluated_ = raw_;
-    return straightforward ? MeasureStraightforward() : Measure();
+    return paths == PathMode::Reference ? MeasureStraightforward() : Measure();
 }
 
 // The measure as defined, on rows of strings: each condition column is measured on its
@@ -248,9 +248,9 @@ std::optional<double> EthogramTable::Measure() {
 }
 
 void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
-                         double& measure, bool straightforward) {
+                         double& measure, PathMode paths) {
     if (folder == nullptr) return;
-    if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber, straightforward)) {
+    if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber, paths)) {
         measure = *m;
     }
 }

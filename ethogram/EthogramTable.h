@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/CopyOnWrite.h"
+#include "common/Types.h"
 #include "ethogram/EthogramRows.h"
 
 namespace ecosim {
@@ -28,10 +29,11 @@ public:
     // Loads, then computes the table measure, a number in [0, 1]. Nothing when no row was
     // ever loaded, or when the rows cannot be measured: a line without exactly seven fields,
     // a condition field that is not a finite decimal number, or a column whose intervals
-    // cannot be built. The straightforward form works on rows of strings, one per field,
-    // as the measure is defined; the default works on the text as read and gives the same.
+    // cannot be built. The reference form works on rows of strings, one per field, as the
+    // measure is stated step by step; the fast form works on the text as read and gives
+    // the same.
     std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber,
-                                        bool straightforward = false);
+                                        PathMode paths = PathMode::Fast);
 
     // The rows as last loaded; they stay until a load finds at least one line.
     const std::vector<Row>& RawRows() const;
@@ -58,6 +60,6 @@ private:
 // Evaluates the swarm's table at an episode end and keeps the measure when there is one;
 // with no data folder to read, nothing is evaluated and the measure stays.
 void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
-                         double& measure, bool straightforward = false);
+                         double& measure, PathMode paths = PathMode::Fast);
 
 }  // namespace ecosim

@@ -33,7 +33,7 @@ int OFFPMCRS::GreedyAction(int state) {
 
 void OFFPMCRS::EndEpisode() {
     RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_,
-                        Context().straightforward);
+                        Context().paths);
     averageReward_ = 0.0;
     rewardCount_ = 0.0;
     // Unlike the importance weight, every measure is added, also 0 or a repeated one.

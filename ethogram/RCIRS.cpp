@@ -27,7 +27,7 @@ void RCIRS::EndEpisode() {
     averageReward_ = 0.0L;
     rewardCount_ = 0.0L;
     RefreshTableMeasure(ethogram_, Context().dataFolder, ethogramNumber_, tableMeasure_,
-                        Context().straightforward);
+                        Context().paths);
 }
 
 void RCIRS::Update(int prevState, int prevAction, double reward, int, int) {

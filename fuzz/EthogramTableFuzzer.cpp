@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The measure on rows of strings, as defined, agrees in every bit and leaves the same.
     folder.Append(fileName, text);
     ecosim::EthogramTable straightforward;
-    const std::optional<double> defined = straightforward.EvaluateTable(folder, kSwarm, true);
+    const std::optional<double> defined = straightforward.EvaluateTable(folder, kSwarm, ecosim::PathMode::Reference);
     Check(defined.has_value() == measure.has_value());
     Check(!measure || std::memcmp(&*defined, &*measure, sizeof(double)) == 0);
     Check(straightforward.Rows() == table.Rows());

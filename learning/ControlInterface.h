@@ -1,18 +1,19 @@
 #pragma once
 
 #include "common/Random.h"
+#include "common/Types.h"
 
 namespace ecosim {
 
 class DataFolder;
 
 // What a controller reaches of the world it lives in: the world's generator, the data
-// folder that the ethogram-table controllers read, and whether the world computes in the
-// straightforward forms (the oracle of the fast ones). Nothing here is owned.
+// folder that the ethogram-table controllers read, and the world's path mode (which form
+// of the ethogram measure they compute). Nothing here is owned.
 struct ControllerContext {
     Random* random = nullptr;
     const DataFolder* dataFolder = nullptr;
-    bool straightforward = false;
+    PathMode paths = PathMode::Fast;
 };
 
 // The base of every learning controller.

@@ -94,8 +94,9 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
                    "Write the world's state after every tick to this file, for comparing runs");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
     app.add_flag("--reference", options.reference,
-                 "Use the straightforward forms of sensing, swarm forming, contacts, controller "
-                 "copies and record writing (slow; the same results)");
+                 "Use the straightforward forms of sensing, swarm forming, contacts, removals, "
+                 "controller copies, the ethogram measure and record writing (slow; the same "
+                 "world and records)");
     app.add_option("--scale", options.start.scale,
                    "A world of K x K tiles of --width x --height, each populated like a fresh "
                    "world (24 towers, 27 agents, 2 adversaries)")

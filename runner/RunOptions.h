@@ -17,7 +17,7 @@ struct RunOptions {
     std::string dataDir = ".";
     std::string traceFile;  // empty: no trace
     bool quiet = false;
-    // The straightforward forms of the costly algorithms, the oracle of the fast ones.
+    // The reference paths: every costly step in its straightforward form, records included.
     bool reference = false;
     bool noRecords = false;
 };

@@ -32,11 +32,14 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
         agents += object->kind == ObjectKind::Agent;
         adversaries += object->kind == ObjectKind::Adversary;
     }
+    // The forms the world computed in, as the world itself was made: the proof that
+    // --reference reached it.
+    const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
     std::printf(
-        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld "
+        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
         "seconds=%.3f ticks_per_second=%.0f\n",
         ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries, ecosystem.episodes,
-        seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+        paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
 }  // namespace
@@ -53,10 +56,8 @@ int RunSingle(const RunOptions& options) {
         }
     }
 
-    const RecordMode recordMode = options.noRecords   ? RecordMode::Off
-                                  : options.reference ? RecordMode::Direct
-                                                      : RecordMode::Buffered;
-    Ecosystem ecosystem(options.dataDir, recordMode);
+    Ecosystem ecosystem(options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
+                        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
     ecosystem.population = options.population;
     ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     if (auto problem = ecosystem.Start(options.start)) {

@@ -56,7 +56,7 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     episodeEnded = false;
     perception.swarmNumber = objectId_;
 
-    if (world.referencePaths) {
+    if (world.OnReferencePaths()) {
         controllers.SetParameters(parameters);
         AddAgentStates(controllers);
     } else {

@@ -11,7 +11,7 @@ RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
       objectId(objectId_),
       radius(radius_),
-      controllers(world.referencePaths ? ControllerSet(kStateCapacity, world.Context())
+      controllers(world.OnReferencePaths() ? ControllerSet(kStateCapacity, world.Context())
                                        : world.EmptyControllers()),
       world_(world) {}
 
@@ -35,6 +35,19 @@ void RLObject::SeparationNudge(Vector2D d) {
     position += step;
 }
 
+namespace {
+
+// The fast paths keep records waiting in memory; the reference paths write each at once.
+RecordMode RecordModeOf(PathMode paths, RecordKeeping records) {
+    if (records == RecordKeeping::Off) return RecordMode::Off;
+    return paths == PathMode::Reference ? RecordMode::Direct : RecordMode::Buffered;
+}
+
+}  // namespace
+
+World::World(std::string workingDirectory, PathMode paths, RecordKeeping records)
+    : dataFolder(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
+
 World::~World() = default;
 
 RLObject& World::Append(std::unique_ptr<RLObject> object) {
@@ -48,7 +61,7 @@ void World::Clear() {
 }
 
 void World::BeginTick() {
-    indexed_ = !referencePaths;
+    indexed_ = paths_ == PathMode::Fast;
     if (!indexed_) return;
     int agents = 0;
     agentIdsRepeat_ = false;

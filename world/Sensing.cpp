@@ -117,7 +117,7 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.swarmNumber = led.swarmNumber;
     perception.atTower = led.atTower;
     if (&leader == &owner) return;
-    if (world.referencePaths) {
+    if (world.OnReferencePaths()) {
         owner.controllers.DeepCopyFrom(leader.controllers);
     } else {
         owner.controllers = leader.controllers;

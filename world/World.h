@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -29,10 +28,15 @@ struct SwarmDataRecord {
 // Everything one simulated world owns: its objects in creation order, its bounds, the
 // counter that numbers new objects, its generator and its data folder. Objects keep a
 // reference to their world, so a world never moves; several worlds may live side by side.
+//
+// The path mode, fixed when the world is made, selects every costly step's form at once:
+// sensing, swarm forming, contacts and removals (the fast ones through the index below),
+// controller copies, the ethogram measure, and record writing (the fast form buffers the
+// records, the reference form writes each line straight to its file).
 class World {
 public:
-    explicit World(std::string workingDirectory = ".", RecordMode recordMode = RecordMode::Direct)
-        : dataFolder(std::move(workingDirectory), recordMode) {}
+    explicit World(std::string workingDirectory = ".", PathMode paths = PathMode::Fast,
+                   RecordKeeping records = RecordKeeping::On);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
@@ -45,15 +49,14 @@ public:
     Random random;
     DataFolder dataFolder;
 
-    // The straightforward forms of the costly algorithms (sensing, swarm forming, contacts,
-    // controller copies), kept as the oracle of the fast ones; same results, slower.
-    bool referencePaths = false;
-
     // Told of every swarm data line with the values written, for a window's live charts;
     // unset, it costs nothing.
     std::function<void(const SwarmDataRecord&)> onSwarmData;
 
-    ControllerContext Context() { return {&random, &dataFolder, referencePaths}; }
+    PathMode Paths() const { return paths_; }
+    bool OnReferencePaths() const { return paths_ == PathMode::Reference; }
+
+    ControllerContext Context() { return {&random, &dataFolder, paths_}; }
     int TakeObjectId() { return objectCounter++; }
 
     // The controllers every new object starts with: none of them holds a state yet.
@@ -66,8 +69,8 @@ public:
     void Clear();
 
     // The fast indexes, built at the start of a main tick and kept current through it:
-    // the grid of all objects and the swarms. Outside a main tick (or on the reference
-    // paths) sensing and swarm forming scan the list instead.
+    // the grid of all objects and the swarms. Outside a main tick, and always on the
+    // reference paths, sensing, swarm forming and contacts scan the list instead.
     void BeginTick();
     void EndTick();
     bool Indexed() const { return indexed_; }
@@ -87,6 +90,7 @@ public:
     SwarmIndex swarms;
 
 private:
+    PathMode paths_;
     bool indexed_ = false;
     bool agentIdsRepeat_ = false;
     IdMap agentIds_;  // of this tick's agents

@@ -42,10 +42,10 @@ TEST(DeterminismTest, TwoEcosystemsFromOneSeedStayEqual) {
     for (const auto& [kind, seed] : {std::pair{ControllerKind::ActorCriticRS, 20240607u},
                                      std::pair{ControllerKind::TabQL, 31u}}) {
         SCOPED_TRACE(testing::Message() << InfoOf(kind).name << ", seed " << seed);
-        // One writes every record at once, the other keeps them waiting until the end: the
-        // files come out the same.
+        // One on the reference paths writes every record at once, the other keeps them
+        // waiting until the end: the files come out the same.
         test::TempDir dirA, dirB;
-        Ecosystem a(dirA.Str(), RecordMode::Direct), b(dirB.Str(), RecordMode::Buffered);
+        Ecosystem a(dirA.Str(), PathMode::Reference), b(dirB.Str(), PathMode::Fast);
         b.flushRecordsEveryTick = false;
         StartSettings settings;
         settings.controllerKind = kind;

@@ -1,5 +1,5 @@
-// The fast forms of sensing, swarm forming, contacts, controller copies and record writing
-// against the straightforward forms: from one seed both must give the same world after
+// The fast forms of sensing, swarm forming, contacts, removals, controller copies, the
+// ethogram measure and record writing against the straightforward forms: from one seed both must give the same world after
 // every tick and byte-identical record files, for every algorithm, in the standard world,
 // in small, crowded and tiled worlds, and with repeated objectIds.
 
@@ -26,8 +26,7 @@ struct Scenario {
 
 class Pair {
 public:
-    Pair() : reference(referenceDir.Str(), RecordMode::Direct), fast(fastDir.Str()) {
-        reference.GetWorld().referencePaths = true;
+    Pair() : reference(referenceDir.Str(), PathMode::Reference), fast(fastDir.Str()) {
         fast.flushRecordsEveryTick = false;
     }
 
@@ -77,6 +76,43 @@ void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
     const auto expected = test::FolderContents(pair.referenceDir / "Program_Data");
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(test::FolderContents(pair.fastDir / "Program_Data"), expected);
+}
+
+// The path mode given when the world is made selects every form at once: the index of the
+// tick, the follower's copy of its leader's controllers, and the writing of the records.
+TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
+    for (const PathMode paths : {PathMode::Fast, PathMode::Reference}) {
+        const bool reference = paths == PathMode::Reference;
+        SCOPED_TRACE(reference ? "reference" : "fast");
+        test::TempDir dir;
+        Ecosystem e(dir.Str(), paths);
+        e.flushRecordsEveryTick = false;
+        StartSettings settings;
+        settings.controllerKind = ControllerKind::QL;
+        settings.seed = 5;
+        ASSERT_FALSE(e.Start(settings).has_value());
+        World& world = e.GetWorld();
+        EXPECT_EQ(world.Paths(), paths);
+        world.BeginTick();
+        EXPECT_EQ(world.Indexed(), !reference);
+        world.EndTick();
+
+        for (int tick = 0; tick < 40; ++tick) e.MainTick();
+        int followers = 0, sharing = 0;
+        for (const auto& o : world.objects) {
+            const Perception& p = o->perception;
+            if (o->kind != ObjectKind::Agent || !p.inSwarm || p.isLeader) continue;
+            for (const auto& leader : world.objects) {
+                if (leader->objectId != p.leaderId) continue;
+                ++followers;
+                sharing += o->controllers.Shares<QL>(leader->controllers);
+            }
+        }
+        EXPECT_GT(followers, 0);
+        EXPECT_EQ(sharing > 0, !reference) << sharing << " of " << followers << " share";
+        // Unflushed, the buffered records are still waiting; the direct ones are on disk.
+        EXPECT_EQ(test::FolderContents(dir / "Program_Data").empty(), !reference);
+    }
 }
 
 class FastPathTest : public ::testing::TestWithParam<int> {};

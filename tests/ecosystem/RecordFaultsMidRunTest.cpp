@@ -66,8 +66,8 @@ class DamagedEthogram : public ::testing::TestWithParam<std::tuple<ControllerKin
 TEST_P(DamagedEthogram, IsReadAndTheRunGoesOn) {
     const auto& [kind, damage] = GetParam();
     test::TempDir directDir, bufferedDir;
-    Ecosystem direct(directDir.Str(), RecordMode::Direct);
-    Ecosystem buffered(bufferedDir.Str(), RecordMode::Buffered);
+    Ecosystem direct(directDir.Str(), PathMode::Reference);
+    Ecosystem buffered(bufferedDir.Str(), PathMode::Fast);
     // As in the runner: what the buffered folder knows of the files it emptied then lives
     // from one tick to the next.
     buffered.flushRecordsEveryTick = false;
@@ -138,21 +138,21 @@ const Block kBlocks[] = {
      }},
 };
 
-class BlockedRecord : public ::testing::TestWithParam<std::tuple<Block, RecordMode>> {};
+class BlockedRecord : public ::testing::TestWithParam<std::tuple<Block, PathMode>> {};
 
 // E-greedy never reads its records, so a record blocked half way changes nothing else: every
 // other file ends as in a healthy run, the blocked one keeps what it had, and every byte it
 // did not get is counted.
 TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
-    const auto& [block, mode] = GetParam();
+    const auto& [block, paths] = GetParam();
     if (block.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     test::TempDir healthyDir, faultyDir;
-    Ecosystem healthy(healthyDir.Str(), mode);
+    Ecosystem healthy(healthyDir.Str(), paths);
     ASSERT_EQ(healthy.Start(Settings(ControllerKind::EGreedy)), std::nullopt);
     RunTicks(healthy, 600);
     const Files expected = RecordsOf(healthy);
 
-    Ecosystem faulty(faultyDir.Str(), mode);
+    Ecosystem faulty(faultyDir.Str(), paths);
     ASSERT_EQ(faulty.Start(Settings(ControllerKind::EGreedy)), std::nullopt);
     RunTicks(faulty, 200);
     std::string blocked;  // the largest swarm data file so far
@@ -187,11 +187,11 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, BlockedRecord,
                          ::testing::Combine(::testing::ValuesIn(kBlocks),
-                                            ::testing::Values(RecordMode::Direct,
-                                                              RecordMode::Buffered)),
+                                            ::testing::Values(PathMode::Reference,
+                                                              PathMode::Fast)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == RecordMode::Direct ? "_direct"
+                                    (std::get<1>(info.param) == PathMode::Reference ? "_direct"
                                                                                    : "_buffered");
                          });
 

@@ -63,6 +63,39 @@ TEST(Runner, SameSeedWritesIdenticalRecords) {
     fs::remove_all(second);
 }
 
+// --reference reaches the world: the summary names the forms the world was made with (the
+// one switch that selects all of them), and both forms write the same records.
+TEST(Runner, ReferenceRunsTheStraightforwardForms) {
+    const struct {
+        const char* options;
+        const char* paths;
+        bool records;
+    } cases[] = {
+        {"", "paths=fast", true},
+        {"--reference", "paths=reference", true},
+        {"--no-records", "paths=fast", false},
+        {"--reference --no-records", "paths=reference", false},
+    };
+    std::map<std::string, std::string> fastRecords;
+    for (const auto& c : cases) {
+        const fs::path dir = MakeTempDir();
+        const Result r = RunRunner(std::string("--algorithm rein-comp-rs --seed 3 --ticks 400 ") +
+                                   c.options + " --data-dir " + dir.string());
+        ASSERT_EQ(r.status, 0) << c.options << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.paths), std::string::npos) << c.options << "\n" << r.output;
+        const auto records = ReadFolder(dir / "Program_Data");
+        if (!c.records) {
+            EXPECT_TRUE(records.empty()) << c.options;
+        } else if (fastRecords.empty()) {
+            fastRecords = records;
+            EXPECT_FALSE(fastRecords.empty());
+        } else {
+            EXPECT_EQ(records, fastRecords) << c.options;
+        }
+        fs::remove_all(dir);
+    }
+}
+
 TEST(Runner, HelpExitsZero) {
     const Result r = RunRunner("--help");
     EXPECT_EQ(r.status, 0);
