@@ -20,8 +20,8 @@ void Contact(World& world, RLObject& a, RLObject& b) {
         const Vector2D v = b.position - a.position;
         b.SeparationNudge(v);
         a.SeparationNudge(-v);
-        world.Moved(b);
-        world.Moved(a);
+        world.index.Moved(b);
+        world.index.Moved(a);
     }
     const bool caught =
         (a.kind == ObjectKind::Agent && a.IsVulnerable() && b.kind == ObjectKind::Adversary) ||
@@ -46,7 +46,7 @@ void ContactPassIndexed(World& world) {
     auto& objects = world.objects;
     const int n = static_cast<int>(objects.size());
     // Taken at the start of the tick, when every object was reached anyway.
-    const int maxRadius = world.MaxRadius();
+    const int maxRadius = world.index.MaxRadius();
     std::vector<int> later;
     for (int q = 0; q + 1 < n; ++q) {
         RLObject& a = *objects[q];
@@ -56,7 +56,7 @@ void ContactPassIndexed(World& world) {
         // Only the objects that can touch a, even after it drifts a little.
         later.clear();
         const int reach = a.radius + maxRadius + kDriftAllowance;
-        world.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
+        world.index.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
             if (o.listIndex > q && o.kind != ObjectKind::Tower &&
                 std::abs(o.position.x - start.x) <= reach &&
                 std::abs(o.position.y - start.y) <= reach) {

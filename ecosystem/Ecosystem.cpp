@@ -220,7 +220,7 @@ void Ecosystem::MainTick() {
         object.SetEnvironment(environment);
         if (episodeEnds) object.MarkEpisodeEnded();
         object.Step();
-        world_.Moved(object);
+        world_.index.Moved(object);
         EdgeWrap(object);
     }
     // 3. Contacts and removals. The repaint is the shell's to ask for.
@@ -240,7 +240,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
         if (right) o.position = {kWrapInset, before.y};
         if (bottom) o.position = {before.x, kWrapInset};
         if (left) o.position = {world_.width - kWrapInset, before.y};
-        world_.Moved(o);
+        world_.index.Moved(o);
     };
     if (object.kind != ObjectKind::Agent) {
         wrap(object);
@@ -251,7 +251,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 }
 
 void Ecosystem::WorldStep() {
-    if (world_.Indexed()) {
+    if (world_.index.Indexed()) {
         ContactPassIndexed(world_);
         world_.EndTick();
         RemoveDeadInOnePass(world_);

@@ -71,7 +71,7 @@ void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
     } tower, agent, adversary;
     // Truncated length <= range exactly when the squared length is below (range + 1)^2.
     const long long outside = static_cast<long long>(sensor.range + 1) * (sensor.range + 1);
-    world.grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
+    world.index.grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
         const long long dx = o.position.x - position.x;
         const long long dy = o.position.y - position.y;
         if (dx * dx + dy * dy >= outside || o.objectId == sensor.ownerId) return;
@@ -109,7 +109,7 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.leaderBehaviour = leader.CurrentBehaviour();
     const int previousLeaderId = perception.leaderId;
     perception.leaderId = leader.objectId;
-    if (previousLeaderId != perception.leaderId) world.LeaderIdChanged(owner, previousLeaderId);
+    if (previousLeaderId != perception.leaderId) world.index.LeaderIdChanged(owner, previousLeaderId);
     const Perception led = leader.PerceptionSnapshot();
     perception.towerExit = led.towerExit;
     perception.visitedTower = led.visitedTower;
@@ -127,9 +127,9 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
 // The group from the world's swarm index, kept current as agents move.
 void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
                         Perception& perception) {
-    world.swarms.Settle();
+    world.index.swarms.Settle();
     sensor.members.clear();
-    for (const int slot : world.swarms.GroupOf(owner)) sensor.members.push_back(&world.swarms.Agent(slot));
+    for (const int slot : world.index.swarms.GroupOf(owner)) sensor.members.push_back(&world.index.swarms.Agent(slot));
     double energy = sensor.members[0]->energy;
     for (std::size_t i = 1; i < sensor.members.size(); ++i) energy += sensor.members[i]->energy;
     perception.swarmEnergy = energy / static_cast<double>(sensor.members.size());
@@ -177,7 +177,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     perception.adversarySeen = false;
     perception.towerSeen = false;
     perception.agentSeen = false;
-    if (world.Indexed()) {
+    if (world.index.Indexed()) {
         ScanNear(world, sensor, position, perception);
     } else {
         ScanAll(world, sensor, position, perception);
@@ -188,7 +188,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
 }
 
 void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
-    if (world.Indexed() && !world.AgentIdsRepeat() && owner.index.agentSlot >= 0) {
+    if (world.index.Indexed() && !world.index.AgentIdsRepeat() && owner.index.agentSlot >= 0) {
         FormSwarmFromIndex(world, owner, sensor, perception);
     } else {
         FormSwarmByScan(world, owner, sensor, perception);

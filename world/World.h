@@ -2,17 +2,14 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "common/DataFolder.h"
 #include "common/Random.h"
 #include "learning/ControlInterface.h"
-#include "world/IdMap.h"
 #include "world/RLObject.h"
-#include "world/SpatialGrid.h"
-#include "world/SwarmIndex.h"
+#include "world/WorldIndex.h"
 
 namespace ecosim {
 
@@ -68,42 +65,17 @@ public:
     RLObject& Append(std::unique_ptr<RLObject> object);
     void Clear();
 
-    // The fast indexes, built at the start of a main tick and kept current through it:
-    // the grid of all objects and the swarms. Outside a main tick, and always on the
-    // reference paths, sensing, swarm forming and contacts scan the list instead.
+    // The fast indexes for one main tick, built on the fast paths only: on the reference
+    // paths the world stays unindexed and every step scans the list.
     void BeginTick();
-    void EndTick();
-    bool Indexed() const { return indexed_; }
-    // Two agents share an objectId (a second Start without Stop): swarm forming then
-    // finds "itself" by id, which only the straightforward scan reproduces.
-    bool AgentIdsRepeat() const { return agentIdsRepeat_; }
-    // After an object's position changed during the tick.
-    void Moved(RLObject& object);
-    // While indexed: the largest radius of this tick's objects.
-    int MaxRadius() const { return maxRadius_; }
-    // After an agent's perception.leaderId changed during the tick.
-    void LeaderIdChanged(RLObject& agent, int previous);
-    // Every agent whose perception.leaderId is leaderId (in list order when not indexed;
-    // in no particular order when indexed).
+    void EndTick() { index.EndTick(); }
+    // Every agent whose perception.leaderId is leaderId: in list order when the index does
+    // not know the leaders, in no particular order when it does.
     void ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f);
-    SpatialGrid grid;
-    SwarmIndex swarms;
+    WorldIndex index;
 
 private:
     PathMode paths_;
-    bool indexed_ = false;
-    bool agentIdsRepeat_ = false;
-    IdMap agentIds_;  // of this tick's agents
-    int maxRadius_ = 0;
-    std::vector<RLObject*> agentsBySlot_;  // handed to the swarm index at each tick's start
-    // The agents of each leaderId (an objectId, so up to the counter), while indexed: the
-    // list of a leader id is byLeader_[leaderLists_[id]], made when first needed.
-    std::vector<std::vector<RLObject*>> byLeader_;
-    IdMap leaderLists_;
-    std::size_t usedLists_ = 0;  // lists of byLeader_ in use in this tick
-    bool leaderIdsOutOfRange_ = false;
-    void AddToLeaderList(RLObject& agent);
-    std::vector<RLObject*>* LeaderList(int leaderId, bool make);
     std::unique_ptr<ControllerSet> emptyControllers_;
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };

@@ -94,7 +94,7 @@ TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
         World& world = e.GetWorld();
         EXPECT_EQ(world.Paths(), paths);
         world.BeginTick();
-        EXPECT_EQ(world.Indexed(), !reference);
+        EXPECT_EQ(world.index.Indexed(), !reference);
         world.EndTick();
 
         for (int tick = 0; tick < 40; ++tick) e.MainTick();

@@ -13,7 +13,7 @@ namespace {
 // entry visited shows its object where it stands now.
 void ExpectQueryIsWhole(const World& world, Vector2D centre, int reach) {
     std::map<const RLObject*, int> visits;
-    world.grid.ForEachNear(centre, reach, [&](const SpatialGrid::Entry& e) {
+    world.index.grid.ForEachNear(centre, reach, [&](const SpatialGrid::Entry& e) {
         ++visits[e.object];
         EXPECT_EQ(e.position, e.object->position);
         EXPECT_EQ(e.objectId, e.object->objectId);
@@ -59,7 +59,7 @@ TEST(SpatialGrid, QueriesSeeEveryObjectWhereItStandsAfterAnyMoves) {
                 case 2: o.position = {300 + random.RandomInt() % 40, 240 + random.RandomInt() % 40}; break;
                 default: o.position = {5, 5}; break;
             }
-            world.Moved(o);
+            world.index.Moved(o);
             const Vector2D centre{random.RandomInt() % 700 - 30, random.RandomInt() % 540 - 30};
             ExpectQueryIsWhole(world, centre, 1 + random.RandomInt() % 160);
             if (::testing::Test::HasFailure()) return;
