@@ -60,13 +60,14 @@ public:
     }
 
     // The action id to perform now in state, drawn from the behaviour policy; 0 = none.
-    virtual int SelectAction(int state) {
+    // The draws come from the world's generator: selecting changes nothing of the controller.
+    virtual int SelectAction(int state) const {
         (void)state;
         return 0;
     }
 
     // The action id of greatest value in state (ties to the last position).
-    virtual int GreedyAction(int state) {
+    virtual int GreedyAction(int state) const {
         (void)state;
         return 0;
     }
@@ -89,6 +90,7 @@ protected:
     }
     static constexpr int kMaxActionsPerState = 12;
     bool CapacityReached() const { return stateCount_ == stateCapacity_; }
+    // The world's generator, which the controller draws from but does not own.
     Random& Rng() const { return *context_.random; }
     const ControllerContext& Context() const { return context_; }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "learning/EpsilonSoftController.h"
+#include "learning/GreedyTailBuffer.h"
+#include "learning/Records.h"
+
+namespace ecosim {
+
+// The off-policy Monte Carlo controllers (OFFPMC, OFFPMCRS): an epsilon-soft behaviour policy
+// stored per state, a buffer of the episode's trailing greedy steps, and at the episode end
+// a move of the buffered values by the episode's weight over the sum W of all weights so
+// far, then a greedy policy improvement. The two differ only in the weight their episode end
+// gives the buffered tail.
+class OffPolicyMonteCarlo : public EpsilonSoftController<qEntry> {
+public:
+    // Also gives the state an epsilon-soft policy around its first action.
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
+    // Reads prevState, prevAction and reward: the step is buffered while every step since
+    // the tail began was greedy. The step that fills the buffer ends the episode at once.
+    void Update(int prevState, int prevAction, double reward, int state, int action) final;
+
+    // The behaviour policy's probability, as the last episode end stored it.
+    double ActionProbability(int state, int actionId) const;
+    auto Policy(int state) const {
+        return [this, state](int actionId) { return ActionProbability(state, actionId); };
+    }
+    const GreedyTailBuffer& Buffer() const { return buffer_; }
+    long double WeightSum() const { return weightSum_; }
+
+protected:
+    OffPolicyMonteCarlo(int stateCapacity, ControllerContext context);
+
+    // The rest of an episode end once its weight is counted into W: each buffered value
+    // moves the fraction weight / W of the way to its reward (nothing while W is 0), the
+    // policy becomes epsilon-soft around the new greedy positions, the buffer empties.
+    void LearnFromTail(long double weight);
+
+    GreedyTailBuffer buffer_;
+    long double weightSum_ = 0.0L;  // W: only grows, never reset
+    std::vector<pieEntry> policy_;
+};
+
+}  // namespace ecosim

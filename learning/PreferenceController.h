@@ -1,0 +1,102 @@
+#pragma once
+
+#include <vector>
+
+#include "learning/ControlInterface.h"
+#include "learning/Records.h"
+#include "learning/RewardMean.h"
+#include "learning/SelectionRules.h"
+#include "learning/ValueTable.h"
+
+namespace ecosim {
+
+// Rule C's upper bound: the classic preference controllers take a draw strictly inside a
+// position's bounds, the table-steered ones also a draw on its upper bound.
+enum class UpperBound { Exclusive, Inclusive };
+
+// The family of the softmax preference controllers (RCInc, ActorCritic, RCIRS,
+// ActorCriticRS): a preference per state and action, the state's probabilities always its
+// softmax, actions drawn by rule C, and a running reward mean in long double. Each algorithm
+// adds what moves the taken action's preference.
+template <UpperBound kBound>
+class PreferenceController : public ControlInterface {
+public:
+    bool IsComplete() const override { return CapacityReached(); }
+    // The class's own AddState, which the agent calls on the class directly: the initial
+    // values become the preferences. It is a template only so that it cannot override
+    // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
+    // which reports true and adds nothing.
+    template <class = void>
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
+        if (Refuses(actionCount)) return false;
+        table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
+        ++stateCount_;
+        return true;
+    }
+    // Samples the stored probabilities; 0 (no behaviour) when the draw falls on a bound
+    // (with the inclusive bound only for a draw of 0, or one beyond a total that rounding
+    // left below 1).
+    int SelectAction(int state) const override {
+        const pieRCEntry& entry = table_[state];
+        return SelectByProbability(entry.probabilities, entry.actionIds,
+                                   /*inclusiveUpper=*/kBound == UpperBound::Inclusive, Rng());
+    }
+    // Restarts the reward statistics; the preferences stay.
+    void EndEpisode() override { rewardMean_.Restart(); }
+
+    double ActionProbability(int state, int actionId) const {
+        return ActionProbabilityOf(table_, state, actionId);
+    }
+    auto Policy(int state) const {
+        return [this, state](int actionId) { return ActionProbability(state, actionId); };
+    }
+    double ActionPreference(int state, int action, bool byIndex) const {
+        return ActionPreferenceOf(table_, state, action, byIndex);
+    }
+    long double AverageReward() const { return rewardMean_.average; }
+
+    const pieRCEntry& Entry(int state) const { return table_[state]; }
+
+protected:
+    PreferenceController(int stateCapacity, ControllerContext context)
+        : ControlInterface(stateCapacity, context) {
+        table_.reserve(stateCapacity);
+    }
+
+    // Moves the preference of the action taken in state by change and refreshes the
+    // state's softmax.
+    void MoveTakenPreference(int state, int actionId, double change) {
+        pieRCEntry& entry = table_[state];
+        MovePreference(entry, ActionIndex(entry.actionIds, actionId), change);
+    }
+
+    RewardMean<long double> rewardMean_;
+    std::vector<pieRCEntry> table_;
+};
+
+// The critic of the actor-critic controllers: a value per state, the plain mean of every
+// reward received from that state over the controller's life, never reset.
+class StateCritic {
+public:
+    double StateValue(int state) const { return stateValues_[state]; }
+    double StateVisits(int state) const { return stateVisits_[state]; }
+
+protected:
+    explicit StateCritic(int stateCapacity)
+        : stateVisits_(stateCapacity, 0.0), stateValues_(stateCapacity, 0.0) {}
+
+    // Moves the value of state by reward, then gives the temporal-difference error towards
+    // next, with the value of state already moved: from a fresh state to a different fresh
+    // state it is 0.
+    double Criticise(int state, double reward, int next, double discountRate) {
+        stateVisits_[state] += 1.0;
+        stateValues_[state] = stateValues_[state] + (reward - stateValues_[state]) / stateVisits_[state];
+        return TemporalDifferenceError(reward, discountRate, stateValues_[next], stateValues_[state]);
+    }
+
+private:
+    std::vector<double> stateVisits_;  // Updates made from each state
+    std::vector<double> stateValues_;  // V: the mean reward from each state
+};
+
+}  // namespace ecosim

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "learning/SelectionRules.h"
+
+namespace ecosim {
+
+// The running mean of the rewards a controller was given since its last episode end: the
+// first step of every Update, restarted by every EndEpisode. The value family keeps it in
+// double, the preference family in long double, and the two round differently: each
+// family's choice stays as it is.
+template <class Real>
+struct RewardMean {
+    Real average = 0;
+    Real count = 0;  // a floating count
+
+    void Fold(double reward) { FoldIntoMean(average, count, reward); }
+    void Restart() {
+        average = 0;
+        count = 0;
+    }
+};
+
+}  // namespace ecosim
