@@ -32,18 +32,18 @@ AgentReport ReportOf(const Agent& agent) {
     report.behaviour = agent.behaviour;
     report.energy = agent.energy;
     report.controllerKind = agent.controllerKind;
-    report.preferences = !KeepsActionValues(agent.controllerKind);
-    agent.controllers.Visit(agent.controllerKind, [&](const auto& c) {
+    report.preferences = !InfoOf(agent.controllerKind).keeps.actionValues;
+    agent.controllers.Visit(agent.controllerKind, [&]<class C>(const C& c) {
         if (agent.state < 0 || agent.state >= c.StateCount()) return;
         const auto& entry = c.Entry(agent.state);
         for (int i = 0; i < entry.actionCount; ++i) {
             AgentReport::Action action;
             action.behaviour = entry.actionIds[i];
             action.probability = c.ActionProbability(agent.state, action.behaviour);
-            if constexpr (requires { c.ActionPreference(0, 0, true); }) {
-                action.value = c.ActionPreference(agent.state, i, true);
-            } else {
+            if constexpr (kKeeps<C>.actionValues) {
                 action.value = c.ActionValue(agent.state, i, true);
+            } else {
+                action.value = c.ActionPreference(agent.state, i, true);
             }
             report.actions.push_back(action);
         }

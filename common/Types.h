@@ -61,28 +61,49 @@ enum class ControllerKind : std::uint8_t {
 };
 inline constexpr int kControllerKindCount = 12;
 
+// What a kind of controller keeps, which decides what the agent asks of it and what the
+// records of its leaders hold. world/ControllerKinds.h checks each row against its class.
+struct ControllerCapabilities {
+    // Action values: the greedy value sum of the swarm data, the RMS record, the values of
+    // the ethogram rows. Without them, softmax preferences and the mean reward instead.
+    bool actionValues = false;
+    // The agent takes the mean of all values after every episode end, as the reference of
+    // the next RMS record; without it the reference stays 0.
+    bool meanValue = false;
+    // Steered by the ethogram table measure: told the swarm number before every episode
+    // end, when it reads and empties the swarm's ethogram file.
+    bool readsEthogram = false;
+    // An eligibility trace per state and action beside the values.
+    bool traces = false;
+};
+
 struct ControllerKindInfo {
     ControllerKind kind;
     std::string_view caption;  // the window's radio button caption
     std::string_view name;     // the command-line name: the caption in lower case with hyphens
+    ControllerCapabilities keeps;
 };
 
+// The kind table: one row per algorithm, in ControllerKind order; the class of each row is
+// named at the same place in world/ControllerKinds.h.
 inline constexpr std::array<ControllerKindInfo, kControllerKindCount> kControllerKinds{{
-    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy"},
-    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy"},
-    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy"},
-    {ControllerKind::QL, "Q-Learning", "q-learning"},
-    {ControllerKind::Sarsa, "Sarsa", "sarsa"},
-    {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa"},
-    {ControllerKind::TabQL, "Tabular QL", "tabular-ql"},
-    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc"},
-    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs"},
-    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs"},
-    {ControllerKind::ActorCritic, "Actor Critic", "actor-critic"},
-    {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs"},
+    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::QL, "Q-Learning", "q-learning", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::Sarsa, "Sarsa", "sarsa", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa",
+     {.actionValues = true, .meanValue = true, .traces = true}},
+    {ControllerKind::TabQL, "Tabular QL", "tabular-ql",
+     {.actionValues = true, .meanValue = true, .traces = true}},
+    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc", {}},
+    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs", {.readsEthogram = true}},
+    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs", {.actionValues = true, .readsEthogram = true}},
+    {ControllerKind::ActorCritic, "Actor Critic", "actor-critic", {}},
+    {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs", {.readsEthogram = true}},
 }};
 
-inline const ControllerKindInfo& InfoOf(ControllerKind kind) {
+constexpr const ControllerKindInfo& InfoOf(ControllerKind kind) {
     return kControllerKinds[static_cast<int>(kind)];
 }
 

@@ -86,12 +86,10 @@ void Agent::Step() {
 void Agent::RecordEpisodeEnd() {
     WriteSwarmData();
     WriteRms();
-    controllers.VisitMutable(controllerKind, [&](auto& c) {
-        if constexpr (requires { c.SetEthogramNumber(0); }) c.SetEthogramNumber(perception.swarmNumber);
+    controllers.VisitMutable(controllerKind, [&]<class C>(C& c) {
+        if constexpr (kKeeps<C>.readsEthogram) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
-        if constexpr (requires { c.MeanValue(); }) {
-            if (TakesMeanValue(controllerKind)) meanActionValue = c.MeanValue();
-        }
+        if constexpr (kKeeps<C>.meanValue) meanActionValue = c.MeanValue();
     });
     episodeEnded = false;
 }
@@ -189,11 +187,11 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
 void Agent::WriteSwarmData() {
-    const long double summary = controllers.Visit(controllerKind, [](auto& c) -> long double {
-        if constexpr (requires { c.AverageReward(); }) {
-            return c.AverageReward();
-        } else {
+    const long double summary = controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
+        if constexpr (kKeeps<C>.actionValues) {
             return c.GreedyValueSum();
+        } else {
+            return c.AverageReward();
         }
     });
     const World& world = GetWorld();
@@ -202,9 +200,9 @@ void Agent::WriteSwarmData() {
 }
 
 void Agent::WriteRms() {
-    if (!KeepsActionValues(controllerKind)) return;
-    const double rms = controllers.Visit(controllerKind, [&](auto& c) -> double {
-        if constexpr (requires { c.ActionValue(0, 0, true); }) {
+    if (!InfoOf(controllerKind).keeps.actionValues) return;
+    const double rms = controllers.Visit(controllerKind, [&]<class C>(const C& c) -> double {
+        if constexpr (kKeeps<C>.actionValues) {
             return RmsDeviation(
                 [&](auto&& emit) {
                     for (int s = 0; s < kStateCount; ++s) {
@@ -225,22 +223,16 @@ void Agent::WriteEthogramRows(double reward) {
                                             perception.towerSeen);
     const DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
-    controllers.Visit(controllerKind, [&](auto& c) {
-        auto write = [&](auto&& probability) {
-            if constexpr (requires { c.ActionPreference(0, 0, false); }) {
-                // Preference controllers show the preference of the chosen behaviour in every row.
-                const double chosen = c.ActionPreference(state, behaviour, false);
-                WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                                   [chosen](int) { return chosen; });
-            } else {
-                WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                                   [&](int action) { return c.ActionValue(state, action, false); });
-            }
-        };
-        if constexpr (requires { c.Policy(state); }) {
-            write(c.Policy(state));
+    controllers.Visit(controllerKind, [&]<class C>(const C& c) {
+        const auto probability = c.Policy(state);
+        if constexpr (kKeeps<C>.actionValues) {
+            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                               [&](int action) { return c.ActionValue(state, action, false); });
         } else {
-            write([&](int action) { return c.ActionProbability(state, action); });
+            // Preference controllers show the preference of the chosen behaviour in every row.
+            const double chosen = c.ActionPreference(state, behaviour, false);
+            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                               [chosen](int) { return chosen; });
         }
     });
 }

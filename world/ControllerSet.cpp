@@ -3,14 +3,14 @@
 namespace ecosim {
 
 ControllerSet::ControllerSet(int capacity, ControllerContext context) {
-    ForEach([&]<class T>(std::shared_ptr<T>& controller) {
+    ForEachShared([&]<class T>(std::shared_ptr<T>& controller) {
         controller = std::make_shared<T>(capacity, context);
     });
 }
 
 void ControllerSet::DeepCopyFrom(const ControllerSet& other) {
     if (this == &other) return;
-    ForEach([&]<class T>(std::shared_ptr<T>& controller) {
+    ForEachShared([&]<class T>(std::shared_ptr<T>& controller) {
         const T& source = other.Peek<T>();
         if (controller.use_count() > 1) {
             controller = std::make_shared<T>(source);
@@ -21,7 +21,7 @@ void ControllerSet::DeepCopyFrom(const ControllerSet& other) {
 }
 
 void ControllerSet::SetParameters(const AgentParameters& p) {
-    ForEach([&]<class T>(std::shared_ptr<T>&) {
+    ForEachShared([&]<class T>(std::shared_ptr<T>&) {
         T& c = Mutable<T>();
         c.SetAlpha(p.alpha);
         c.SetDiscountRate(p.discountRate);
@@ -32,9 +32,9 @@ void ControllerSet::SetParameters(const AgentParameters& p) {
 }
 
 void ControllerSet::AddState(int n, const double* values, const int* ids) {
-    // The value controllers through their virtual AddState, then the preference
-    // controllers through their own; the order changes nothing, as AddState draws nothing.
-    ForEach([&]<class T>(std::shared_ptr<T>&) { Mutable<T>().AddState(n, values, ids); });
+    // The value controllers through their virtual AddState, the preference controllers
+    // through their own; the order changes nothing, as AddState draws nothing.
+    ForEachShared([&]<class T>(std::shared_ptr<T>&) { Mutable<T>().AddState(n, values, ids); });
 }
 
 }  // namespace ecosim

@@ -91,7 +91,8 @@ public:
     // component's magnitude equals d's truncated length), or a random step when d is zero.
     void SeparationNudge(Vector2D d);
 
-    World& GetWorld() const { return world_; }
+    World& GetWorld() { return world_; }
+    const World& GetWorld() const { return world_; }
 
     // The fields every pass over the world reads come first, together; the controllers,
     // read only by agents at their own steps, last.

@@ -41,7 +41,7 @@ const SwarmIndex::Group& SwarmIndex::GroupOf(const RLObject& agent) const {
     return groups_[claim_[agent.index.agentSlot]];
 }
 
-void SwarmIndex::ComputeGroup(int leader, Group& group) const {
+void SwarmIndex::ComputeGroup(int leader, Group& group) {
     std::vector<int>& candidates = scratch_;
     candidates.clear();
     const Vector2D centre = agents_[leader]->position;

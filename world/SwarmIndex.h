@@ -58,7 +58,8 @@ public:
 
     // The group holding the agent, leader first.
     const Group& GroupOf(const RLObject& agent) const;
-    RLObject& Agent(int slot) const { return *agents_[slot]; }
+    RLObject& Agent(int slot) { return *agents_[slot]; }
+    const RLObject& Agent(int slot) const { return *agents_[slot]; }
 
 private:
     bool IsLeader(int slot) const { return claim_[slot] == slot; }
@@ -67,7 +68,7 @@ private:
     void PushLeadersNear(Vector2D p, int after, int before);
     // The group slot would lead now: itself, then the first eight later agents within
     // range that no earlier leader holds.
-    void ComputeGroup(int leader, Group& group) const;
+    void ComputeGroup(int leader, Group& group);
     void Process(int slot);
 
     const SpatialGrid* grid_ = nullptr;
@@ -76,7 +77,7 @@ private:
     std::vector<Group> groups_;  // by leader slot: the group, leader first
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
     std::vector<char> queued_;
-    mutable std::vector<int> scratch_;
+    std::vector<int> scratch_;  // the candidates of one ComputeGroup
     Group nextGroup_;
 };
 
