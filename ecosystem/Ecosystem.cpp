@@ -202,7 +202,7 @@ void Ecosystem::PlaceAdversary(Vector2D position) {
 }
 
 void Ecosystem::MainTick() {
-    // 1. The episode countdown: an episode lasts EpisodeLength + 1 ticks.
+    // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
     bool episodeEnds = false;
     if (episodeTick == episodeLength) {
         episodeTick = 0;
@@ -212,7 +212,8 @@ void Ecosystem::MainTick() {
     } else {
         ++episodeTick;
     }
-    // 2. Every moving object in list order; later objects see the earlier ones' moves.
+    // The steps: every moving object in list order, each wrapped at the edges after its own
+    // step; later objects see the earlier ones' moves.
     world_.BeginTick();
     for (std::size_t i = 0; i < world_.objects.size(); ++i) {
         RLObject& object = *world_.objects[i];
@@ -223,7 +224,7 @@ void Ecosystem::MainTick() {
         world_.index.Moved(object);
         EdgeWrap(object);
     }
-    // 3. Contacts and removals. The repaint is the shell's to ask for.
+    // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
     ++mainTicks;
     if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) world_.dataFolder.Flush();
@@ -270,7 +271,7 @@ void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches)
 
 void Ecosystem::EnvironmentTick() {
     Random& random = world_.random;
-    // 1-4. The weather and EMF; lightning never while sunny.
+    // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.
     RandomToggle(random, environment.sunny, 0.7);
     if (environment.sunny) {
         environment.lightning = false;
@@ -279,25 +280,26 @@ void Ecosystem::EnvironmentTick() {
     }
     RandomToggle(random, environment.windy, 0.1);
     RandomToggle(random, environment.emf, 0.1);
-    // 5. The lamps.
+    // The status lamps show the new flags.
     lamps.sunny = LampColour(environment.sunny);
     lamps.lightning = LampColour(environment.lightning);
     lamps.windy = LampColour(environment.windy);
     lamps.emf = LampColour(environment.emf);
-    // 6. New agents, all at one random place.
+    // Agent generation: up to two new agents, all at one random place.
     if (population.generateAgents && random.UniformUnit() < 0.7) {
         const int x = random.RandomInt() % world_.width;
         const int y = random.RandomInt() % world_.height;
         const int count = random.RandomInt() % 3;
         for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters);
     }
-    // 7. A new adversary.
+    // Adversary generation: one at a random place.
     if (population.generateAdversaries && random.UniformUnit() < 0.3) {
         const int x = random.RandomInt() % world_.width;
         const int y = random.RandomInt() % world_.height;
         PlaceAdversary({x, y});
     }
-    // 8-9. A random agent killed: the first object bearing its objectId.
+    // The random kill: an agent drawn from the agents' ids; the first object bearing that
+    // objectId goes.
     if (population.killAgents && random.UniformUnit() < 0.1) {
         std::vector<int> agentIds;
         for (const auto& o : world_.objects) {
@@ -308,7 +310,8 @@ void Ecosystem::EnvironmentTick() {
             RemoveFirst([victim](const RLObject& o) { return o.objectId == victim; });
         }
     }
-    // 10-11. Lightning, then high winds, each strike an agent at a tower.
+    // The strikes at the towers: lightning, then high winds, each removes the first agent at
+    // a tower.
     auto atTower = [](const RLObject& o) {
         return o.kind == ObjectKind::Agent && o.perception.atTower;
     };

@@ -172,9 +172,11 @@ std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int
     return paths == PathMode::Reference ? MeasureStraightforward() : Measure();
 }
 
-// The measure as defined, on rows of strings: each condition column is measured on its
-// loaded texts and replaced before the next is touched; the rows are then grouped by their
-// condition texts.
+// The reference form of the measure, step by step on rows of strings, one per field: each
+// condition column is converted, given its intervals one standard deviation wide and
+// replaced by interval numbers before the next is touched; the rows are then grouped into
+// classes in a map keyed by their six condition texts, the lower approximation of the taken
+// rows formed from the classes wholly inside them, and the classes' shares averaged.
 std::optional<double> EthogramTable::MeasureStraightforward() {
     std::vector<Row> rows = evaluated_->Rows();
     auto keep = [&](std::optional<double> measure) {

@@ -83,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The file is empty now: the same rows are measured again, with the same result.
     Check(table.EvaluateTable(folder, kSwarm) == measure);
 
-    // The measure on rows of strings, as defined, agrees in every bit and leaves the same.
+    // The reference form, step by step on rows of strings, agrees in every bit and leaves the
+    // same working rows and interval bounds.
     folder.Append(fileName, text);
     ecosim::EthogramTable straightforward;
-    const std::optional<double> defined = straightforward.EvaluateTable(folder, kSwarm, ecosim::PathMode::Reference);
-    Check(defined.has_value() == measure.has_value());
-    Check(!measure || std::memcmp(&*defined, &*measure, sizeof(double)) == 0);
+    const std::optional<double> reference =
+        straightforward.EvaluateTable(folder, kSwarm, ecosim::PathMode::Reference);
+    Check(reference.has_value() == measure.has_value());
+    Check(!measure || std::memcmp(&*reference, &*measure, sizeof(double)) == 0);
     Check(straightforward.Rows() == table.Rows());
     Check(SameBits(straightforward.IntervalBounds(), table.IntervalBounds()));
     return 0;

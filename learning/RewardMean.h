@@ -7,7 +7,8 @@ namespace ecosim {
 // The running mean of the rewards a controller was given since its last episode end: the
 // first step of every Update, restarted by every EndEpisode. The value family keeps it in
 // double, the preference family in long double, and the two round differently: each
-// family's choice stays as it is.
+// family's choice stays as it is. The agent's own mean reward (world/Agent.cpp) is computed
+// as m + (1/n)(x - m), which rounds differently again; the records need both as they are.
 template <class Real>
 struct RewardMean {
     Real average = 0;

@@ -5,6 +5,12 @@
 namespace ecosim {
 namespace {
 
+// The writer's own action lists, one row per action. They are not the controllers' lists
+// (world/Agent.cpp), and the records depend on the difference: for the tower states 0, 1,
+// 8, 9, 10, 11 and 16 the controllers offer 1, 2, 3, 4, 8, 9, 10 only, so the row of
+// LeaveTower (12) shows the controller's entry of its first action (the position an unknown
+// action falls to) and is never the one taken; for 6, 7 and 15 the controllers list 10
+// before 12, which changes only the row order.
 constexpr std::array<int, 8> kTowerStateActions{1, 2, 3, 4, 8, 9, 12, 10};
 constexpr std::array<int, 7> kOpenStateActions{1, 2, 3, 4, 5, 6, 7};
 constexpr std::array<int, 8> kTowerInSightActions{1, 2, 3, 4, 5, 6, 7, 11};

@@ -12,7 +12,11 @@ namespace {
 
 constexpr double kHighEnergy = 20.0;
 
-// The controllers' action list of each state.
+// The controllers' action list of each state: the behaviours a leader may choose there.
+// The ethogram writer keeps a list of its own (EthogramActions in records/RecordWriters.cpp)
+// that differs on purpose: every tower state there also has a row for LeaveTower (12),
+// listed before ReportEmf (10). Both lists are fixed by what the records hold; neither may
+// be derived from the other.
 struct ActionList {
     int count;
     std::array<int, 8> ids;
@@ -97,6 +101,9 @@ void Agent::RecordEpisodeEnd() {
 void Agent::LearningTick() {
     const double reward = Reward(previousBehaviour);
     rewardSamples = rewardSamples + 1;
+    // The factor 1/n is rounded before the product, unlike the controllers' running mean
+    // (RewardMean, (x - m) / n): the two round differently, the swarm data records carry
+    // this one, and they must not be unified.
     meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
     WriteEthogramRows(reward);
     controllers.Mutable(controllerKind)

@@ -136,7 +136,10 @@ void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
     JoinGroup(world, owner, sensor, perception);
 }
 
-// Regroups every agent of the world, as the grouping is defined.
+// Regroups every agent of the world from the start of the list, the reference form of the
+// greedy grouping: the first agent not yet grouped leads itself and the first (up to) eight
+// later ungrouped agents closer than the sensor range to it, then the next ungrouped agent
+// leads the next group, until the group holding the caller is found.
 void FormSwarmByScan(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
     constexpr std::size_t kMaxMembers = 9;
     std::vector<RLObject*> candidates;

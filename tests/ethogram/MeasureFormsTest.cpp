@@ -1,6 +1,7 @@
-// The table measure computed on the text as read must equal, bit for bit, the measure computed
-// on rows of strings as it is defined, with the same working rows and interval bounds left
-// behind, whatever the file holds.
+// The table measure computed on the text as read must equal, bit for bit, the reference form
+// computed step by step on rows of strings (intervals per column, classes in a map of their
+// condition texts, the lower approximation, the mean share), with the same working rows and
+// interval bounds left behind, whatever the file holds.
 
 #include <gtest/gtest.h>
 
