@@ -9,7 +9,7 @@
 #include "app/RunClock.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 std::variant<WindowOptions, CommandLineExit> Parse(QStringList arguments) {
@@ -96,4 +96,4 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -9,7 +9,7 @@
 #include "tests/app/WindowTestSupport.h"
 #include "world/Agent.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ TEST_F(Inspection, TheOutlineStandsOverTheSceneAndAGoneAgentIsSaidToBe) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -5,7 +5,7 @@
 #include "tests/app/WindowTestSupport.h"
 #include "world/Agent.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 class Placement : public WindowTest {
@@ -94,4 +94,4 @@ TEST_F(Placement, InARunThePlacementWaitsForTheNextTick) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

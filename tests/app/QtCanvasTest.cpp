@@ -6,7 +6,7 @@
 #include "tests/app/WindowTestSupport.h"
 #include "world/Tower.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 class QtCanvasTest : public ::testing::Test {
@@ -152,4 +152,4 @@ TEST(QtScene, TowersTheirLinesAndTheRestWhite) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -10,7 +10,7 @@
 #include "app/RunClock.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 class RunControl : public WindowTest {
@@ -205,4 +205,4 @@ TEST_F(RunControl, KeyboardShortcuts) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

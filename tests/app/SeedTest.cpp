@@ -8,7 +8,7 @@
 #include "app/RunnerCommand.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,4 +99,4 @@ TEST_F(Seed, ABadSeedRefusesStartAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

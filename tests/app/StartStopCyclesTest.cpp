@@ -4,7 +4,7 @@
 
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 constexpr int kCycles = 200;
@@ -38,4 +38,4 @@ TEST_F(StartStopCycles, TwoHundredLeaveTheWindowAsItWas) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -5,7 +5,7 @@
 #include "app/ImageView.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 const char* const kRadioNames[] = {
@@ -222,4 +222,4 @@ TEST_F(StartStop, TheEnvironmentTimerReadsTheCheckBoxesAndShowsTheLamps) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

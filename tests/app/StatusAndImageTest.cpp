@@ -6,7 +6,7 @@
 #include "app/StatusLine.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 class StatusAndImage : public WindowTest {
@@ -73,4 +73,4 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

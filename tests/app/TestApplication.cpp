@@ -6,7 +6,7 @@
 
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 // The application must go before the program's static objects do, or Qt's own globals
@@ -34,4 +34,4 @@ QtEnvironment* const environment = static_cast<QtEnvironment*>(
 
 QApplication& TestApplication() { return *environment->application; }
 
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

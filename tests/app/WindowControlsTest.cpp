@@ -6,7 +6,7 @@
 #include "app/ColourPanel.h"
 #include "tests/app/WindowTestSupport.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 namespace {
 
 TEST(WindowOpening, IsMaximisedAndNamedFormRL) {
@@ -182,4 +182,4 @@ TEST_F(WindowControls, AlgorithmButtonsAreOneExclusiveGroupAcrossColumns) {
 }
 
 }  // namespace
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

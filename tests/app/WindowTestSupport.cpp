@@ -8,7 +8,7 @@
 
 #include "ecosystem/Trace.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 
 ProgramResult RunProgram(const std::string& command) {
     ProgramResult result;
@@ -39,4 +39,4 @@ std::string WorldTrace(const Ecosystem& ecosystem) {
     return out.str();
 }
 
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -21,7 +21,7 @@
 #include "app/Messages.h"
 #include "common/Colour.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 
 // The test program's one application, on the offscreen platform unless the environment
 // chose another; made before the first test and destroyed after the last.
@@ -97,4 +97,4 @@ std::map<std::string, std::string> ReadFolder(const std::filesystem::path& folde
 // generator's state.
 std::string WorldTrace(const Ecosystem& ecosystem);
 
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

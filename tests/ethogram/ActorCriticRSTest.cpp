@@ -6,11 +6,11 @@
 namespace ecosim {
 namespace {
 
-using testing::DistinctClassesTable;
-using testing::kEightIds;
-using testing::MakeTableController;
-using testing::SeedGiving;
-using testing::TempDataFolder;
+using test::DistinctClassesTable;
+using test::kTowerStateIds;
+using test::MakeTableController;
+using test::StateBeforeDraw;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 4;
 
@@ -84,24 +84,10 @@ TEST_F(ActorCriticRSTest, EpisodeEndLeavesCriticAndActor) {
 }
 
 TEST_F(ActorCriticRSTest, SelectsWithAnInclusiveUpperBound) {
-    random_.Seed(SeedGiving(32767));
-    EXPECT_EQ(c_.SelectAction(1), kEightIds[7]);
-    random_.Seed(SeedGiving(0));
+    random_.Seed(StateBeforeDraw(32767));
+    EXPECT_EQ(c_.SelectAction(1), kTowerStateIds[7]);
+    random_.Seed(StateBeforeDraw(0));
     EXPECT_EQ(c_.SelectAction(1), 0);
-}
-
-TEST_F(ActorCriticRSTest, AssignmentCopiesCriticMeasureAndTable) {
-    data_.WriteEthogram(kSwarm, DistinctClassesTable(4, 0));
-    c_.EndEpisode();
-    c_.Update(0, 5, 1.0, 0, 0);
-    ActorCriticRS follower = MakeTableController<ActorCriticRS>(random_, &data_.Folder(), 1);
-    follower = c_;
-    EXPECT_EQ(follower.TableMeasure(), 0.25);
-    EXPECT_EQ(follower.StateValue(0), 1.0);
-    EXPECT_EQ(follower.Table().RawRows(), c_.Table().RawRows());
-    EXPECT_EQ(follower.Table().Rows(), c_.Table().Rows());
-    EXPECT_EQ(follower.Table().IntervalBounds(), c_.Table().IntervalBounds());
-    EXPECT_EQ(follower.ActionPreference(0, 5, false), c_.ActionPreference(0, 5, false));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 namespace ecosim {
 namespace {
 
-using testing::DistinctClassesTable;
-using testing::TempDataFolder;
+using test::DistinctClassesTable;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 5;
 

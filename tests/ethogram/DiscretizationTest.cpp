@@ -9,7 +9,7 @@
 namespace ecosim {
 namespace {
 
-using testing::TempDataFolder;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 3;
 

@@ -6,8 +6,8 @@
 namespace ecosim {
 namespace {
 
-using testing::EthogramLine;
-using testing::TempDataFolder;
+using test::EthogramLine;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 24;
 

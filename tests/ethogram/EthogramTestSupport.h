@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,8 +11,9 @@
 #include "common/NumberText.h"
 #include "common/Random.h"
 #include "learning/ControlInterface.h"
+#include "tests/common/GeneratorStates.h"
 
-namespace ecosim::testing {
+namespace ecosim::test {
 
 // A fresh working directory under the system's temporary folder, holding a prepared data
 // folder; removed with everything in it at the end of the test.
@@ -72,19 +72,12 @@ inline std::string DistinctClassesTable(int classes, int takenRow) {
     return text;
 }
 
-// A seed whose first RandomInt is value (0..32767): the generator's step inverted.
-inline std::uint32_t SeedGiving(int value) {
-    constexpr std::uint32_t a = 22695477u;
-    std::uint32_t inverse = a;  // Newton's iteration doubles the correct low bits each time
-    for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
-    const std::uint32_t next = static_cast<std::uint32_t>(value) << 16;
-    return (next - 1u) * inverse;
+// The table controllers' action lists: seven actions in even states, eight in odd ones.
+inline const std::vector<int> kOpenStateIds = {1, 2, 3, 4, 5, 6, 7};
+inline const std::vector<int> kTowerStateIds = {1, 2, 3, 4, 8, 9, 12, 10};
+inline const std::vector<int>& StateIdsOf(int state) {
+    return state % 2 == 0 ? kOpenStateIds : kTowerStateIds;
 }
-
-// The agent's action lists of a seven-action state and of an eight-action one.
-inline const std::vector<int> kSevenIds = {1, 2, 3, 4, 5, 6, 7};
-inline const std::vector<int> kEightIds = {1, 2, 3, 4, 8, 9, 12, 10};
-inline const std::vector<int>& IdsOf(int state) { return state % 2 == 0 ? kSevenIds : kEightIds; }
 
 // A controller as the agent builds it, reading the ethogram file of swarm ethogramNumber:
 // every parameter 0.1 (lambda 0.9), `states` states alternating seven and eight actions,
@@ -99,11 +92,11 @@ Controller MakeTableController(Random& random, const DataFolder* folder, int eth
     c.SetEpsilon(0.1);
     c.SetLambda(0.9);
     for (int s = 0; s < states; ++s) {
-        const std::vector<double> zeros(IdsOf(s).size(), 0.0);
-        c.AddState(static_cast<int>(zeros.size()), zeros.data(), IdsOf(s).data());
+        const std::vector<double> zeros(StateIdsOf(s).size(), 0.0);
+        c.AddState(static_cast<int>(zeros.size()), zeros.data(), StateIdsOf(s).data());
     }
     c.SetEthogramNumber(ethogramNumber);
     return c;
 }
 
-}  // namespace ecosim::testing
+}  // namespace ecosim::test

@@ -71,7 +71,7 @@ void ExpectSameEvaluation(const std::optional<double>& fast, const std::optional
 }
 
 TEST(MeasureForms, TheTextAndTheStringRowsGiveTheSameMeasure) {
-    testing::TempDataFolder data;
+    test::TempDataFolder data;
     int measured = 0;
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         Random random(seed);
@@ -94,7 +94,7 @@ TEST(MeasureForms, TheTextAndTheStringRowsGiveTheSameMeasure) {
 }
 
 TEST(MeasureForms, ACopyKeepsWhatItShared) {
-    testing::TempDataFolder data;
+    test::TempDataFolder data;
     Random random(7);
     EthogramTable leader;
     data.WriteEthogram(1, RandomTable(random));

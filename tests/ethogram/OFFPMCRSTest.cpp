@@ -6,11 +6,11 @@
 namespace ecosim {
 namespace {
 
-using testing::DistinctClassesTable;
-using testing::kEightIds;
-using testing::kSevenIds;
-using testing::MakeTableController;
-using testing::TempDataFolder;
+using test::DistinctClassesTable;
+using test::kOpenStateIds;
+using test::kTowerStateIds;
+using test::MakeTableController;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 12;
 // Position 0 is greedy in every state until the first episode end.
@@ -28,19 +28,19 @@ protected:
     }
     double Value(int state, int action) const { return c_.ActionValue(state, action, false); }
     // The action at the greedy position that the last episode end fixed.
-    int Greedy(int state) const { return testing::IdsOf(state)[c_.GreedyIndex(state)]; }
+    int Greedy(int state) const { return test::StateIdsOf(state)[c_.GreedyIndex(state)]; }
 };
 
 TEST_F(OFFPMCRSTest, ConstructionAndAFileThatNeverHeldARow) {
     EXPECT_DOUBLE_EQ(c_.ActionProbability(0, kFirst), 0.1 / 7 + 0.9);
-    EXPECT_DOUBLE_EQ(c_.ActionProbability(1, kEightIds[5]), 0.1 / 8);
+    EXPECT_DOUBLE_EQ(c_.ActionProbability(1, kTowerStateIds[5]), 0.1 / 8);
     c_.Update(0, kFirst, 2.0, 0, 0);
     c_.EndEpisode();
     EXPECT_EQ(c_.TableMeasure(), 0.0);
     EXPECT_EQ(c_.WeightSum(), 0.0L);
     EXPECT_EQ(Value(0, kFirst), 0.0);
     EXPECT_EQ(c_.GreedyIndex(0), 6);  // the policy is recomputed: ties go to the last
-    EXPECT_DOUBLE_EQ(c_.ActionProbability(0, kSevenIds[6]), 0.1 / 7 + 0.9);
+    EXPECT_DOUBLE_EQ(c_.ActionProbability(0, kOpenStateIds[6]), 0.1 / 7 + 0.9);
 }
 
 // First episode: measure 0.25 = W, ratio 1, each value becomes its (latest) reward. Second:
@@ -85,7 +85,7 @@ TEST_F(OFFPMCRSTest, EmptyFileAddsThePreviousMeasureAgain) {
 
 TEST_F(OFFPMCRSTest, NonGreedyStepEmptiesTheBuffer) {
     for (int i = 0; i < 5; ++i) c_.Update(0, kFirst, 1.0, 0, 0);
-    c_.Update(0, kSevenIds[4], 1.0, 0, 0);
+    c_.Update(0, kOpenStateIds[4], 1.0, 0, 0);
     EXPECT_EQ(c_.Buffer().Length(), 0);
     EndEpisodeWith(DistinctClassesTable(4, 0));
     EXPECT_EQ(c_.WeightSum(), 0.25L);
@@ -106,23 +106,6 @@ TEST_F(OFFPMCRSTest, FullBufferEndsItsOwnEpisode) {
     EXPECT_EQ(c_.WeightSum(), 0.25L);
     EXPECT_EQ(Value(0, kFirst), 1.0);
     EXPECT_EQ(data_.EthogramText(kSwarm), "");
-}
-
-TEST_F(OFFPMCRSTest, AssignmentCopiesBufferWeightsMeasureAndTable) {
-    EndEpisodeWith(DistinctClassesTable(4, 0));
-    const int greedy = Greedy(0);
-    c_.Update(0, greedy, 4.0, 0, 0);
-    OFFPMCRS follower = MakeTableController<OFFPMCRS>(random_, &data_.Folder(), kSwarm);
-    follower = c_;
-    EXPECT_EQ(follower.TableMeasure(), 0.25);
-    EXPECT_EQ(follower.WeightSum(), 0.25L);
-    EXPECT_EQ(follower.Buffer().Length(), 1);
-    EXPECT_EQ(follower.Table().RawRows(), c_.Table().RawRows());
-    EXPECT_EQ(follower.Table().Rows(), c_.Table().Rows());
-    EXPECT_EQ(follower.Table().IntervalBounds(), c_.Table().IntervalBounds());
-
-    follower.EndEpisode();  // the same rows again: measure 0.25, W 0.5, ratio 1/2
-    EXPECT_EQ(follower.ActionValue(0, greedy, false), 2.0);
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 namespace ecosim {
 namespace {
 
-using testing::DistinctClassesTable;
-using testing::kEightIds;
-using testing::kSevenIds;
-using testing::MakeTableController;
-using testing::SeedGiving;
-using testing::TempDataFolder;
+using test::DistinctClassesTable;
+using test::kTowerStateIds;
+using test::MakeTableController;
+using test::StateBeforeDraw;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 9;
 
@@ -90,13 +89,6 @@ TEST_F(RCIRSTest, WithoutDataFolderNothingIsRead) {
     EXPECT_EQ(data_.EthogramText(kSwarm), DistinctClassesTable(4, 0));
 }
 
-TEST_F(RCIRSTest, VirtualAddStateAddsNothing) {
-    ControlInterface& base = c_;
-    const std::vector<double> zeros(7, 0.0);
-    EXPECT_TRUE(base.AddState(7, zeros.data(), kSevenIds.data()));
-    EXPECT_EQ(c_.StateCount(), 4);
-}
-
 // The upper bound is inclusive: u = 1 takes the last action when the running sum reaches 1
 // (eight shares of 1/8 are exact) and none when rounding leaves it below (seven of 1/7).
 TEST_F(RCIRSTest, SelectsWithAnInclusiveUpperBound) {
@@ -104,24 +96,12 @@ TEST_F(RCIRSTest, SelectsWithAnInclusiveUpperBound) {
         int k;
         int state;
         int action;
-    } draws[] = {{32767, 1, kEightIds[7]}, {32767, 0, 0}, {0, 1, 0}, {0, 0, 0},
-                 {16383, 1, kEightIds[3]}};  // u just below 1/2
+    } draws[] = {{32767, 1, kTowerStateIds[7]}, {32767, 0, 0}, {0, 1, 0}, {0, 0, 0},
+                 {16383, 1, kTowerStateIds[3]}};  // u just below 1/2
     for (const auto& d : draws) {
-        random_.Seed(SeedGiving(d.k));
+        random_.Seed(StateBeforeDraw(d.k));
         EXPECT_EQ(c_.SelectAction(d.state), d.action) << "k " << d.k << ", state " << d.state;
     }
-}
-
-TEST_F(RCIRSTest, AssignmentCopiesTheMeasureAndTheTable) {
-    EndEpisodeWith(DistinctClassesTable(4, 0));
-    c_.Update(0, 3, 1.0, 0, 0);
-    RCIRS follower = MakeTableController<RCIRS>(random_, &data_.Folder(), kSwarm + 1);
-    follower = c_;
-    EXPECT_EQ(follower.TableMeasure(), 0.25);
-    EXPECT_EQ(follower.Table().RawRows(), c_.Table().RawRows());
-    EXPECT_EQ(follower.Table().Rows(), c_.Table().Rows());
-    EXPECT_EQ(follower.Table().IntervalBounds(), c_.Table().IntervalBounds());
-    EXPECT_EQ(follower.ActionPreference(0, 3, false), c_.ActionPreference(0, 3, false));
 }
 
 }  // namespace

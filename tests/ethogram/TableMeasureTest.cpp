@@ -7,9 +7,9 @@
 namespace ecosim {
 namespace {
 
-using testing::DistinctClassesTable;
-using testing::EthogramLine;
-using testing::TempDataFolder;
+using test::DistinctClassesTable;
+using test::EthogramLine;
+using test::TempDataFolder;
 
 constexpr int kSwarm = 7;
 

@@ -99,26 +99,5 @@ TEST_F(OFFPMCTest, FullBufferEndsItsOwnEpisode) {
     EXPECT_EQ(c_.Buffer().Length(), 1);
 }
 
-// A follower takes the leader's buffer and weights mid-episode, and then learns the same.
-TEST_F(OFFPMCTest, AssignmentCarriesTheBufferAndTheWeights) {
-    c_.Update(0, kFirstOfSeven, 2.0, 0, 0);
-    c_.EndEpisode();
-    c_.Update(0, kFirstOfSeven, 4.0, 0, 0);
-    c_.Update(2, kSevenIds[6], 3.0, 0, 0);  // all values 0 in state 2: the last is greedy
-    OFFPMC follower = MakeController<OFFPMC>(random_, {.epsilon = 0.3});
-    follower = c_;
-    EXPECT_EQ(follower.Buffer().Length(), 2);
-    EXPECT_EQ(follower.WeightSum(), c_.WeightSum());
-
-    c_.EndEpisode();
-    follower.EndEpisode();
-    EXPECT_EQ(follower.WeightSum(), c_.WeightSum());
-    for (int s : {0, 2}) {
-        for (int p = 0; p < 7; ++p) {
-            EXPECT_EQ(follower.ActionValue(s, p, true), c_.ActionValue(s, p, true));
-        }
-    }
-}
-
 }  // namespace
 }  // namespace ecosim

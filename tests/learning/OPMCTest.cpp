@@ -13,7 +13,7 @@ class OPMCTest : public ::testing::Test {
 protected:
     // A draw just inside the greedy threshold 0.1/7 + 0.9, and one just above it.
     int SelectWithDraw(int state, int k) {
-        random_.Seed(test::SeedGivingFirst(k));
+        random_.Seed(test::StateBeforeDraw(k));
         return c_.SelectAction(state);
     }
     static constexpr int kInsideThreshold = 29958;  // u = 0.914273...

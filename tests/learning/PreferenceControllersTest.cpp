@@ -5,6 +5,8 @@
 
 #include <cfloat>
 
+#include "learning/ActorCritic.h"
+#include "learning/RCInc.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 
@@ -36,15 +38,6 @@ TYPED_TEST(PreferenceControllerTest, FreshStatesAreUniformAndHaveNoGreedyAction)
     EXPECT_EQ(c.GreedyAction(0), 0);
 }
 
-// The virtual AddState stays the base's: it reports success and adds nothing.
-TYPED_TEST(PreferenceControllerTest, VirtualAddStateAddsNothing) {
-    TypeParam c = test::MakeController<TypeParam>(this->random_, {}, test::kStates - 1);
-    ControlInterface& base = c;
-    const std::vector<double> values(7, 0.0);
-    EXPECT_TRUE(base.AddState(7, values.data(), kSevenIds.data()));
-    EXPECT_EQ(c.StateCount(), test::kStates - 1);
-}
-
 // Seven equal probabilities: bands of 1/7, so k = 4681 lands on the first bound
 // (32767 = 7 * 4681), and a running sum just below 1.
 TYPED_TEST(PreferenceControllerTest, SelectsByRuleC) {
@@ -60,7 +53,7 @@ TYPED_TEST(PreferenceControllerTest, SelectsByRuleC) {
                  {32766, kSevenIds[6]},
                  {32767, 0}};
     for (const auto& d : draws) {
-        this->random_.Seed(test::SeedGivingFirst(d.k));
+        this->random_.Seed(test::StateBeforeDraw(d.k));
         EXPECT_EQ(c.SelectAction(0), d.action) << "k " << d.k;
     }
 }

@@ -15,8 +15,8 @@ TEST(RandomTest, KnownSequenceFromSeed) {
 }
 
 TEST(RandomTest, UniformUnitReachesBothEnds) {
-    Random low(test::SeedGivingFirst(0));
-    Random high(test::SeedGivingFirst(Random::kMax));
+    Random low(test::StateBeforeDraw(0));
+    Random high(test::StateBeforeDraw(Random::kMax));
     EXPECT_EQ(low.UniformUnit(), 0.0);
     EXPECT_EQ(high.UniformUnit(), 1.0);
 }
@@ -25,7 +25,7 @@ TEST(RandomTest, UniformUnitReachesBothEnds) {
 TEST(RandomTest, SeedSearchGivesTheWantedDraws) {
     for (int first : {0, 1, 4681, 16383, 32766, 32767}) {
         const std::uint32_t seed =
-            test::SeedWhere(first, [](Random& r) { return r.RandomInt() % 7 == 3; });
+            test::StateBeforeDraws(first, [](Random& r) { return r.RandomInt() % 7 == 3; });
         SCOPED_TRACE(test::SeedNote(seed));
         Random random(seed);
         EXPECT_EQ(random.RandomInt(), first);

@@ -12,7 +12,7 @@ namespace ecosim {
 namespace {
 
 using test::SeedNote;
-using test::SeedWhere;
+using test::StateBeforeDraws;
 using test::Uniform;
 
 const std::vector<int> kIds = test::kSevenIds;
@@ -64,7 +64,7 @@ TEST(EpsilonGreedyTest, GreedyWhenDrawNotBelowEpsilon) {
         {boundary, 16382, false}, {0.1, 3276, false}, {0.1, 3277, true},
     };
     for (const RuleACase& c : cases) {
-        const std::uint32_t seed = test::SeedGivingFirst(c.k);
+        const std::uint32_t seed = test::StateBeforeDraw(c.k);
         SCOPED_TRACE(SeedNote(seed));
         Random random(seed);
         const int chosen = SelectEpsilonGreedy(kZeros, kIds, c.epsilon, random);
@@ -79,7 +79,7 @@ TEST(EpsilonGreedyTest, GreedyWhenDrawNotBelowEpsilon) {
 // After u < epsilon, positions are drawn until one is not greedy: here the second draw
 // hits the greedy position and the third position 2.
 TEST(EpsilonGreedyTest, RedrawsUntilTheActionIsNotGreedy) {
-    const std::uint32_t seed = SeedWhere(
+    const std::uint32_t seed = StateBeforeDraws(
         0, [](Random& r) { return r.RandomInt() % 7 == kLast && r.RandomInt() % 7 == 2; });
     SCOPED_TRACE(SeedNote(seed));
     Random random(seed);
@@ -117,7 +117,7 @@ TEST(EpsilonSoftTest, GreedyUnlessDrawAboveThreshold) {
         {1.0, 4681, true},  {1.0, 4682, false}, {1.0, 32767, false},
     };
     for (const RuleBCase& c : cases) {
-        const std::uint32_t seed = test::SeedGivingFirst(c.k);
+        const std::uint32_t seed = test::StateBeforeDraw(c.k);
         SCOPED_TRACE(SeedNote(seed));
         Random random(seed);
         const int chosen = SelectEpsilonSoft(kIds, /*greedyIndex=*/3, c.epsilon, random);
@@ -130,7 +130,7 @@ TEST(EpsilonSoftTest, GreedyUnlessDrawAboveThreshold) {
 }
 
 TEST(EpsilonSoftTest, RedrawsUntilTheActionIsNotGreedy) {
-    const std::uint32_t seed = SeedWhere(
+    const std::uint32_t seed = StateBeforeDraws(
         32767, [](Random& r) { return r.RandomInt() % 7 == 3 && r.RandomInt() % 7 == 5; });
     SCOPED_TRACE(SeedNote(seed));
     Random random(seed);
@@ -169,7 +169,7 @@ TEST(SampleProbabilitiesTest, BoundsDecideTheResult) {
         {"empty first band skipped", {0.0, 1.0}, 1, 9, 9},
     };
     for (const RuleCCase& c : cases) {
-        const std::uint32_t seed = test::SeedGivingFirst(c.k);
+        const std::uint32_t seed = test::StateBeforeDraw(c.k);
         SCOPED_TRACE(std::string(c.name) + ", " + SeedNote(seed));
         Random strict(seed);
         Random inclusive(seed);

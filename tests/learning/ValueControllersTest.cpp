@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+#include "learning/EGreedy.h"
+#include "learning/OPMC.h"
+#include "learning/QL.h"
+#include "learning/Sarsa.h"
+#include "learning/TabQL.h"
+#include "learning/TabSarsa.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 
@@ -68,9 +74,9 @@ TYPED_TEST(EpsilonGreedyControllerTest, SelectsByRuleA) {
     test::Parameters explore;
     explore.epsilon = 1.0;
     TypeParam c = this->Make({0, 0, 9, 0, 0, 0, 0}, std::vector<double>(8, 0.0), explore);
-    this->random_.Seed(test::SeedGivingFirst(32767));
+    this->random_.Seed(test::StateBeforeDraw(32767));
     EXPECT_EQ(c.SelectAction(0), kSevenIds[2]);
-    this->random_.Seed(test::SeedGivingFirst(0));
+    this->random_.Seed(test::StateBeforeDraw(0));
     const int explored = c.SelectAction(0);
     EXPECT_NE(explored, kSevenIds[2]);
     EXPECT_NE(std::find(kSevenIds.begin(), kSevenIds.end(), explored), kSevenIds.end());

@@ -9,7 +9,7 @@
 #include "runner/Csv.h"
 #include "tests/runner/SweepTestKit.h"
 
-namespace ecosim::sweeptest {
+namespace ecosim::test {
 namespace {
 
 // Made once: two algorithms, one with RMS records and one without, two seeds each.
@@ -207,4 +207,4 @@ TEST(CollectRefusals, NothingToCollect) {
 }
 
 }  // namespace
-}  // namespace ecosim::sweeptest
+}  // namespace ecosim::test

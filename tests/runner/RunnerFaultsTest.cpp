@@ -15,7 +15,7 @@
 
 #include "tests/runner/SweepTestKit.h"
 
-namespace ecosim::sweeptest {
+namespace ecosim::test {
 namespace {
 
 // E-greedy never reads its records back, so a record that cannot be written changes
@@ -202,4 +202,4 @@ TEST(RunnerFaults, AnEthogramThatIsADeviceOrAFifoIsNeverReadForEver) {
 }
 
 }  // namespace
-}  // namespace ecosim::sweeptest
+}  // namespace ecosim::test

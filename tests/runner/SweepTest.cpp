@@ -8,7 +8,7 @@
 
 #include "tests/runner/SweepTestKit.h"
 
-namespace ecosim::sweeptest {
+namespace ecosim::test {
 namespace {
 
 constexpr const char* kSmallSweep = "-a e-greedy,rein-comp-rs -s 1,2";
@@ -138,4 +138,4 @@ TEST(Sweep, JobListRunByGnuParallelGivesTheTablesOfTheLocalSweep) {
 }
 
 }  // namespace
-}  // namespace ecosim::sweeptest
+}  // namespace ecosim::test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace ecosim::sweeptest {
+namespace ecosim::test {
 
 namespace fs = std::filesystem;
 
@@ -101,4 +101,4 @@ inline std::string WithoutDate(const std::string& table) {
     return kept;
 }
 
-}  // namespace ecosim::sweeptest
+}  // namespace ecosim::test
