@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "app/AlgorithmButtons.h"
 #include "app/FormRL.h"
 #include "app/SeedText.h"
 #include "common/NumberText.h"
@@ -18,6 +19,7 @@ QString ToQString(std::string_view text) {
 QString AlgorithmList() {
     QString list;
     for (const auto& info : kControllerKinds) {
+        if (!HasAlgorithmButton(info.kind)) continue;
         list += QString("\n  %1 %2 (\"%3\")")
                     .arg(static_cast<int>(info.kind))
                     .arg(ToQString(info.name), ToQString(info.caption));
@@ -93,7 +95,7 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     if (parser.isSet(algorithm)) {
         const std::string name = parser.value(algorithm).toStdString();
         options.algorithm = ParseControllerKind(name);
-        if (!options.algorithm) {
+        if (!options.algorithm || !HasAlgorithmButton(*options.algorithm)) {
             return Refuse("--algorithm: unknown algorithm '" + ToQString(name) + "'; one of:" +
                           AlgorithmList());
         }

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AlgorithmButtons.h"
 #include "app/Bevel.h"
 #include "app/ColourPanel.h"
 #include "app/FormRL.h"
@@ -26,31 +27,6 @@
 
 namespace ecosim {
 namespace {
-
-// The twelve algorithm buttons stand in columns of up to seven rows.
-constexpr int kAlgorithmRows = 7;
-
-struct AlgorithmButton {
-    ControllerKind kind;
-    const char* name;
-};
-
-constexpr std::array<AlgorithmButton, 7> kLeftAlgorithms{{
-    {ControllerKind::EGreedy, "RadioButtonEGreedy"},
-    {ControllerKind::OPMC, "RadioButtonMCOP"},
-    {ControllerKind::OFFPMC, "RadioButtonMCOFFP"},
-    {ControllerKind::Sarsa, "RadioButtonSarsa"},
-    {ControllerKind::QL, "RadioButtonQ"},
-    {ControllerKind::TabSarsa, "RadioButtonTS"},
-    {ControllerKind::TabQL, "RadioButtonTQ"},
-}};
-constexpr std::array<AlgorithmButton, 5> kRightAlgorithms{{
-    {ControllerKind::RCInc, "RadioButtonRCI"},
-    {ControllerKind::RCIRS, "RadioButtonRCR"},
-    {ControllerKind::OFFPMCRS, "RadioButtonMCRS"},
-    {ControllerKind::ActorCritic, "RadioButtonAC"},
-    {ControllerKind::ActorCriticRS, "RadioButtonACRS"},
-}};
 
 struct LegendEntry {
     const char* panel;

@@ -59,7 +59,6 @@ enum class ControllerKind : std::uint8_t {
     ActorCritic = 10,
     ActorCriticRS = 11,
 };
-inline constexpr int kControllerKindCount = 12;
 
 // What a kind of controller keeps, which decides what the agent asks of it and what the
 // records of its leaders hold. world/ControllerKinds.h checks each row against its class.
@@ -86,7 +85,7 @@ struct ControllerKindInfo {
 
 // The kind table: one row per algorithm, in ControllerKind order; the class of each row is
 // named at the same place in world/ControllerKinds.h.
-inline constexpr std::array<ControllerKindInfo, kControllerKindCount> kControllerKinds{{
+inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
     {ControllerKind::EGreedy, "E Greedy Method", "e-greedy", {.actionValues = true, .meanValue = true}},
     {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy", {.actionValues = true, .meanValue = true}},
     {ControllerKind::OPMC, "MC On Policy", "mc-on-policy", {.actionValues = true, .meanValue = true}},
@@ -101,7 +100,14 @@ inline constexpr std::array<ControllerKindInfo, kControllerKindCount> kControlle
     {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs", {.actionValues = true, .readsEthogram = true}},
     {ControllerKind::ActorCritic, "Actor Critic", "actor-critic", {}},
     {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs", {.readsEthogram = true}},
-}};
+});
+inline constexpr int kControllerKindCount = static_cast<int>(kControllerKinds.size());
+static_assert([] {
+    for (int i = 0; i < kControllerKindCount; ++i) {
+        if (static_cast<int>(kControllerKinds[i].kind) != i) return false;
+    }
+    return true;
+}(), "each row of the kind table stands at the place of its kind");
 
 constexpr const ControllerKindInfo& InfoOf(ControllerKind kind) {
     return kControllerKinds[static_cast<int>(kind)];

@@ -2,6 +2,8 @@
 // a few ticks, leave the window as it opened and, in the sanitizer build, leak nothing.
 #include <QAbstractButton>
 
+#include <iterator>
+
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -19,7 +21,7 @@ class StartStopCycles : public WindowTest {};
 TEST_F(StartStopCycles, TwoHundredLeaveTheWindowAsItWas) {
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        StartWith(kRadioNames[cycle % kControllerKindCount]);
+        StartWith(kRadioNames[cycle % std::size(kRadioNames)]);
         ASSERT_TRUE(form->IsRunning());
         ASSERT_EQ(ObjectCount(), 53u);
         // Enough main ticks for an episode end, and an environment tick.

@@ -1,6 +1,8 @@
 // Start and Stop through the window's own buttons, and the refusals that leave it as it was.
 #include <QTimer>
 
+#include <iterator>
+
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
 #include "tests/app/WindowTestSupport.h"
@@ -64,7 +66,8 @@ TEST_F(StartStop, WithoutAnAlgorithmOnlyTheBoxAndANewCountdown) {
 }
 
 TEST_F(StartStop, EachButtonSelectsItsControllerKind) {
-    for (int kind = 0; kind < kControllerKindCount; ++kind) {
+    // The window's twelve buttons, whatever else the kind table holds.
+    for (int kind = 0; kind < static_cast<int>(std::size(kRadioNames)); ++kind) {
         StartWith(kRadioNames[kind]);
         EXPECT_EQ(static_cast<int>(Eco().controllerKind), kind) << kRadioNames[kind];
         Find<QAbstractButton>("ButtonEcoStop")->click();
