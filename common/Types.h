@@ -86,9 +86,12 @@ struct ControllerKindInfo {
 // The kind table: one row per algorithm, in ControllerKind order; the class of each row is
 // named at the same place in world/ControllerKinds.h.
 inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
-    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy", {.actionValues = true, .meanValue = true}},
-    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy", {.actionValues = true, .meanValue = true}},
-    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy", {.actionValues = true, .meanValue = true}},
+    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy",
+     {.actionValues = true, .meanValue = true}},
+    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy",
+     {.actionValues = true, .meanValue = true}},
+    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy",
+     {.actionValues = true, .meanValue = true}},
     {ControllerKind::QL, "Q-Learning", "q-learning", {.actionValues = true, .meanValue = true}},
     {ControllerKind::Sarsa, "Sarsa", "sarsa", {.actionValues = true, .meanValue = true}},
     {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa",
@@ -97,7 +100,8 @@ inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
      {.actionValues = true, .meanValue = true, .traces = true}},
     {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc", {}},
     {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs", {.readsEthogram = true}},
-    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs", {.actionValues = true, .readsEthogram = true}},
+    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs",
+     {.actionValues = true, .readsEthogram = true}},
     {ControllerKind::ActorCritic, "Actor Critic", "actor-critic", {}},
     {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs", {.readsEthogram = true}},
 });

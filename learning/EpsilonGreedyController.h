@@ -58,7 +58,8 @@ protected:
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
-        double& value = table_[prevState].values[ActionIndex(table_[prevState].actionIds, prevAction)];
+        Record& entry = table_[prevState];
+        double& value = entry.values[ActionIndex(entry.actionIds, prevAction)];
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }
 

@@ -89,9 +89,10 @@ protected:
     // next, with the value of state already moved: from a fresh state to a different fresh
     // state it is 0.
     double Criticise(int state, double reward, int next, double discountRate) {
+        double& value = stateValues_[state];
         stateVisits_[state] += 1.0;
-        stateValues_[state] = stateValues_[state] + (reward - stateValues_[state]) / stateVisits_[state];
-        return TemporalDifferenceError(reward, discountRate, stateValues_[next], stateValues_[state]);
+        value = value + (reward - value) / stateVisits_[state];
+        return TemporalDifferenceError(reward, discountRate, stateValues_[next], value);
     }
 
 private:

@@ -194,13 +194,14 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
 void Agent::WriteSwarmData() {
-    const long double summary = controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
-        if constexpr (kKeeps<C>.actionValues) {
-            return c.GreedyValueSum();
-        } else {
-            return c.AverageReward();
-        }
-    });
+    const long double summary =
+        controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
+            if constexpr (kKeeps<C>.actionValues) {
+                return c.GreedyValueSum();
+            } else {
+                return c.AverageReward();
+            }
+        });
     const World& world = GetWorld();
     ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});

@@ -109,7 +109,9 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.leaderBehaviour = leader.CurrentBehaviour();
     const int previousLeaderId = perception.leaderId;
     perception.leaderId = leader.objectId;
-    if (previousLeaderId != perception.leaderId) world.index.LeaderIdChanged(owner, previousLeaderId);
+    if (previousLeaderId != perception.leaderId) {
+        world.index.LeaderIdChanged(owner, previousLeaderId);
+    }
     const Perception led = leader.PerceptionSnapshot();
     perception.towerExit = led.towerExit;
     perception.visitedTower = led.visitedTower;
@@ -127,9 +129,10 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
 // The group from the world's swarm index, kept current as agents move.
 void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
                         Perception& perception) {
-    world.index.swarms.Settle();
+    SwarmIndex& swarms = world.index.swarms;
+    swarms.Settle();
     sensor.members.clear();
-    for (const int slot : world.index.swarms.GroupOf(owner)) sensor.members.push_back(&world.index.swarms.Agent(slot));
+    for (const int slot : swarms.GroupOf(owner)) sensor.members.push_back(&swarms.Agent(slot));
     double energy = sensor.members[0]->energy;
     for (std::size_t i = 1; i < sensor.members.size(); ++i) energy += sensor.members[i]->energy;
     perception.swarmEnergy = energy / static_cast<double>(sensor.members.size());

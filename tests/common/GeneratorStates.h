@@ -56,6 +56,8 @@ inline int DrawFor(double u) { return static_cast<int>(u * Random::kMax); }
 // The uniform draw u = k / 32767 as the rules see it.
 inline double Uniform(int k) { return static_cast<double>(k) / Random::kMax; }
 
-inline std::string SeedNote(std::uint32_t state) { return "generator state " + std::to_string(state); }
+inline std::string SeedNote(std::uint32_t state) {
+    return "generator state " + std::to_string(state);
+}
 
 }  // namespace ecosim::test

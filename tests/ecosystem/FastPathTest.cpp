@@ -1,7 +1,8 @@
 // The fast forms of sensing, swarm forming, contacts, removals, controller copies, the
-// ethogram measure and record writing against the straightforward forms: from one seed both must give the same world after
-// every tick and byte-identical record files, for every algorithm, in the standard world,
-// in small, crowded and tiled worlds, and with repeated objectIds.
+// ethogram measure and record writing against the straightforward forms: from one seed
+// both must give the same world after every tick and byte-identical record files, for
+// every algorithm, in the standard world, in small, crowded and tiled worlds, and with
+// repeated objectIds.
 
 #include <gtest/gtest.h>
 

@@ -83,7 +83,8 @@ TEST(MeasureForms, TheTextAndTheStringRowsGiveTheSameMeasure) {
             data.WriteEthogram(1, text);
             data.WriteEthogram(2, text);
             const std::optional<double> f = fast.EvaluateTable(data.Folder(), 1);
-            const std::optional<double> s = slow.EvaluateTable(data.Folder(), 2, PathMode::Reference);
+            const std::optional<double> s =
+                slow.EvaluateTable(data.Folder(), 2, PathMode::Reference);
             SCOPED_TRACE("seed " + std::to_string(seed) + ", episode " + std::to_string(episode));
             ExpectSameEvaluation(f, s, fast, slow);
             measured += f.has_value();

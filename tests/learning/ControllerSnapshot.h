@@ -28,7 +28,8 @@ inline void Append(Snapshot& out, const auto& numbers) {
 template <class C>
 Snapshot Everything(const C& c) {
     Snapshot out;
-    Append(out, std::vector<double>{c.Alpha(), c.DiscountRate(), c.Beta(), c.Epsilon(), c.Lambda()});
+    Append(out,
+           std::vector<double>{c.Alpha(), c.DiscountRate(), c.Beta(), c.Epsilon(), c.Lambda()});
     out.numbers.push_back(c.StateCount());
     for (int s = 0; s < c.StateCount(); ++s) {
         const auto& entry = c.Entry(s);
@@ -76,7 +77,8 @@ Snapshot Everything(const C& c) {
 // the transition just completed. States and rewards come from a script generator of their
 // own.
 template <class C, class BeforeEpisodeEnd>
-std::vector<int> Drive(C& c, int ticks, std::uint32_t scriptSeed, BeforeEpisodeEnd beforeEpisodeEnd) {
+std::vector<int> Drive(C& c, int ticks, std::uint32_t scriptSeed,
+                       BeforeEpisodeEnd beforeEpisodeEnd) {
     Random script(scriptSeed);
     std::vector<int> chosen;
     int prevState = 0;
