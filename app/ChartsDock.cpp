@@ -110,13 +110,26 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     c.chart->setTitle(title);
     c.chart->setAnimationOptions(QChart::NoAnimation);
     c.chart->legend()->setAlignment(Qt::AlignBottom);
-    c.chart->setMargins(QMargins(4, 4, 4, 4));
+    c.chart->setMargins(QMargins(2, 2, 2, 2));
+    // Small type, so that a narrow or low dock still has room for every label, which a
+    // chart would otherwise cut to "...".
+    QFont small = c.chart->titleFont();
+    small.setPixelSize(10);
+    QFont heading = small;
+    heading.setPixelSize(11);
+    heading.setBold(true);
+    c.chart->setTitleFont(heading);
+    c.chart->legend()->setFont(small);
     c.x = new QValueAxis();
     c.x->setTitleText(xTitle);
     c.x->setLabelFormat("%.0f");
     c.y = new QValueAxis();
     c.y->setTitleText(yTitle);
     c.y->setLabelFormat("%g");
+    for (QValueAxis* axis : {c.x, c.y}) {
+        axis->setLabelsFont(small);
+        axis->setTitleFont(small);
+    }
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
     return c;

@@ -96,6 +96,10 @@ public:
     // The objectId of the agent the inspector shows, if any.
     std::optional<int> SelectedAgent() const { return selectedAgent_; }
 
+    // Once the window has its size: the two charts get three fifths of the docks' height,
+    // the inspector's summary and table the rest.
+    void ShareDockHeight();
+
     // The scene as last drawn, as a PNG file; false when the file cannot be written.
     bool SaveImage(const QString& file);
 

@@ -142,6 +142,8 @@ void TFormRL::AskRecordsWarningSize() {
     SetRecordsWarningBytes(*bytes);
 }
 
+void TFormRL::ShareDockHeight() { resizeDocks({charts_, inspector_}, {3, 2}, Qt::Vertical); }
+
 void TFormRL::StartExtras() {
     selectedAgent_.reset();
     tickRate_.Clear();

@@ -53,8 +53,11 @@ InspectorDock::InspectorDock(QWidget* parent) : QDockWidget("Inspector", parent)
     actions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     actions_->setSelectionMode(QAbstractItemView::NoSelection);
     actions_->verticalHeader()->setVisible(false);
+    // Rows as high as their text: the twelve behaviours of a state fit without scrolling.
+    actions_->verticalHeader()->setDefaultSectionSize(actions_->fontMetrics().height() + 4);
     actions_->horizontalHeader()->setStretchLastSection(true);
     actions_->setHorizontalHeaderLabels({"Behaviour", "Value", "Probability"});
+    actions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(summary_);
     layout->addWidget(actions_, 1);
     setWidget(body);

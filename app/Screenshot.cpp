@@ -35,6 +35,7 @@ int TakeScreenshot(QApplication& app, TFormRL& form, const QString& file, int se
     });
     // The window as a user gets it: maximised on its screen, started once it has its size.
     ShowMaximisedThen(form, [&] {
+        form.ShareDockHeight();
         form.ButtonEcoStartClick();
         if (!form.IsRunning()) return;
         QTimer::singleShot(seconds * 1000, &form, [&] {

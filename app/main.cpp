@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         });
         // Started once the window has its final size, which decides the world's size.
         ecosim::ShowMaximisedThen(form, [&] {
+            form.ShareDockHeight();
             if (options.start) form.ButtonEcoStartClick();
         });
         QApplication::exec();

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   xvfb xauth
+  fonts-liberation2                           # the tool strip's face, with Arial's metrics
+  openbox x11-utils wmctrl imagemagick        # the window on a real desktop: its tests and pictures
   parallel
   slurm-wlm munge
   man-db groff-base desktop-file-utils libxml2-utils

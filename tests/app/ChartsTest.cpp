@@ -118,7 +118,9 @@ TEST(EpisodeRewards, MeansTheRecordsOfAnEpisodeEndAndAveragesTheLastTwenty) {
     for (int end = 1; end <= 24; ++end) {
         rewards.Add(2.0);
         last = rewards.Close(14 + end);
-        if (end == 19) EXPECT_DOUBLE_EQ(last->movingAverage, (0.5 + 19 * 2.0) / 20);
+        if (end == 19) {
+            EXPECT_DOUBLE_EQ(last->movingAverage, (0.5 + 19 * 2.0) / 20);
+        }
     }
     EXPECT_DOUBLE_EQ(last->movingAverage, 2.0);
     rewards.Clear();
