@@ -25,6 +25,8 @@ int RunBench(QApplication& app, TFormRL& form, long long ticks) {
         std::fprintf(stderr, "ecosim: %s\n", message.text.c_str());
         app.exit(1);
     });
+    // The mode's own output is all it prints: no closing report.
+    form.SetReportSink({});
     form.setWindowState(Qt::WindowNoState);
     form.resize(kWindowWidth, kWindowHeight);
     form.show();

@@ -33,6 +33,8 @@ int TakeScreenshot(QApplication& app, TFormRL& form, const QString& file, int se
         std::fprintf(stderr, "ecosim: %s\n", message.text.c_str());
         app.exit(1);
     });
+    // The mode's own output is all it prints: no closing report.
+    form.SetReportSink({});
     // The window as a user gets it: maximised on its screen, started once it has its size.
     ShowMaximisedThen(form, [&] {
         form.ShareDockHeight();
