@@ -1,4 +1,5 @@
 // Start and Stop through the window's own buttons, and the refusals that leave it as it was.
+#include <QLabel>
 #include <QTimer>
 
 #include "app/ColourPanel.h"
@@ -98,6 +99,10 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
     Edit("EditBeta")->setText("-2.5e-1");
     StartWith("RadioButtonSarsa");
     EXPECT_EQ(Eco().parameters.epsilon, 0.25);
+    // A rate outside 0 to 1 is taken, with a word in the status bar.
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Find<QLabel>("StatusWarning")->text(),
+              "beta -0.25 lies outside 0 to 1; the run uses it as given");
     EXPECT_EQ(Eco().parameters.beta, -0.25);
     EXPECT_EQ(Eco().parameters.lambda, 0.9);
 }
