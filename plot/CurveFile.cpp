@@ -6,7 +6,7 @@
 #include <map>
 
 #include "common/NumberText.h"
-#include "runner/Csv.h"
+#include "analysis/Csv.h"
 
 namespace ecosim {
 namespace {

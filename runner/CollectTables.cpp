@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "common/NumberText.h"
-#include "runner/Csv.h"
+#include "analysis/Csv.h"
 #include "runner/JobList.h"
-#include "runner/SeedStatistics.h"
+#include "analysis/ReplicateStatistics.h"
 
 namespace ecosim {
 namespace {
@@ -79,7 +79,7 @@ std::string PointLabel(const CollectedRun& run, const std::vector<CollectedRun>&
 }
 
 void AddSpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
-    const MeanAndSpread stats = OverSeeds(values);
+    const ReplicateSummary stats = OverReplicates(values);
     row.push_back(Cell(stats.mean));
     row.push_back(Cell(stats.sd));
 }
@@ -102,7 +102,7 @@ double FinalMeanReward(const CollectedRun& run) {
     for (const auto& swarm : run.swarms) {
         if (!swarm.meanReward.empty()) finals.push_back(NumberOf(swarm.meanReward.back()));
     }
-    return OverSeeds(finals).mean;
+    return OverReplicates(finals).mean;
 }
 
 std::vector<double> LearningCurve(const CollectedRun& run) {
@@ -195,7 +195,7 @@ void WriteCurveTable(std::ostream& out, const TableHeader& header,
         for (std::size_t i = 0; i < longest; ++i) {
             std::vector<double> values;
             for (const auto& curve : curves) values.push_back(i < curve.size() ? curve[i] : kNone);
-            const MeanAndSpread stats = OverSeeds(values);
+            const ReplicateSummary stats = OverReplicates(values);
             if (stats.count == 0) continue;
             csv.Row({point.label, std::to_string(i + 1), std::to_string(stats.count),
                      Cell(stats.mean), Cell(stats.sd)});

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "runner/CollectTables.h"
-#include "runner/Csv.h"
-#include "runner/SeedStatistics.h"
+#include "analysis/Csv.h"
+#include "analysis/ReplicateStatistics.h"
 
 namespace ecosim {
 namespace {
@@ -42,34 +42,6 @@ TEST(CollectTables, FinalMeanRewardAndLearningCurveAverageOverSwarms) {
     EXPECT_TRUE(LearningCurve(RunWith({})).empty());
 }
 
-TEST(CollectTables, SpreadOverSeedsIsTheSampleDeviationOfTheNumbers) {
-    const double none = std::nan("");
-    const struct {
-        std::vector<double> values;
-        double mean, sd;
-        int count;
-    } cases[] = {
-        {{2, 4, 4, 4, 5, 5, 7, 9}, 5, std::sqrt(32.0 / 7), 8},
-        {{1, none, 3}, 2, std::sqrt(2.0), 2},
-        {{1.5}, 1.5, none, 1},
-        {{none}, none, none, 0},
-    };
-    for (const auto& c : cases) {
-        const MeanAndSpread s = OverSeeds(c.values);
-        EXPECT_EQ(s.count, c.count);
-        if (std::isnan(c.mean)) {
-            EXPECT_TRUE(std::isnan(s.mean));
-        } else {
-            EXPECT_DOUBLE_EQ(s.mean, c.mean);
-        }
-        if (std::isnan(c.sd)) {
-            EXPECT_TRUE(std::isnan(s.sd));
-        } else {
-            EXPECT_DOUBLE_EQ(s.sd, c.sd);
-        }
-    }
-}
-
 TEST(CollectTables, PointsGroupTheSeedsAndCurvesCountTheSeedsThatReachedAnEpisode) {
     const std::vector<CollectedRun> runs{RunWith({Swarm(1, {"1", "2"})}, 1),
                                          RunWith({Swarm(1, {"3"})}, 2),
@@ -89,21 +61,6 @@ TEST(CollectTables, PointsGroupTheSeedsAndCurvesCountTheSeedsThatReachedAnEpisod
               "q-learning alpha=0.1,1,2,2,1.41421\n"
               "q-learning alpha=0.1,2,1,2,\n"
               "q-learning alpha=0.2,1,1,5,\n");
-}
-
-TEST(Csv, FieldsReadBackAsWritten) {
-    const std::vector<std::string> fields{"plain", "a,b", "say \"hi\"",
-                                          "",      "0.5", "e-greedy alpha=0.1"};
-    std::ostringstream out;
-    CsvWriter(out).Row(fields);
-    EXPECT_EQ(out.str(), "plain,\"a,b\",\"say \"\"hi\"\"\",,0.5,e-greedy alpha=0.1\n");
-    std::string line = out.str();
-    line.pop_back();
-    EXPECT_EQ(SplitCsvLine(line), fields);
-
-    std::ostringstream comment;
-    CsvWriter(comment).Comment("two\nlines");
-    EXPECT_EQ(comment.str(), "# two\n# lines\n");
 }
 
 }  // namespace

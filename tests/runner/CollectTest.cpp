@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/NumberText.h"
-#include "runner/Csv.h"
+#include "analysis/Csv.h"
 #include "tests/runner/SweepTestKit.h"
 
 namespace ecosim::sweeptest {
