@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "world/Behaviours.h"
 #include "world/RLObject.h"
@@ -36,8 +37,9 @@ public:
     // Recharge's energy rule: up to 30, never past 100, with probability 0.9.
     void RechargeEnergy();
 
-    void WriteSwarmData();
-    void WriteRms();
+    // Each returns the value of its line, written or not as the world keeps that kind.
+    long double WriteSwarmData();
+    std::optional<double> WriteRms();
     void WriteEthogramRows(double reward);
 
     std::uint8_t previousBehaviour = 0;
@@ -47,6 +49,9 @@ public:
     double meanActionValue = 0.0;  // MeanValue at the last recorded episode end
     double meanReward = 0.0;       // running mean of every reward computed as a leader
     double rewardSamples = 0.0;
+    // The rewards computed since the last episode record, for the run's tables only.
+    double rewardSumSinceRecord = 0.0;
+    long long rewardsSinceRecord = 0;
     int previousState = 0;
     int state = 12;
     std::uint8_t heading = 0;
