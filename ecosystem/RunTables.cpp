@@ -84,7 +84,7 @@ void RunTables::Begin(const RunDescription& run) {
     mkdir(folder_.c_str(), 0777);
     Open(leaderRecords_, kLeaderRecordsFile,
          Head("leader records at episode ends", run,
-              "tick,episode_ends,swarm,leader,summary,mean_reward,reward_since_record,rms"));
+              "tick,episode_ends,swarm,leader,summary,mean_reward,episode_reward,rms"));
     Open(population_, kPopulationFile,
          Head("population and weather", run,
               "tick,agents,leaders,followers,adversaries,swarm_numbers,sunny,windy,lightning,emf"));

@@ -28,11 +28,15 @@ TEST(Sweep, WritesTheRecordsOfTheSameRunsMadeOneByOne) {
 
     const struct {
         const char* algorithm;
+        const char* parameters;  // those it reads
         const char* seed;
-    } runs[] = {{"e-greedy", "1"}, {"e-greedy", "2"}, {"rein-comp-rs", "1"}, {"rein-comp-rs", "2"}};
+    } runs[] = {{"e-greedy", "_eps0.1", "1"},
+                {"e-greedy", "_eps0.1", "2"},
+                {"rein-comp-rs", "_beta0.1", "1"},
+                {"rein-comp-rs", "_beta0.1", "2"}};
     for (const auto& run : runs) {
-        const std::string name = std::string(run.algorithm) +
-                                 "_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed" + run.seed;
+        const std::string name =
+            std::string(run.algorithm) + run.parameters + "_seed" + run.seed;
         const fs::path alone = work.path() / ("alone-" + name);
         fs::create_directories(alone);
         const Outcome single = Runner(std::string("--algorithm ") + run.algorithm + " --seed " +
@@ -96,12 +100,12 @@ TEST(Sweep, ARunThatFailsIsNotFinished) {
         EXPECT_NE(ReadText(out / name / "run.err").find("--trace"), std::string::npos);
     }
     // A folder that cannot be made counts as failed too, and the others still run.
-    std::ofstream(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed3")
+    std::ofstream(out / "e-greedy_eps0.1_seed3")
         << "in the way";
     const Outcome blocked =
         Runner(std::string("sweep -a 0 -s 3,4 -o ") + out.string() + " -- --ticks 50");
     EXPECT_EQ(blocked.status, 1) << blocked.output;
-    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed4" /
+    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_seed4" /
                            "run.json"));
 }
 
