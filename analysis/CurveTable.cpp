@@ -21,10 +21,15 @@ std::string Cell(double value) { return std::isnan(value) ? "" : FormatGeneral6(
 
 void Label(CurveTable& table) {
     const std::size_t columns = table.keyColumns.size();
+    // A column tells curves apart when two of them hold different values in it; an empty
+    // cell (not applicable) differs from nothing.
     std::vector<bool> varies(columns, false);
+    std::vector<const std::string*> seen(columns, nullptr);
     for (const auto& curve : table.curves) {
         for (std::size_t c = 0; c < columns; ++c) {
-            if (curve.key[c] != table.curves.front().key[c]) varies[c] = true;
+            if (curve.key[c].empty()) continue;
+            if (seen[c] && *seen[c] != curve.key[c]) varies[c] = true;
+            if (!seen[c]) seen[c] = &curve.key[c];
         }
     }
     for (auto& curve : table.curves) {
