@@ -92,7 +92,7 @@ int FinishJob(const Job& job, int status, std::string& summary) {
 
 int RunJobCommand(int argc, char** argv) {
     constexpr std::string_view kUsage =
-        "Usage: ecosim-run job DIR [--experiment-sha256 HASH] -- RUN OPTIONS\n"
+        "Usage: ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS\n"
         "One run of a sweep, as a line of an emitted job list: a single run with the given\n"
         "options in the folder DIR (made when missing), then DIR/run.json, which marks the\n"
         "run as finished. A run already finished with the same options is not run again.\n"
@@ -103,12 +103,12 @@ int RunJobCommand(int argc, char** argv) {
     }
     Job job;
     int separator = 2;
-    if (argc >= 4 && std::string_view(argv[2]) == "--experiment-sha256") {
+    if (argc >= 4 && std::string_view(argv[2]) == "--experiment-hash") {
         job.experimentSha256 = argv[3];
         separator = 4;
     }
     if (argc <= separator || std::string_view(argv[separator]) != "--") {
-        std::cerr << "ecosim-run job: expected DIR [--experiment-sha256 HASH] -- RUN OPTIONS "
+        std::cerr << "ecosim-run job: expected DIR [--experiment-hash HASH] -- RUN OPTIONS "
                      "(see 'ecosim-run job --help')\n";
         return 2;
     }

@@ -35,7 +35,7 @@ std::optional<pid_t> StartJob(const Job& job, std::string& problem);
 // the run's, or 1 when a run that exited 0 cannot be marked.
 int FinishJob(const Job& job, int status, std::string& summary);
 
-// "ecosim-run job DIR [--experiment-sha256 HASH] -- RUN OPTIONS": the line of a job list.
+// "ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS": the line of a job list.
 int RunJobCommand(int argc, char** argv);
 
 }  // namespace ecosim
