@@ -89,13 +89,13 @@ void Agent::RecordEpisodeEnd() {
     const std::optional<double> rms = WriteRms();
     if (const World& world = GetWorld(); world.onLeaderRecord) {
         const double sinceRecord =
-            rewardsSinceRecord > 0 ? rewardSumSinceRecord / static_cast<double>(rewardsSinceRecord)
+            rewardsSinceRecord_ > 0 ? rewardSumSinceRecord_ / static_cast<double>(rewardsSinceRecord_)
                                    : std::numeric_limits<double>::quiet_NaN();
         world.onLeaderRecord(
             {perception.swarmNumber, objectId, summary, meanReward, sinceRecord, rms});
     }
-    rewardSumSinceRecord = 0.0;
-    rewardsSinceRecord = 0;
+    rewardSumSinceRecord_ = 0.0;
+    rewardsSinceRecord_ = 0;
     controllers.VisitMutable(controllerKind, [&](auto& c) {
         if constexpr (requires { c.SetEthogramNumber(0); }) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
@@ -110,8 +110,8 @@ void Agent::LearningTick() {
     const double reward = Reward(previousBehaviour);
     rewardSamples = rewardSamples + 1;
     meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
-    rewardSumSinceRecord += reward;
-    ++rewardsSinceRecord;
+    rewardSumSinceRecord_ += reward;
+    ++rewardsSinceRecord_;
     WriteEthogramRows(reward);
     controllers.Mutable(controllerKind)
         .Update(previousState, previousBehaviour, lastReward, state, behaviour);

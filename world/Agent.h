@@ -49,9 +49,6 @@ public:
     double meanActionValue = 0.0;  // MeanValue at the last recorded episode end
     double meanReward = 0.0;       // running mean of every reward computed as a leader
     double rewardSamples = 0.0;
-    // The rewards computed since the last episode record, for the run's tables only.
-    double rewardSumSinceRecord = 0.0;
-    long long rewardsSinceRecord = 0;
     int previousState = 0;
     int state = 12;
     std::uint8_t heading = 0;
@@ -62,6 +59,10 @@ private:
     void LearningTick();
 
     BehaviourRoutines routines_;
+    // The rewards computed since the last episode record, for the run's tables only; last,
+    // away from the fields that every tick reads.
+    double rewardSumSinceRecord_ = 0.0;
+    long long rewardsSinceRecord_ = 0;
 };
 
 }  // namespace ecosim
