@@ -117,7 +117,8 @@ int RunJobCommand(int argc, char** argv) {
     // Refused before anything is made: a bad list leaves no folder behind.
     const auto parsed = ParseRunArguments(job.arguments);
     if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
-        std::cerr << "ecosim-run job: the run options are refused: " << exit->text << '\n';
+        std::cerr << "ecosim-run job: the run options are refused: " << ReasonOf(*exit)
+                  << " (see 'ecosim-run --help')\n";
         return 2;
     }
     const std::string name = job.folder.filename().string();

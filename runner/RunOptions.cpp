@@ -209,6 +209,13 @@ ParseExit Refusal(const std::string& program, const std::string& text) {
     return ParseExit{2, program + ": " + text + " (see '" + program + " --help')"};
 }
 
+std::string ReasonOf(const ParseExit& refusal) {
+    std::string text = refusal.text;
+    if (const auto colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
+    if (const auto see = text.rfind(" (see '"); see != std::string::npos) text.erase(see);
+    return text;
+}
+
 std::optional<std::string> RateWarning(std::string_view option, double value) {
     if (value >= 0.0 && value <= 1.0) return std::nullopt;
     return "--" + std::string(option) + " " + FormatShortest(value) +

@@ -39,6 +39,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv);
 
 // The refusal of a command: "PROGRAM: TEXT (see 'PROGRAM --help')", one line, status 2.
 ParseExit Refusal(const std::string& program, const std::string& text);
+// The TEXT of such a refusal, for a command that passes on another one's.
+std::string ReasonOf(const ParseExit& refusal);
 
 // The learning parameters are rates and step sizes between 0 and 1; a run takes others (the
 // window does too), with a word: the warning for a value outside, or nothing.

@@ -123,11 +123,7 @@ std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std:
         if (!tried.emplace(run.runAxes, true).second) continue;
         const auto parsed = ParseRunArguments(run.arguments);
         if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
-            std::string text = exit->text;
-            // The run's own refusal, without its program name and pointer to its help.
-            if (text.starts_with("ecosim-run: ")) text.erase(0, 12);
-            if (const auto see = text.rfind(" (see '"); see != std::string::npos) text.erase(see);
-            return "the runs would refuse their options (" + run.name + "): " + text;
+            return "the runs would refuse their options (" + run.name + "): " + ReasonOf(*exit);
         }
     }
     return plan;
