@@ -3,23 +3,18 @@
 // does not read change nothing at all, which is why a sweep does not cross them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "common/ParameterUse.h"
 #include "tests/common/AlgorithmNames.h"
 #include "tests/common/TempDir.h"
+#include "tests/runner/SweepTestKit.h"
 
 namespace ecosim {
 namespace {
 
-int RunRunner(const std::string& arguments) {
-    const std::string command = std::string(ECOSIM_RUNNER) + " " + arguments + " >/dev/null 2>&1";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+int RunRunner(const std::string& arguments) { return sweeptest::Runner(arguments).status; }
 
 std::map<std::string, std::string> OfKind(const std::map<std::string, std::string>& files,
                                           const std::string& prefix) {
