@@ -95,7 +95,7 @@ QChart* MakeLearningCurveChart(const std::vector<ShownCurve>& curves, const Char
     chart->legend()->setLabelColor(Qt::black);
     // A short stretch of each line, in its dash, rather than a square of its colour.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-    Range xs, values;
+    Range xs, values, means;
     // Bands first, so that every line is drawn over all of them.
     for (std::size_t i = 0; i < curves.size(); ++i) {
         AddBands(*chart, curves[i], QColor::fromRgb(StyleOfCurve(i).rgb), values);
@@ -112,10 +112,16 @@ QChart* MakeLearningCurveChart(const std::vector<ShownCurve>& curves, const Char
             line->append(point.x, point.mean);
             xs.Add(point.x);
             values.Add(point.mean);
+            means.Add(point.mean);
         }
         chart->addSeries(line);
     }
-    if (values.low <= values.high) {
+    // The lines fill at least a third of the height: a band that reaches far beyond them
+    // (a point that rests on two seeds, t = 12.7) is cut at the edge.
+    if (means.low <= means.high) {
+        const double spread = std::max(means.high - means.low, 1e-9);
+        values.low = std::max(values.low, means.low - spread);
+        values.high = std::min(values.high, means.high + spread);
         const double margin = 0.03 * (values.high - values.low);
         values.low -= margin, values.high += margin;
     }

@@ -114,7 +114,7 @@ int RunCollectCommand(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--bin", bin,
                    "Main ticks per point of a curve against ticks (default: a hundredth of the "
-                   "longest run)")
+                   "longest run, at least 100)")
         ->type_name("TICKS");
     app.add_option("--measure", measure,
                    "What the curves show of the leader records: episode_reward (the mean reward "

@@ -154,7 +154,7 @@ long long BinOf(const std::vector<CollectedRun>& runs, const CurveOptions& optio
     if (options.bin > 0) return options.bin;
     long long longest = 0;
     for (const auto& run : runs) longest = std::max(longest, run.marker.ticks);
-    return std::max(1LL, (longest + 99) / 100);
+    return std::max(kShortestBin, (longest + 99) / 100);
 }
 
 std::map<long long, double> RunCurve(const CollectedRun& run, const CurveOptions& options,

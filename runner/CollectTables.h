@@ -38,8 +38,13 @@ enum class CurveAxis { Ticks, EpisodeEnds };
 struct CurveOptions {
     CurveMeasure measure = CurveMeasure::EpisodeReward;
     CurveAxis axis = CurveAxis::Ticks;
-    long long bin = 0;  // ticks per point; 0: a hundredth of the longest run, at least 1
+    // Ticks per point; 0: a hundredth of the longest run, but at least kShortestBin.
+    long long bin = 0;
 };
+// About five episodes (11 to 20 ticks each): a bin of a run then holds a few records
+// of each swarm, where a bin of one episode would often hold none and leave its point to
+// fewer seeds.
+inline constexpr long long kShortestBin = 100;
 std::optional<CurveMeasure> ParseCurveMeasure(const std::string& text);
 std::string CurveMeasureColumn(CurveMeasure measure);  // "episode_reward"
 // A run's curve: at each x (the last tick of a bin, or a count of episode ends), the mean

@@ -168,7 +168,7 @@ TEST_F(Collect, CurvesHaveAColumnPerAxisAndGoToTheEndOfTheRuns) {
     }
     EXPECT_EQ(curves, (std::set<std::pair<std::string, std::string>>{
                           {"e-greedy", "0.1"}, {"e-greedy", "0.2"}, {"actor-critic", ""}}));
-    EXPECT_EQ(lastTick, 300);  // bins of 3 ticks up to the runs' end
+    EXPECT_EQ(lastTick, 300);  // bins of 100 ticks, the shortest, up to the runs' end
 
     const Outcome byEpisodes = Runner("collect " + Out().string() + " --against episodes --into " +
                                       (Out() / "by-episodes").string());
