@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev  # Qt Charts needs the OpenGL module; Qt Gui looks for XKB
   libcli11-dev nlohmann-json3-dev libjemalloc-dev
+  libtomlplusplus-dev nettle-dev  # experiment files; their SHA-256
+  libboost-dev  # Student's t for the confidence bands
   libgtest-dev libgmock-dev
   libbenchmark-dev
   xvfb xauth
@@ -16,7 +18,7 @@ packages=(
   parallel
   slurm-wlm munge
   man-db groff-base desktop-file-utils libxml2-utils
-  dpkg-dev file
+  dpkg-dev file lintian
 )
 
 missing=()
