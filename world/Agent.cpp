@@ -1,6 +1,7 @@
 #include "world/Agent.h"
 
 #include <array>
+#include <limits>
 
 #include "records/RecordWriters.h"
 #include "world/Drawing.h"
@@ -88,8 +89,17 @@ void Agent::Step() {
 }
 
 void Agent::RecordEpisodeEnd() {
-    WriteSwarmData();
-    WriteRms();
+    const long double summary = WriteSwarmData();
+    const std::optional<double> rms = WriteRms();
+    if (const World& world = GetWorld(); world.onLeaderRecord) {
+        const double sinceRecord =
+            rewardsSinceRecord_ > 0 ? rewardSumSinceRecord_ / static_cast<double>(rewardsSinceRecord_)
+                                   : std::numeric_limits<double>::quiet_NaN();
+        world.onLeaderRecord(
+            {perception.swarmNumber, objectId, summary, meanReward, sinceRecord, rms});
+    }
+    rewardSumSinceRecord_ = 0.0;
+    rewardsSinceRecord_ = 0;
     controllers.VisitMutable(controllerKind, [&]<class C>(C& c) {
         if constexpr (kKeeps<C>.readsEthogram) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
@@ -105,6 +115,8 @@ void Agent::LearningTick() {
     // (RewardMean, (x - m) / n): the two round differently, the swarm data records carry
     // this one, and they must not be unified.
     meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
+    rewardSumSinceRecord_ += reward;
+    ++rewardsSinceRecord_;
     WriteEthogramRows(reward);
     controllers.Mutable(controllerKind)
         .Update(previousState, previousBehaviour, lastReward, state, behaviour);
@@ -193,7 +205,7 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
-void Agent::WriteSwarmData() {
+long double Agent::WriteSwarmData() {
     const long double summary =
         controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
             if constexpr (kKeeps<C>.actionValues) {
@@ -203,12 +215,15 @@ void Agent::WriteSwarmData() {
             }
         });
     const World& world = GetWorld();
-    ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    if (world.keptRecords.swarmData) {
+        ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    }
     if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
+    return summary;
 }
 
-void Agent::WriteRms() {
-    if (!InfoOf(controllerKind).keeps.actionValues) return;
+std::optional<double> Agent::WriteRms() {
+    if (!InfoOf(controllerKind).keeps.actionValues) return std::nullopt;
     const double rms = controllers.Visit(controllerKind, [&]<class C>(const C& c) -> double {
         if constexpr (kKeeps<C>.actionValues) {
             return RmsDeviation(
@@ -222,10 +237,13 @@ void Agent::WriteRms() {
             return 0.0;
         }
     });
-    ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    if (GetWorld().keptRecords.rms) ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    return rms;
 }
 
 void Agent::WriteEthogramRows(double reward) {
+    // The table-steered algorithms read their rows back: written whatever is kept.
+    if (!GetWorld().keptRecords.ethogram && !InfoOf(controllerKind).keeps.readsEthogram) return;
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);

@@ -21,6 +21,10 @@ World::World(std::string workingDirectory, PathMode paths, RecordKeeping records
 
 World::~World() = default;
 
+void World::SetRecordKeeping(RecordKeeping records) {
+    dataFolder.SetMode(RecordModeOf(paths_, records));
+}
+
 RLObject& World::Append(std::unique_ptr<RLObject> object) {
     objects.push_back(std::move(object));
     return *objects.back();

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/DataFolder.h"
 #include "common/Random.h"
+#include "common/RecordKinds.h"
 #include "learning/ControlInterface.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"
@@ -20,6 +22,18 @@ struct SwarmDataRecord {
     int swarmNumber = 0;
     long double summary = 0.0L;
     double meanReward = 0.0;
+};
+
+// One leader's record at an episode end with what the record files do not hold: the
+// leader, the mean of the rewards it computed since its previous record (not a number
+// when it computed none) and the RMS value of the algorithms that write one.
+struct LeaderRecord {
+    int swarmNumber = 0;
+    int leaderId = 0;
+    long double summary = 0.0L;
+    double meanReward = 0.0;
+    double rewardSinceRecord = 0.0;
+    std::optional<double> rms;
 };
 
 // Everything one simulated world owns: its objects in creation order, its bounds, the
@@ -49,9 +63,17 @@ public:
     // Told of every swarm data line with the values written, for a window's live charts;
     // unset, it costs nothing.
     std::function<void(const SwarmDataRecord&)> onSwarmData;
+    // Told of every leader's record at an episode end, after its record lines, for the
+    // run's own tables; unset, it costs nothing.
+    std::function<void(const LeaderRecord&)> onLeaderRecord;
+    // The kinds of record file written (see RecordKinds).
+    RecordKinds keptRecords;
 
     PathMode Paths() const { return paths_; }
     bool OnReferencePaths() const { return paths_ == PathMode::Reference; }
+    // Turns record writing on or off between runs (the window's records control); the form
+    // of the writing stays the path mode's.
+    void SetRecordKeeping(RecordKeeping records);
 
     ControllerContext Context() { return {&random, &dataFolder, paths_}; }
     int TakeObjectId() { return objectCounter++; }
