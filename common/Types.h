@@ -76,34 +76,57 @@ struct ControllerCapabilities {
     bool traces = false;
 };
 
+// The learning parameters an algorithm reads. Every agent carries every controller with all
+// five set, but only its own controller's reach the world: a sweep crosses an algorithm only
+// over the parameters it reads (the others would repeat its runs), and the tables leave the
+// others empty. The user guide's "Reads" of each algorithm say the same.
+struct ParametersRead {
+    bool epsilon = false;
+    bool alpha = false;
+    bool discountRate = false;
+    bool lambda = false;
+    bool beta = false;
+};
+
 struct ControllerKindInfo {
     ControllerKind kind;
     std::string_view caption;  // the window's radio button caption
     std::string_view name;     // the command-line name: the caption in lower case with hyphens
     ControllerCapabilities keeps;
+    ParametersRead reads;
 };
 
 // The kind table: one row per algorithm, in ControllerKind order; the class of each row is
 // named at the same place in world/ControllerKinds.h.
 inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
     {ControllerKind::EGreedy, "E Greedy Method", "e-greedy",
-     {.actionValues = true, .meanValue = true}},
+     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
     {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy",
-     {.actionValues = true, .meanValue = true}},
+     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
     {ControllerKind::OPMC, "MC On Policy", "mc-on-policy",
-     {.actionValues = true, .meanValue = true}},
-    {ControllerKind::QL, "Q-Learning", "q-learning", {.actionValues = true, .meanValue = true}},
-    {ControllerKind::Sarsa, "Sarsa", "sarsa", {.actionValues = true, .meanValue = true}},
+     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
+    {ControllerKind::QL, "Q-Learning", "q-learning",
+     {.actionValues = true, .meanValue = true},
+     {.epsilon = true, .alpha = true, .discountRate = true}},
+    {ControllerKind::Sarsa, "Sarsa", "sarsa",
+     {.actionValues = true, .meanValue = true},
+     {.epsilon = true, .alpha = true, .discountRate = true}},
     {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa",
-     {.actionValues = true, .meanValue = true, .traces = true}},
+     {.actionValues = true, .meanValue = true, .traces = true},
+     {.epsilon = true, .alpha = true, .discountRate = true, .lambda = true}},
     {ControllerKind::TabQL, "Tabular QL", "tabular-ql",
-     {.actionValues = true, .meanValue = true, .traces = true}},
-    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc", {}},
-    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs", {.readsEthogram = true}},
+     {.actionValues = true, .meanValue = true, .traces = true},
+     {.epsilon = true, .alpha = true, .discountRate = true, .lambda = true}},
+    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc",
+     {}, {.alpha = true, .beta = true}},
+    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs",
+     {.readsEthogram = true}, {.beta = true}},
     {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs",
-     {.actionValues = true, .readsEthogram = true}},
-    {ControllerKind::ActorCritic, "Actor Critic", "actor-critic", {}},
-    {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs", {.readsEthogram = true}},
+     {.actionValues = true, .readsEthogram = true}, {.epsilon = true}},
+    {ControllerKind::ActorCritic, "Actor Critic", "actor-critic",
+     {}, {.discountRate = true, .beta = true}},
+    {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs",
+     {.readsEthogram = true}, {.discountRate = true, .beta = true}},
 });
 inline constexpr int kControllerKindCount = static_cast<int>(kControllerKinds.size());
 static_assert([] {
