@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "common/RecordArena.h"
+#include "common/RecordNames.h"
 
 namespace ecosim {
+
+class OpenFileCache;
 
 // How the record files are written.
 enum class RecordMode {
@@ -25,6 +29,9 @@ enum class RecordMode {
 // run records. Every file operation here fails silently: a record that cannot be written
 // is skipped and the run goes on. The bytes that could not be written are counted, so a
 // shell may tell its user that the records are incomplete.
+//
+// The waiting bytes of the buffered form are part of the folder's content, only not yet on
+// disk: whatever may write them out (an append, a read, a flush) changes the folder.
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
@@ -36,14 +43,16 @@ public:
     // a file is written a block at a time, even with ten thousand swarms. The memory that
     // holds them may reach twice the budget with bytes of files emptied since, which are
     // then compacted away.
-    static constexpr std::size_t kBufferPerFile = 4u << 10;
-    static constexpr std::size_t kMinBufferBudget = 256u << 10;
-    static constexpr std::size_t kBufferBudget = 256u << 20;
+    static constexpr std::size_t kBufferPerFile = RecordArena::kBufferPerFile;
+    static constexpr std::size_t kMinBufferBudget = RecordArena::kMinBudget;
+    static constexpr std::size_t kBufferBudget = RecordArena::kMaxBudget;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
-    DataFolder(const DataFolder& other);
-    DataFolder& operator=(const DataFolder& other);
+    // Moved, never copied: two folders writing out the same waiting bytes would write
+    // them twice.
+    DataFolder(DataFolder&& other) noexcept;
+    DataFolder& operator=(DataFolder&& other) noexcept;
     ~DataFolder();
 
     RecordMode Mode() const { return mode_; }
@@ -56,16 +65,16 @@ public:
     // At every Start: creates the folder when nothing of that name exists; otherwise deletes
     // its regular files whose names end in ".txt" and do not contain ".m", clearing a
     // read-only mode first. Symbolic links, folders and other files are left alone.
-    void Prepare() const;
+    void Prepare();
 
     // Appends text to the file, creating it when missing.
-    void Append(std::string_view fileName, std::string_view text) const;
+    void Append(std::string_view fileName, std::string_view text);
 
     // Appends what format(std::string& out) appends to out: buffered, straight among the
     // waiting bytes, so a record written at every tick costs no string of its own; with
     // records off, format is not called. format must only append to out.
     template <class Format>
-    void AppendFormatted(std::string_view fileName, Format&& format) const {
+    void AppendFormatted(std::string_view fileName, Format&& format) {
         if (mode_ == RecordMode::Off) return;
         if (mode_ == RecordMode::Direct) {
             std::string text;
@@ -73,20 +82,21 @@ public:
             Append(fileName, text);
             return;
         }
-        std::string& arena = WaitingArena();
-        const std::size_t before = arena.size();
-        format(arena);
+        std::string& tail = arena_->Tail();
+        const std::size_t before = tail.size();
+        format(tail);
         Waited(fileName, before);
     }
 
-    // The whole content of the file, or nothing when it cannot be read.
-    std::optional<std::string> Read(std::string_view fileName) const;
+    // The whole content of the file, or nothing when it cannot be read. Writes out the
+    // file's waiting bytes first, unless the folder knows it holds nothing else.
+    std::optional<std::string> Read(std::string_view fileName);
 
     // Leaves the file existing and empty (creates it when missing).
-    void Truncate(std::string_view fileName) const;
+    void Truncate(std::string_view fileName);
 
     // Writes every waiting append to its file. Does nothing in the direct form.
-    void Flush() const;
+    void Flush();
 
     // Bytes of appends that did not reach the disk since this folder was made: no folder,
     // no permission, a full disk, a file size limit, or a name held by something that is
@@ -94,51 +104,28 @@ public:
     long long UnwrittenBytes() const { return unwrittenBytes_; }
 
 private:
-    struct Pending;  // the buffered form's state
-
-    // Where the buffered form's appends are written, and the book-keeping after one: the
-    // bytes from arenaBefore on are the file's.
-    std::string& WaitingArena() const;
-    void Waited(std::string_view fileName, std::size_t arenaBefore) const;
+    // The buffered form's book-keeping after an append: the arena's bytes from before on
+    // are the file's.
+    void Waited(std::string_view fileName, std::size_t before);
 
     // The direct form's append: opened, written line by line, closed.
-    void AppendToDisk(std::string_view fileName, std::string_view text) const;
+    void AppendToDisk(std::string_view fileName, std::string_view text);
     // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
-    void WriteOut(std::string_view fileName, std::string_view text) const;
+    void WriteOut(std::string_view fileName, std::string_view text);
     // Opens a file of the folder (a descriptor, or -1); when the process is out of
     // descriptors, the folder gives back the ones it keeps and tries once more.
-    int OpenFile(const std::string& path, int flags) const;
-    std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
+    int OpenFile(const std::string& path, int flags);
+    std::optional<std::string> ReadFromDisk(std::string_view fileName);
     // Whether the file could be opened for writing (and so was emptied).
-    bool TruncateOnDisk(std::string_view fileName) const;
+    bool TruncateOnDisk(std::string_view fileName);
     // Whether the file is on disk, regular and empty, as a truncation left it.
     bool EmptyOnDisk(std::string_view fileName) const;
 
     std::string path_;
     RecordMode mode_;
-    // Logically const: waiting bytes are part of the folder's content, only not yet on disk.
-    mutable std::unique_ptr<Pending> pending_;
-    mutable long long unwrittenBytes_ = 0;
+    std::unique_ptr<RecordArena> arena_;
+    std::unique_ptr<OpenFileCache> open_;
+    long long unwrittenBytes_ = 0;
 };
-
-// A record file's name held in place: leaders name their files at every tick.
-class RecordFileName {
-public:
-    RecordFileName(std::string_view prefix, int swarmNumber);
-    operator std::string_view() const { return {text_, size_}; }
-    std::string str() const { return std::string(text_, size_); }
-
-private:
-    char text_[48];
-    std::size_t size_ = 0;
-};
-
-// File names of the three run records of a swarm: "SwarmData_24.txt" and so on.
-RecordFileName SwarmDataRecordName(int swarmNumber);
-RecordFileName EthogramRecordName(int swarmNumber);
-RecordFileName RmsRecordName(int swarmNumber);
-inline std::string SwarmDataFileName(int swarmNumber) { return SwarmDataRecordName(swarmNumber).str(); }
-inline std::string EthogramFileName(int swarmNumber) { return EthogramRecordName(swarmNumber).str(); }
-inline std::string RmsFileName(int swarmNumber) { return RmsRecordName(swarmNumber).str(); }
 
 }  // namespace ecosim

@@ -130,7 +130,7 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
 
 }  // namespace
 
-void EthogramTable::Load(const DataFolder& folder, int ethogramNumber) {
+void EthogramTable::Load(DataFolder& folder, int ethogramNumber) {
     const RecordFileName fileName = EthogramRecordName(ethogramNumber);
     if (std::optional<std::string> content = folder.Read(fileName)) {
         EthogramText text(std::move(*content));
@@ -162,7 +162,7 @@ const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
     return *rows_;
 }
 
-std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int ethogramNumber,
+std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethogramNumber,
                                                    bool straightforward) {
     intervalBounds_.Reset({});
     intervals_.Reset({});
@@ -247,7 +247,7 @@ std::optional<double> EthogramTable::Measure() {
     return MeanLowerShareOf(ClassesByKey(text, keys, lastInterval + 1));
 }
 
-void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
+void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,
                          double& measure, bool straightforward) {
     if (folder == nullptr) return;
     if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber, straightforward)) {

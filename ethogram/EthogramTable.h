@@ -23,14 +23,14 @@ public:
 
     // Replaces rawRows with the file's rows when it holds at least one line; then leaves
     // the file existing and empty, so the next load sees only the rows written since.
-    void Load(const DataFolder& folder, int ethogramNumber);
+    void Load(DataFolder& folder, int ethogramNumber);
 
     // Loads, then computes the table measure, a number in [0, 1]. Nothing when no row was
     // ever loaded, or when the rows cannot be measured: a line without exactly seven fields,
     // a condition field that is not a finite decimal number, or a column whose intervals
     // cannot be built. The straightforward form works on rows of strings, one per field,
     // as the measure is defined; the default works on the text as read and gives the same.
-    std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber,
+    std::optional<double> EvaluateTable(DataFolder& folder, int ethogramNumber,
                                         bool straightforward = false);
 
     // The rows as last loaded; they stay until a load finds at least one line.
@@ -57,7 +57,7 @@ private:
 
 // Evaluates the swarm's table at an episode end and keeps the measure when there is one;
 // with no data folder to read, nothing is evaluated and the measure stays.
-void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
+void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,
                          double& measure, bool straightforward = false);
 
 }  // namespace ecosim

@@ -37,7 +37,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
-    const ecosim::DataFolder& Folder() const { return folder_; }
+    ecosim::DataFolder& Folder() { return folder_; }
 
 private:
     std::string root_;
@@ -63,8 +63,8 @@ bool SameBits(const std::vector<std::vector<double>>& a, const std::vector<std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ScratchFolder scratch;
-    const ecosim::DataFolder& folder = scratch.Folder();
+    static ScratchFolder scratch;
+    ecosim::DataFolder& folder = scratch.Folder();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string fileName = ecosim::EthogramFileName(kSwarm);
     folder.Truncate(fileName);

@@ -196,7 +196,7 @@ void Agent::WriteSwarmData() {
             return c.GreedyValueSum();
         }
     });
-    const World& world = GetWorld();
+    World& world = GetWorld();
     ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
 }
@@ -223,7 +223,7 @@ void Agent::WriteEthogramRows(double reward) {
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    const DataFolder& folder = GetWorld().dataFolder;
+    DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&](auto& c) {
         auto write = [&](auto&& probability) {

@@ -125,7 +125,7 @@ struct Operation {
     const char* text = "";
 };
 
-std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
+std::vector<std::optional<std::string>> RunScript(DataFolder& folder,
                                                   const std::vector<Operation>& script) {
     std::vector<std::optional<std::string>> reads;
     for (const auto& op : script) {
@@ -146,11 +146,11 @@ std::map<std::string, std::string> ExpectBufferedEndsAsDirect(const std::vector<
     TempDir directDir, bufferedDir;
     std::vector<std::optional<std::string>> directReads, bufferedReads;
     {
-        const DataFolder direct(directDir.Str(), RecordMode::Direct);
+        DataFolder direct(directDir.Str(), RecordMode::Direct);
         directReads = RunScript(direct, script);
     }
     {
-        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
+        DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
         bufferedReads = RunScript(buffered, script);
     }  // written out when the folder goes
     EXPECT_EQ(bufferedReads, directReads);
@@ -223,22 +223,22 @@ TEST(DataFolderTest, FilesEmptiedOverAndOverLeaveTheOthersWhole) {
     ExpectBufferedEndsAsDirect(script);
 }
 
-TEST(DataFolderTest, ACopyDoesNotWriteTheWaitingBytesTwice) {
+// A folder moves with its waiting bytes, which then reach the disk once, in order.
+TEST(DataFolderTest, AMovedFolderTakesItsWaitingBytesAlong) {
     TempDir dir;
     DataFolder folder(dir.Str(), RecordMode::Buffered);
     folder.Prepare();
     folder.Append("RMS_1.txt", "0\r\n");
-    {
-        DataFolder copy(folder);
-        copy.Append("RMS_1.txt", "1\r\n");
-        EXPECT_EQ(copy.Read("RMS_1.txt"), "0\r\n1\r\n");
-    }
+    DataFolder moved(std::move(folder));
+    moved.Append("RMS_1.txt", "1\r\n");
+    EXPECT_EQ(moved.Read("RMS_1.txt"), "0\r\n1\r\n");
+    moved.Append("RMS_1.txt", "2\r\n");
     DataFolder assigned(dir.Str(), RecordMode::Buffered);
-    assigned = folder;
-    folder.Append("RMS_1.txt", "2\r\n");
+    assigned.Append("RMS_2.txt", "a\r\n");
+    assigned = std::move(moved);  // writes out its own bytes first
+    EXPECT_EQ(ReadBytes(dir / "Program_Data" / "RMS_2.txt"), "a\r\n");
     assigned.Flush();
-    folder.Flush();
-    EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), "0\r\n1\r\n2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "Program_Data" / "RMS_1.txt"), "0\r\n1\r\n2\r\n");
 }
 
 TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {

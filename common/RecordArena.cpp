@@ -1,0 +1,140 @@
+#include "common/RecordArena.h"
+
+#include <algorithm>
+
+#include "common/RecordNames.h"
+
+namespace ecosim {
+
+void RecordArena::Add(std::string_view name, std::size_t before) {
+    if (arena_.size() == before) return;
+    File& file = Of(name);
+    if (file.size == 0) {
+        ++filesWaiting_;
+        peakFilesWaiting_ = std::max(peakFilesWaiting_, filesWaiting_);
+    }
+    waiting_ += arena_.size() - before;
+    Link(file, before);
+}
+
+void RecordArena::Link(File& file, std::size_t offset) {
+    const std::size_t size = arena_.size() - offset;
+    if (file.last != kNoPiece && pieces_[file.last].offset + pieces_[file.last].size == offset) {
+        pieces_[file.last].size += size;  // the file appended last: one piece grows
+    } else {
+        const auto piece = static_cast<std::uint32_t>(pieces_.size());
+        pieces_.push_back({offset, size, kNoPiece});
+        if (file.last == kNoPiece) {
+            file.first = piece;
+        } else {
+            pieces_[file.last].next = piece;
+        }
+        file.last = piece;
+    }
+    file.size += size;
+}
+
+RecordArena::File* RecordArena::Find(std::string_view name) {
+    if (const std::optional<std::uint64_t> code = RecordCode(name)) return records_.Find(*code);
+    const auto at = others_.find(name);
+    return at == others_.end() ? nullptr : &at->second;
+}
+
+RecordArena::File& RecordArena::Of(std::string_view name) {
+    if (const std::optional<std::uint64_t> code = RecordCode(name)) return records_[*code];
+    const auto at = others_.find(name);
+    if (at != others_.end()) return at->second;
+    return others_.emplace(std::string(name), File{}).first->second;
+}
+
+void RecordArena::Erase(std::string_view name) {
+    if (const std::optional<std::uint64_t> code = RecordCode(name)) {
+        records_.Erase(*code);
+    } else if (const auto at = others_.find(name); at != others_.end()) {
+        others_.erase(at);
+    }
+}
+
+void RecordArena::Clear() {
+    records_.Clear();
+    others_.clear();
+}
+
+void RecordArena::AppendBytesOf(const File& file, std::string& out) const {
+    for (std::uint32_t p = file.first; p != kNoPiece; p = pieces_[p].next) {
+        out.append(arena_, pieces_[p].offset, pieces_[p].size);
+    }
+}
+
+std::string RecordArena::BytesOf(const File& file) const {
+    std::string bytes;
+    bytes.reserve(file.size);
+    AppendBytesOf(file, bytes);
+    return bytes;
+}
+
+void RecordArena::Drop(File& file) {
+    if (file.size == 0) return;
+    waiting_ -= file.size;
+    --filesWaiting_;
+    file = File{kNoPiece, kNoPiece, 0, file.knownEmpty};
+}
+
+std::size_t RecordArena::Budget() const {
+    return std::clamp(peakFilesWaiting_ * kBufferPerFile, kMinBudget, kMaxBudget);
+}
+
+void RecordArena::CompactWhenSparse() {
+    if (arena_.size() > 2 * Budget()) Compact();
+}
+
+// Moves every file's waiting bytes together, one piece each, leaving out the bytes of
+// files emptied since they were appended.
+void RecordArena::Compact() {
+    std::string fresh;
+    fresh.reserve(arena_.capacity());
+    std::vector<Piece> freshPieces;
+    auto move = [&](File& file) {
+        if (file.size == 0) return;
+        const std::size_t offset = fresh.size();
+        AppendBytesOf(file, fresh);
+        file.first = file.last = static_cast<std::uint32_t>(freshPieces.size());
+        freshPieces.push_back({offset, file.size, kNoPiece});
+    };
+    records_.ForEach([&](std::uint64_t, File& file) { move(file); });
+    for (auto& [name, file] : others_) move(file);
+    arena_.swap(fresh);
+    pieces_.swap(freshPieces);
+}
+
+void RecordArena::TakeWaiting(
+    const std::function<void(std::string_view name, std::string_view bytes)>& write) {
+    if (waiting_ > 0) {
+        auto writeOne = [&](std::string_view name, const File& file) {
+            if (file.first == file.last) {
+                const Piece& piece = pieces_[file.first];
+                write(name, std::string_view(arena_).substr(piece.offset, piece.size));
+            } else {
+                write(name, BytesOf(file));
+            }
+        };
+        records_.ForEach([&](std::uint64_t code, const File& file) {
+            if (file.size > 0) writeOne(std::string_view(RecordNameOf(code)), file);
+        });
+        records_.EraseIf([](const File& file) { return file.size > 0; });
+        for (auto at = others_.begin(); at != others_.end();) {
+            if (at->second.size == 0) {
+                ++at;
+                continue;
+            }
+            writeOne(std::string_view(at->first), at->second);
+            at = others_.erase(at);
+        }
+    }
+    arena_.clear();
+    pieces_.clear();
+    waiting_ = 0;
+    filesWaiting_ = 0;
+}
+
+}  // namespace ecosim
