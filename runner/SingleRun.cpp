@@ -12,13 +12,11 @@
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/Trace.h"
 #include "runner/ProgressBar.h"
+#include "runner/StopSignals.h"
 #include "world/RLObject.h"
 
 namespace ecosim {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
 
 bool IsWritableFolder(const std::string& path) {
     struct stat info {};
@@ -73,11 +71,10 @@ int RunSingle(const RunOptions& options) {
 
     ProgressBar progress(options.ticks, !options.quiet && isatty(STDERR_FILENO), "ticks");
     // An interrupted run still leaves every record it made on disk.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
     long long ticksRun = 0;
-    for (long long tick = 1; tick <= options.ticks && !stopRequested; ++tick) {
+    for (long long tick = 1; tick <= options.ticks && !StopSignal(); ++tick) {
         ecosystem.MainTick();
         if (trace) WriteTrace(trace, ecosystem, "main", tick);
         if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
@@ -109,7 +106,7 @@ int RunSingle(const RunOptions& options) {
                       << "'\n";
         }
     }
-    if (stopRequested) {
+    if (StopSignal()) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
                      ticksRun, options.ticks);
         return 130;
