@@ -115,6 +115,14 @@ int RunCollectCommand(int argc, char** argv) {
     if (!written) return 2;
     std::cerr << "collect: " << collected.runs.size() << " runs, " << points.size()
               << " points into " << target.string() << "/{episodes,summary,curves}.csv\n";
+    int nonFinite = 0;
+    for (const auto& run : collected.runs) {
+        for (const auto& swarm : run.swarms) nonFinite += swarm.nonFinite;
+    }
+    if (nonFinite > 0) {
+        std::cerr << "collect: " << nonFinite << " record values were not finite (nan or inf: a "
+                  << "diverging value table); they are missing values in the tables\n";
+    }
     return plot ? Plot(curves, target / "learning-curves.png") : 0;
 }
 

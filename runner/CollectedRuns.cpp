@@ -1,6 +1,7 @@
 #include "runner/CollectedRuns.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -34,12 +35,26 @@ std::optional<int> SwarmNumberOf(const std::string& fileName, std::string_view p
     return number;
 }
 
+// The text of a record value, or "" (a missing value) for one that is not finite.
+std::string ValueText(std::string text, int& nonFinite) {
+    if (!IsNonFiniteText(text)) return text;
+    ++nonFinite;
+    return "";
+}
+
 auto SortKey(const CollectedRun& run) {
     const RunMarker& m = run.marker;
     return std::tie(run.algorithm, m.parameters, m.width, m.height, m.ticks, m.seed, run.name);
 }
 
 }  // namespace
+
+bool IsNonFiniteText(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "inf" || lower == "infinity" || lower.starts_with("nan");
+}
 
 std::vector<SwarmRecords> ReadSwarmRecords(const fs::path& dataFolder) {
     std::map<int, SwarmRecords> swarms;
@@ -51,14 +66,17 @@ std::vector<SwarmRecords> ReadSwarmRecords(const fs::path& dataFolder) {
             records.swarm = *number;
             for (const auto& line : ReadLines(entry.path())) {
                 const auto space = line.find(' ');
-                records.summary.push_back(line.substr(0, space));
-                records.meanReward.push_back(space == std::string::npos ? ""
-                                                                        : line.substr(space + 1));
+                records.summary.push_back(ValueText(line.substr(0, space), records.nonFinite));
+                records.meanReward.push_back(
+                    space == std::string::npos ? ""
+                                               : ValueText(line.substr(space + 1), records.nonFinite));
             }
         } else if (const auto rmsNumber = SwarmNumberOf(name, "RMS_")) {
             SwarmRecords& records = swarms[*rmsNumber];
             records.swarm = *rmsNumber;
-            records.rms = ReadLines(entry.path());
+            for (auto& line : ReadLines(entry.path())) {
+                records.rms.push_back(ValueText(std::move(line), records.nonFinite));
+            }
         }
     }
     std::vector<SwarmRecords> list;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Types.h"
@@ -16,6 +17,9 @@ struct SwarmRecords {
     std::vector<std::string> summary;     // SwarmData_<n>.txt, first field
     std::vector<std::string> meanReward;  // SwarmData_<n>.txt, second field
     std::vector<std::string> rms;         // RMS_<n>.txt; empty for the algorithms without it
+    // Values written as "nan", "inf" and the like (a diverging value table): kept as empty
+    // texts, missing values, and counted here.
+    int nonFinite = 0;
 };
 
 // A finished run found in a folder.
@@ -33,6 +37,10 @@ struct CollectedFolder {
 
 // The finished runs in the folders directly inside folder (a sweep's output folder).
 CollectedFolder CollectRuns(const std::filesystem::path& folder);
+
+// Whether a record's text is a value that is not finite, as the C library prints one:
+// "nan", "-nan", "inf", "-inf" (any case, "infinity" too).
+bool IsNonFiniteText(std::string_view text);
 
 // The records of one run's Program_Data.
 std::vector<SwarmRecords> ReadSwarmRecords(const std::filesystem::path& dataFolder);
