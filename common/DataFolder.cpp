@@ -7,37 +7,36 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <utility>
-#include <vector>
 
-#include "common/Descriptor.h"
 #include "common/OpenFileCache.h"
 
 namespace ecosim {
 namespace {
-
-// Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
-// forever, and a record is never worth a hung run.
-Descriptor OpenOnce(const std::string& path, int flags) {
-    return Descriptor(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
-}
-
-// Records live only in regular files: a device of a record's name would swallow the rows
-// (/dev/null) or, read back, never end (/dev/zero).
-bool IsRegular(const Descriptor& file) {
-    struct stat info {};
-    return file && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The number of bytes of text that did not reach the file.
 std::size_t WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;  // a full disk, a size limit, a device that takes nothing
+        if (written <= 0) break;  // a full disk, a size limit
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return text.size();
+}
+
+// A record is written only where its name leads inside the folder and nowhere else: a
+// regular file (a device of a record's name would swallow the rows, /dev/null, or, read
+// back, never end, /dev/zero) with no other hard link.
+bool IsOwnRegularFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -56,7 +55,15 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       mode_(other.mode_),
       arena_(std::move(other.arena_)),
       open_(std::move(other.open_)),
-      unwrittenBytes_(other.unwrittenBytes_) {}
+      folder_(std::move(other.folder_)),
+      prepared_(other.prepared_),
+      lock_(std::move(other.lock_)),
+      refused_(std::move(other.refused_)),
+      stale_(std::move(other.stale_)),
+      linkedFolder_(std::move(other.linkedFolder_)),
+      unwrittenBytes_(other.unwrittenBytes_),
+      incompleteFiles_(other.incompleteFiles_),
+      tooLargeReads_(other.tooLargeReads_) {}
 
 DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
     if (this != &other) {
@@ -65,7 +72,15 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         mode_ = other.mode_;
         arena_ = std::move(other.arena_);
         open_ = std::move(other.open_);
+        folder_ = std::move(other.folder_);
+        prepared_ = other.prepared_;
+        lock_ = std::move(other.lock_);
+        refused_ = std::move(other.refused_);
+        stale_ = std::move(other.stale_);
+        linkedFolder_ = std::move(other.linkedFolder_);
         unwrittenBytes_ = other.unwrittenBytes_;
+        incompleteFiles_ = other.incompleteFiles_;
+        tooLargeReads_ = other.tooLargeReads_;
     }
     return *this;
 }
@@ -74,8 +89,7 @@ DataFolder::~DataFolder() { Flush(); }
 
 void DataFolder::SetMode(RecordMode mode) {
     Flush();
-    arena_->Clear();
-    open_->CloseAll();
+    Forget();
     mode_ = mode;
 }
 
@@ -83,29 +97,83 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
     return path_ + "/" + std::string(fileName);
 }
 
-void DataFolder::Prepare() {
-    Flush();
+void DataFolder::Forget() {
     arena_->Clear();  // what this folder knew of its files no longer holds
     open_->CloseAll();
+}
+
+std::optional<std::string> DataFolder::Prepare() {
+    Flush();
+    Forget();
+    refused_.clear();
+    stale_.clear();
+    linkedFolder_.reset();
+    unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = 0;
+    prepared_ = true;
+
     struct stat info {};
-    if (lstat(path_.c_str(), &info) != 0) {
-        mkdir(path_.c_str(), 0777);  // a new folder holds nothing to delete
-        return;
+    const bool existed = lstat(path_.c_str(), &info) == 0;
+    if (!existed && errno == ENOENT) {
+        mkdir(path_.c_str(), 0777);
+    } else if (existed && S_ISLNK(info.st_mode)) {
+        // Users keep their records on another disk so.
+        if (char* real = realpath(path_.c_str(), nullptr)) {
+            linkedFolder_ = real;
+            std::free(real);
+        }
     }
-    DIR* dir = opendir(path_.c_str());
-    if (dir == nullptr) return;  // a regular file of that name, or no right to read it
+    Descriptor folder(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {  // a regular file of that name, or no right to enter it: nothing is written
+        folder_.Reset();
+        lock_.reset();
+        return std::nullopt;
+    }
+    if (!lock_ || !lock_->Guards(folder.Get())) {
+        lock_.reset();
+        FolderLock::Attempt attempt = FolderLock::Take(folder.Get());
+        if (attempt.heldBy) {
+            folder_.Reset();
+            return "Another run is writing its records into '" + path_ + "' (" + *attempt.heldBy +
+                   "). Wait for it to end, or give this run a data folder of its own.";
+        }
+        lock_ = std::move(attempt.lock);
+    }
+    folder_ = std::move(folder);
+    if (!existed) return std::nullopt;  // a new folder holds nothing to delete
+
     std::vector<std::string> doomed;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.ends_with(".txt") || name.find(".m") != std::string_view::npos) continue;
-        const std::string path = PathOf(name);
-        struct stat file {};
-        if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) continue;
-        doomed.push_back(path);
-        if ((file.st_mode & S_IWUSR) == 0) chmod(path.c_str(), file.st_mode | S_IWUSR);
+    if (DIR* listing = fdopendir(fcntl(folder_.Get(), F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name.ends_with(".txt") && name.find(".m") == std::string_view::npos) {
+                doomed.emplace_back(name);
+            }
+        }
+        closedir(listing);
     }
-    closedir(dir);
-    for (const auto& path : doomed) unlink(path.c_str());
+    std::sort(doomed.begin(), doomed.end());
+    for (const std::string& name : doomed) {
+        struct stat file {};
+        if (fstatat(folder_.Get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(file.st_mode) && !S_ISLNK(file.st_mode)) continue;
+        if (unlinkat(folder_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+            stale_.push_back(name);
+            Refuse(name);
+        }
+    }
+    return std::nullopt;
+}
+
+void DataFolder::Release() {
+    Flush();
+    Forget();
+    lock_.reset();
+    folder_.Reset();
+    prepared_ = false;
+}
+
+void DataFolder::Refuse(std::string_view fileName) {
+    if (refused_.emplace(fileName).second) ++incompleteFiles_;
 }
 
 void DataFolder::Append(std::string_view fileName, std::string_view text) {
@@ -121,6 +189,11 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) {
 }
 
 void DataFolder::Waited(std::string_view fileName, std::size_t before) {
+    if (Refused(fileName)) {
+        unwrittenBytes_ += static_cast<long long>(arena_->Tail().size() - before);
+        arena_->TakeBack(before);
+        return;
+    }
     arena_->Add(fileName, before);
     if (arena_->OverBudget()) {
         Flush();
@@ -130,105 +203,208 @@ void DataFolder::Waited(std::string_view fileName, std::size_t before) {
 }
 
 std::optional<std::string> DataFolder::Read(std::string_view fileName) {
+    return ReadAtMost(fileName, SIZE_MAX).text;
+}
+
+DataFolder::BoundedRead DataFolder::ReadAtMost(std::string_view fileName, std::size_t limit) {
+    BoundedRead read;
     switch (mode_) {
-        case RecordMode::Off: return std::nullopt;
-        case RecordMode::Direct: return ReadFromDisk(fileName);
-        case RecordMode::Buffered: break;
+        case RecordMode::Off: return read;
+        case RecordMode::Direct: read = ReadFromDisk(fileName, limit); break;
+        case RecordMode::Buffered: {
+            RecordArena::File* file = arena_->Find(fileName);
+            if (file == nullptr) {
+                read = ReadFromDisk(fileName, limit);
+            } else if (file->knownEmpty && EmptyOnDisk(fileName)) {
+                // Trusted only while the disk agrees: someone else may have written into it.
+                if (file->size > limit) {
+                    read.tooLarge = true;
+                } else {
+                    read.text = arena_->BytesOf(*file);
+                }
+            } else {
+                if (file->size > 0) WriteOut(fileName, arena_->BytesOf(*file), *file);
+                arena_->Drop(*file);
+                arena_->Erase(fileName);
+                read = ReadFromDisk(fileName, limit);
+            }
+            break;
+        }
     }
-    RecordArena::File* file = arena_->Find(fileName);
-    if (file == nullptr) return ReadFromDisk(fileName);
-    // Trusted only while the disk agrees: someone else may have written into the file.
-    if (file->knownEmpty && EmptyOnDisk(fileName)) return arena_->BytesOf(*file);
-    if (file->size > 0) WriteOut(fileName, arena_->BytesOf(*file));
-    arena_->Drop(*file);
-    arena_->Erase(fileName);
-    return ReadFromDisk(fileName);
+    tooLargeReads_ += read.tooLarge;
+    return read;
 }
 
 void DataFolder::Truncate(std::string_view fileName) {
     switch (mode_) {
         case RecordMode::Off: return;
-        case RecordMode::Direct: TruncateOnDisk(fileName); return;
+        case RecordMode::Direct:
+            if (!Refused(fileName) && !TruncateOnDisk(fileName)) Refuse(fileName);
+            return;
         case RecordMode::Buffered: break;
     }
+    if (Refused(fileName)) return;
     RecordArena::File& file = arena_->Of(fileName);
     arena_->Drop(file);
     if (file.knownEmpty && EmptyOnDisk(fileName)) return;
     // Known empty only when it could be written: the appends to come may then wait in
     // memory and be read from there, as they would have been read from the disk.
     file.knownEmpty = TruncateOnDisk(fileName) && EmptyOnDisk(fileName);
+    // A file that keeps what it held would mix it with the rows to come.
+    if (!file.knownEmpty) {
+        arena_->Erase(fileName);
+        Refuse(fileName);
+    }
 }
 
 void DataFolder::Flush() {
     if (!arena_) return;  // moved from
-    arena_->TakeWaiting(
-        [&](std::string_view name, std::string_view bytes) { WriteOut(name, bytes); });
+    arena_->TakeWaiting([&](std::string_view name, std::string_view bytes,
+                            const RecordArena::File& file) { WriteOut(name, bytes, file); });
 }
 
-int DataFolder::OpenFile(const std::string& path, int flags) {
-    Descriptor file = OpenOnce(path, flags);
+int DataFolder::Folder(Descriptor& scratch) const {
+    if (prepared_) return folder_ ? folder_.Get() : -1;
+    scratch.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return scratch.Get();
+}
+
+Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags) {
+    if (!IsPlainName(fileName)) return Descriptor();
+    Descriptor scratch;
+    const int folder = Folder(scratch);
+    if (folder < 0) return Descriptor();
+    const std::string name(fileName);
+    // Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
+    // forever, and a record is never worth a hung run.
+    flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    Descriptor file(openat(folder, name.c_str(), flags, 0666));
     if (!file && (errno == EMFILE || errno == ENFILE) && !open_->Empty()) {
         open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
-        return OpenOnce(path, flags).Release();
+        file.Reset(openat(folder, name.c_str(), flags, 0666));
     }
-    return file.Release();
+    struct stat info {};
+    if (!file || fstat(file.Get(), &info) != 0 || !IsOwnRegularFile(info)) return Descriptor();
+    return file;
+}
+
+void DataFolder::LoseBytes(std::string_view fileName, int fd, off_t sizeBefore, std::size_t kept,
+                           std::size_t lost) {
+    // Cut back, the file ends with its last whole record; the bytes after it are lost.
+    [[maybe_unused]] const int cut = ftruncate(fd, sizeBefore + static_cast<off_t>(kept));
+    unwrittenBytes_ += static_cast<long long>(lost);
+    Refuse(fileName);
 }
 
 void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) {
-    // The straightforward form: opened, every line written and flushed on its own, closed.
-    const Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT));
-    if (!IsRegular(file)) {
+    if (Refused(fileName)) {
         unwrittenBytes_ += static_cast<long long>(text.size());
         return;
     }
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text.substr(0, end)));
-        text.remove_prefix(end);
+    // The straightforward form: opened, every line written and flushed on its own, closed.
+    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT);
+    struct stat info {};
+    if (!file || fstat(file.Get(), &info) != 0) {
+        unwrittenBytes_ += static_cast<long long>(text.size());
+        Refuse(fileName);
+        return;
     }
-}
-
-void DataFolder::WriteOut(std::string_view fileName, std::string_view text) {
-    if (const int kept = open_->Find(fileName); kept >= 0) {
-        struct stat info {};
-        // A file deleted behind the folder's back is made anew, as the direct form would.
-        if (fstat(kept, &info) == 0 && info.st_nlink > 0) {
-            unwrittenBytes_ += static_cast<long long>(WriteAll(kept, text));
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+        if (WriteAll(file.Get(), rest.substr(0, end)) > 0) {
+            LoseBytes(fileName, file.Get(), info.st_size, 0, text.size());
             return;
         }
-        open_->Forget(fileName);
+        rest.remove_prefix(end);
     }
-    Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_APPEND | O_CREAT));
-    if (!IsRegular(file)) {
+}
+
+void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
+                          const RecordArena::File& file) {
+    if (Refused(fileName)) {
         unwrittenBytes_ += static_cast<long long>(text.size());
         return;
     }
-    unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text));
-    open_->Keep(fileName, std::move(file));
+    struct stat info {};
+    int fd = open_->Find(fileName);
+    if (fd >= 0) {
+        // Written on only while the name still leads to it: a file deleted or moved away
+        // behind the folder's back is made anew, as the direct form would make it, and a
+        // link put in its place is refused.
+        struct stat named {};
+        Descriptor scratch;
+        const int folder = Folder(scratch);
+        const std::string name(fileName);
+        const bool same = fstat(fd, &info) == 0 && IsOwnRegularFile(info) && folder >= 0 &&
+                          fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          named.st_dev == info.st_dev && named.st_ino == info.st_ino;
+        if (!same) {
+            open_->Forget(fileName);
+            fd = -1;
+        }
+    }
+    Descriptor opened;
+    if (fd < 0) {
+        opened = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT);
+        if (!opened || fstat(opened.Get(), &info) != 0) {
+            unwrittenBytes_ += static_cast<long long>(text.size());
+            Refuse(fileName);
+            return;
+        }
+        fd = opened.Get();
+    }
+    const std::size_t left = WriteAll(fd, text);
+    if (left > 0) {
+        const std::size_t kept = arena_->WholeRecords(file, text.size() - left);
+        LoseBytes(fileName, fd, info.st_size, kept, text.size() - kept);
+        open_->Forget(fileName);
+        return;
+    }
+    if (opened) open_->Keep(fileName, std::move(opened));
 }
 
-std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) {
-    const Descriptor file(OpenFile(PathOf(fileName), O_RDONLY));
-    if (!IsRegular(file)) return std::nullopt;
+DataFolder::BoundedRead DataFolder::ReadFromDisk(std::string_view fileName, std::size_t limit) {
+    BoundedRead result;
+    if (Refused(fileName)) return result;
+    const Descriptor file = OpenRecord(fileName, O_RDONLY);
+    struct stat info {};
+    if (!file || fstat(file.Get(), &info) != 0) return result;
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        result.tooLarge = true;
+        return result;
+    }
     std::string content;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+        // Never more than one byte past the limit, whatever the file grows to meanwhile.
+        const std::size_t room = limit - content.size();
+        const std::size_t ask = room >= sizeof buffer ? sizeof buffer : room + 1;
+        const ssize_t got = read(file.Get(), buffer, ask);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return content;
+        if (got < 0) return result;
+        if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
+        if (content.size() > limit) {
+            result.tooLarge = true;
+            return result;
+        }
     }
+    result.text = std::move(content);
+    return result;
 }
 
 bool DataFolder::TruncateOnDisk(std::string_view fileName) {
-    return static_cast<bool>(Descriptor(OpenFile(PathOf(fileName), O_WRONLY | O_CREAT | O_TRUNC)));
+    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_CREAT);
+    return file && ftruncate(file.Get(), 0) == 0;
 }
 
 bool DataFolder::EmptyOnDisk(std::string_view fileName) const {
+    Descriptor scratch;
+    const int folder = Folder(scratch);
     struct stat info {};
-    return stat(PathOf(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_size == 0;
+    return folder >= 0 && IsPlainName(fileName) &&
+           fstatat(folder, std::string(fileName).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           IsOwnRegularFile(info) && info.st_size == 0;
 }
 
 }  // namespace ecosim

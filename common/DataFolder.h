@@ -5,7 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
+#include <vector>
 
+#include "common/Descriptor.h"
+#include "common/FolderLock.h"
 #include "common/RecordArena.h"
 #include "common/RecordNames.h"
 
@@ -27,8 +32,15 @@ enum class RecordMode {
 
 // The folder "Program_Data" inside a working directory, where swarm leaders keep their
 // run records. Every file operation here fails silently: a record that cannot be written
-// is skipped and the run goes on. The bytes that could not be written are counted, so a
-// shell may tell its user that the records are incomplete.
+// is skipped and the run goes on. What could not be written is counted, so a shell may tell
+// its user that the records are incomplete.
+//
+// Nothing outside the folder is ever written, emptied or deleted: files are opened relative
+// to the folder, and a record whose name leads elsewhere (a symbolic link, or a file with
+// other hard links) is never written. Program_Data itself may be a link to a folder. A
+// record file is always a beginning of what the run appended to it, whole records only: a
+// write that fails part way is cut back to its last whole record (a line, or an ethogram
+// block), and a file that lost bytes takes nothing more until the next Prepare.
 //
 // The waiting bytes of the buffered form are part of the folder's content, only not yet on
 // disk: whatever may write them out (an append, a read, a flush) changes the folder.
@@ -62,17 +74,24 @@ public:
     const std::string& Path() const { return path_; }
     std::string PathOf(std::string_view fileName) const;
 
-    // At every Start: creates the folder when nothing of that name exists; otherwise deletes
-    // its regular files whose names end in ".txt" and do not contain ".m", clearing a
-    // read-only mode first. Symbolic links, folders and other files are left alone.
-    void Prepare();
+    // At every Start: creates the folder when nothing of that name exists and takes its
+    // lock (FolderLock), held until Release or the folder's end; then deletes the entries
+    // whose names end in ".txt" and do not contain ".m": regular files and symbolic links
+    // (the link, never what it leads to). Folders and other files are left alone. A record
+    // file that cannot be deleted is a stale file: left as it was, and never appended to.
+    // Returns a sentence for the user, and touches nothing, when another process holds the
+    // folder's lock.
+    std::optional<std::string> Prepare();
+    // At the run's end (a Stop): writes out what waits and lets go of the folder and its
+    // lock. What was counted stays until the next Prepare.
+    void Release();
 
-    // Appends text to the file, creating it when missing.
+    // Appends text, one whole record, to the file, creating it when missing.
     void Append(std::string_view fileName, std::string_view text);
 
-    // Appends what format(std::string& out) appends to out: buffered, straight among the
-    // waiting bytes, so a record written at every tick costs no string of its own; with
-    // records off, format is not called. format must only append to out.
+    // Appends what format(std::string& out) appends to out, one whole record: buffered,
+    // straight among the waiting bytes, so a record written at every tick costs no string
+    // of its own; with records off, format is not called. format must only append to out.
     template <class Format>
     void AppendFormatted(std::string_view fileName, Format&& format) {
         if (mode_ == RecordMode::Off) return;
@@ -91,6 +110,13 @@ public:
     // The whole content of the file, or nothing when it cannot be read. Writes out the
     // file's waiting bytes first, unless the folder knows it holds nothing else.
     std::optional<std::string> Read(std::string_view fileName);
+    struct BoundedRead {
+        std::optional<std::string> text;  // nothing when the file cannot be read or is too large
+        bool tooLarge = false;            // it holds more than the limit: read no further
+    };
+    // As Read, for a file that may have been made huge by someone else: never more than
+    // limit bytes (and a buffer) are read or held.
+    BoundedRead ReadAtMost(std::string_view fileName, std::size_t limit);
 
     // Leaves the file existing and empty (creates it when missing).
     void Truncate(std::string_view fileName);
@@ -98,10 +124,20 @@ public:
     // Writes every waiting append to its file. Does nothing in the direct form.
     void Flush();
 
-    // Bytes of appends that did not reach the disk since this folder was made: no folder,
-    // no permission, a full disk, a file size limit, or a name held by something that is
-    // not a regular file. Bytes still waiting in memory are not counted until written.
+    // Bytes of appends that did not reach the disk (or were cut back from it) since the last
+    // Prepare: no folder, no permission, a full disk, a file size limit, a name held by a
+    // link, a folder or a device, a stale file. Bytes still waiting are not counted until
+    // written.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
+    // Record files that lost bytes since the last Prepare, stale ones included.
+    long long IncompleteFiles() const { return incompleteFiles_; }
+    // The stale files of the last Prepare, by name: left as they were, never appended to.
+    const std::vector<std::string>& StaleFiles() const { return stale_; }
+    // Reads refused since the last Prepare because the file held more than their limit.
+    long long TooLargeReads() const { return tooLargeReads_; }
+    // When Program_Data was a symbolic link at the last Prepare: the folder it led to,
+    // where the records go.
+    const std::optional<std::string>& LinkedFolder() const { return linkedFolder_; }
 
 private:
     // The buffered form's book-keeping after an append: the arena's bytes from before on
@@ -110,22 +146,54 @@ private:
 
     // The direct form's append: opened, written line by line, closed.
     void AppendToDisk(std::string_view fileName, std::string_view text);
-    // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
-    void WriteOut(std::string_view fileName, std::string_view text);
-    // Opens a file of the folder (a descriptor, or -1); when the process is out of
-    // descriptors, the folder gives back the ones it keeps and tries once more.
-    int OpenFile(const std::string& path, int flags);
-    std::optional<std::string> ReadFromDisk(std::string_view fileName);
-    // Whether the file could be opened for writing (and so was emptied).
+    // The buffered form's write of a file's waiting bytes, through a descriptor kept open;
+    // file tells where its records end.
+    void WriteOut(std::string_view fileName, std::string_view text, const RecordArena::File& file);
+    // The folder's descriptor: after a Prepare the one it opened, if any; before, the
+    // folder opened now into scratch; -1 when there is no folder, or another run holds it.
+    int Folder(Descriptor& scratch) const;
+    // Opens a record of the folder for writing or reading: a regular file with one link,
+    // named without a '/', never through a symbolic link; an invalid descriptor otherwise.
+    // When the process is out of descriptors, the folder gives back the ones it keeps and
+    // tries once more.
+    Descriptor OpenRecord(std::string_view fileName, int flags);
+    BoundedRead ReadFromDisk(std::string_view fileName, std::size_t limit);
+    // Whether the file could be opened for writing and was emptied.
     bool TruncateOnDisk(std::string_view fileName);
     // Whether the file is on disk, regular and empty, as a truncation left it.
     bool EmptyOnDisk(std::string_view fileName) const;
+    // Cuts the file back to its whole records after a failed write, and refuses it from
+    // now on; `kept` bytes of the `lost` + `kept` reached the disk and stay.
+    void LoseBytes(std::string_view fileName, int fd, off_t sizeBefore, std::size_t kept,
+                   std::size_t lost);
+    // Whether the file takes nothing more: a stale file, or one that lost bytes.
+    bool Refused(std::string_view fileName) const {
+        return !refused_.empty() && refused_.find(fileName) != refused_.end();
+    }
+    void Refuse(std::string_view fileName);
+    void Forget();
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
 
     std::string path_;
     RecordMode mode_;
     std::unique_ptr<RecordArena> arena_;
     std::unique_ptr<OpenFileCache> open_;
+    Descriptor folder_;
+    // Since a Prepare, until Release: records go only where that Prepare found the folder.
+    bool prepared_ = false;
+    std::unique_ptr<FolderLock> lock_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> refused_;
+    std::vector<std::string> stale_;
+    std::optional<std::string> linkedFolder_;
     long long unwrittenBytes_ = 0;
+    long long incompleteFiles_ = 0;
+    long long tooLargeReads_ = 0;
 };
 
 }  // namespace ecosim

@@ -1,6 +1,7 @@
 #include "common/RecordArena.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/RecordNames.h"
 
@@ -15,6 +16,7 @@ void RecordArena::Add(std::string_view name, std::size_t before) {
     }
     waiting_ += arena_.size() - before;
     Link(file, before);
+    recordEnds_.push_back(arena_.size());
 }
 
 void RecordArena::Link(File& file, std::size_t offset) {
@@ -73,6 +75,27 @@ std::string RecordArena::BytesOf(const File& file) const {
     return bytes;
 }
 
+std::size_t RecordArena::WholeRecords(const File& file, std::size_t length) const {
+    std::size_t whole = 0;
+    std::size_t at = 0;  // where the piece begins among the file's bytes
+    for (std::uint32_t p = file.first; p != kNoPiece; p = pieces_[p].next) {
+        const Piece& piece = pieces_[p];
+        if (at + piece.size <= length) {
+            whole = at + piece.size;
+            at += piece.size;
+            continue;
+        }
+        // The last record that ends inside the piece, at most length - at into it.
+        const auto last = std::upper_bound(recordEnds_.begin(), recordEnds_.end(),
+                                           piece.offset + (length - at));
+        if (last != recordEnds_.begin() && *std::prev(last) > piece.offset) {
+            whole = at + (*std::prev(last) - piece.offset);
+        }
+        break;
+    }
+    return whole;
+}
+
 void RecordArena::Drop(File& file) {
     if (file.size == 0) return;
     waiting_ -= file.size;
@@ -94,10 +117,19 @@ void RecordArena::Compact() {
     std::string fresh;
     fresh.reserve(arena_.capacity());
     std::vector<Piece> freshPieces;
+    std::vector<std::size_t> freshEnds;
     auto move = [&](File& file) {
         if (file.size == 0) return;
         const std::size_t offset = fresh.size();
-        AppendBytesOf(file, fresh);
+        for (std::uint32_t p = file.first; p != kNoPiece; p = pieces_[p].next) {
+            const Piece& piece = pieces_[p];
+            const std::size_t shift = fresh.size();
+            auto end = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), piece.offset);
+            for (; end != recordEnds_.end() && *end <= piece.offset + piece.size; ++end) {
+                freshEnds.push_back(shift + (*end - piece.offset));
+            }
+            fresh.append(arena_, piece.offset, piece.size);
+        }
         file.first = file.last = static_cast<std::uint32_t>(freshPieces.size());
         freshPieces.push_back({offset, file.size, kNoPiece});
     };
@@ -105,17 +137,19 @@ void RecordArena::Compact() {
     for (auto& [name, file] : others_) move(file);
     arena_.swap(fresh);
     pieces_.swap(freshPieces);
+    recordEnds_.swap(freshEnds);
 }
 
 void RecordArena::TakeWaiting(
-    const std::function<void(std::string_view name, std::string_view bytes)>& write) {
+    const std::function<void(std::string_view name, std::string_view bytes, const File& file)>&
+        write) {
     if (waiting_ > 0) {
         auto writeOne = [&](std::string_view name, const File& file) {
             if (file.first == file.last) {
                 const Piece& piece = pieces_[file.first];
-                write(name, std::string_view(arena_).substr(piece.offset, piece.size));
+                write(name, std::string_view(arena_).substr(piece.offset, piece.size), file);
             } else {
-                write(name, BytesOf(file));
+                write(name, BytesOf(file), file);
             }
         };
         records_.ForEach([&](std::uint64_t code, const File& file) {
@@ -133,6 +167,7 @@ void RecordArena::TakeWaiting(
     }
     arena_.clear();
     pieces_.clear();
+    recordEnds_.clear();
     waiting_ = 0;
     filesWaiting_ = 0;
 }

@@ -33,8 +33,11 @@ public:
 
     // Where appends are written; the bytes from `before` on are then given to a file by Add.
     std::string& Tail() { return arena_; }
-    // Gives the file the arena's bytes from before to its end.
+    // Gives the file the arena's bytes from before to its end: one whole record (a line, or
+    // a block of ethogram rows), which a failed write cuts back to but never into.
     void Add(std::string_view name, std::size_t before);
+    // Takes back the arena's bytes from before on, never given to a file.
+    void TakeBack(std::size_t before) { arena_.resize(before); }
 
     // The file's entry, or nothing; Of makes one when missing.
     File* Find(std::string_view name);
@@ -45,6 +48,9 @@ public:
 
     // The file's waiting bytes, in order.
     std::string BytesOf(const File& file) const;
+    // The length of the longest beginning of the file's waiting bytes, at most length long,
+    // that ends where a record ends.
+    std::size_t WholeRecords(const File& file, std::size_t length) const;
     // Forgets the file's waiting bytes; their room in the arena is taken back later.
     void Drop(File& file);
 
@@ -55,10 +61,11 @@ public:
     // since (a file read back and emptied at every episode end leaves them behind).
     void CompactWhenSparse();
 
-    // Calls write(name, bytes) for every file with waiting bytes, in no particular order,
-    // and forgets those files (a long run would otherwise keep an entry for every file it
-    // ever wrote); then starts the arena afresh, keeping its room.
-    void TakeWaiting(const std::function<void(std::string_view name, std::string_view bytes)>& write);
+    // Calls write(name, bytes, file) for every file with waiting bytes, in no particular
+    // order, and forgets those files (a long run would otherwise keep an entry for every file
+    // it ever wrote); then starts the arena afresh, keeping its room.
+    void TakeWaiting(const std::function<void(std::string_view name, std::string_view bytes,
+                                              const File& file)>& write);
 
     // Bytes that may wait in memory: kBufferPerFile for each file with waiting bytes, within
     // kMinBudget and kMaxBudget.
@@ -79,6 +86,9 @@ private:
 
     std::string arena_;
     std::vector<Piece> pieces_;
+    // Where each record added ends in the arena, in the order they were added, and so
+    // ascending; a piece always ends where one of its records does.
+    std::vector<std::size_t> recordEnds_;
 
     // The record files of swarms ("Ethogram_12.txt" and the like) are looked up by kind and
     // number, at every tick of every leader: an integer key holds no string to compare, and

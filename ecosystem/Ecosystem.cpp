@@ -85,6 +85,8 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
                " pixels in reasonable time: their spacing leaves too little room. Use a world "
                "of at least 420 x 522 pixels.";
     }
+    // The data folder first: a folder another run writes into refuses the Start.
+    if (auto problem = world_.dataFolder.Prepare()) return problem;
     controllerKind = settings.controllerKind;
     parameters = settings.parameters;
 
@@ -98,7 +100,6 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     lamps.sunny = clLime;
     seed = startSeed;
     world_.random.Seed(seed);
-    world_.dataFolder.Prepare();
     for (int row = 0; row < scale; ++row) {
         for (int column = 0; column < scale; ++column) {
             const Tile tile{{column * settings.width, row * settings.height}, settings.width,
@@ -120,7 +121,10 @@ void Ecosystem::ResetEpisodeCountdown() {
     episodeLength = world_.random.RandomInt() % 10 + 10;
 }
 
-void Ecosystem::Teardown() { world_.Clear(); }
+void Ecosystem::Teardown() {
+    world_.Clear();
+    world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
+}
 
 void Ecosystem::PlaceTowers(const Tile& tile) {
     DrawTowerPlaces(world_.random, tile.width, tile.height, /*budget=*/-1, [&](int x, int y) {

@@ -130,13 +130,19 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
 
 }  // namespace
 
-void EthogramTable::Load(DataFolder& folder, int ethogramNumber) {
+void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes) {
     const RecordFileName fileName = EthogramRecordName(ethogramNumber);
-    if (std::optional<std::string> content = folder.Read(fileName)) {
-        EthogramText text(std::move(*content));
+    DataFolder::BoundedRead read = folder.ReadAtMost(fileName, maxBytes);
+    if (read.tooLarge) {
+        raw_.Reset(EthogramText());
+        rawRows_.reset();
+        tooLarge_ = true;
+    } else if (read.text) {
+        EthogramText text(std::move(*read.text));
         if (text.RowCount() > 0) {
             raw_.Reset(std::move(text));
             rawRows_.reset();
+            tooLarge_ = false;
         }
     }
     folder.Truncate(fileName);
@@ -163,12 +169,13 @@ const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
 }
 
 std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethogramNumber,
-                                                   bool straightforward) {
+                                                   bool straightforward, std::size_t maxBytes) {
     intervalBounds_.Reset({});
     intervals_.Reset({});
     rows_.reset();
-    Load(folder, ethogramNumber);
+    Load(folder, ethogramNumber, maxBytes);
     evaluated_ = raw_;
+    if (tooLarge_) return std::nullopt;
     return straightforward ? MeasureStraightforward() : Measure();
 }
 

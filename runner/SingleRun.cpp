@@ -12,6 +12,7 @@
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/Trace.h"
 #include "runner/ProgressBar.h"
+#include "runner/RecordsReport.h"
 #include "runner/StopSignals.h"
 #include "world/RLObject.h"
 
@@ -63,6 +64,7 @@ int RunSingle(const RunOptions& options) {
     }
     if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
         std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
                   << "'; no records are kept\n";
@@ -90,13 +92,7 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
-    const bool recordsLost = records.UnwrittenBytes() > 0;
-    if (recordsLost) {
-        std::cerr << "ecosim-run: " << records.UnwrittenBytes() << " bytes of records could not "
-                  << "be written into '" << records.Path() << "' (no folder, no permission, a "
-                  << "full disk, a file size limit, or a record's name taken by a folder or "
-                  << "device); the records there are incomplete\n";
-    }
+    const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
     bool traceLost = false;
     if (trace.is_open()) {
         trace.flush();

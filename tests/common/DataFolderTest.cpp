@@ -34,11 +34,14 @@ TEST(DataFolderTest, RecordFileNamesCarryTheSwarmNumber) {
 TEST(DataFolderTest, PrepareCreatesAMissingFolderAndTouchesNothingElse) {
     TempDir dir;
     WriteBytes(dir / "SwarmData_1.txt", "beside the folder\r\n");
-    DataFolder folder(dir.Str());
-    folder.Prepare();
-    ASSERT_TRUE(fs::is_directory(folder.Path()));
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
-    EXPECT_EQ(ReadBytes(dir / "SwarmData_1.txt"), "beside the folder\r\n");
+    {
+        DataFolder folder(dir.Str());
+        EXPECT_EQ(folder.Prepare(), std::nullopt);
+        ASSERT_TRUE(fs::is_directory(folder.Path()));
+        EXPECT_TRUE(test::FolderContents(folder.Path()).empty());
+        EXPECT_EQ(ReadBytes(dir / "SwarmData_1.txt"), "beside the folder\r\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "Program_Data")) << "the folder's lock goes with it";
 }
 
 TEST(DataFolderTest, PrepareDeletesTheRecordsOfTheLastRunOnly) {
@@ -52,22 +55,31 @@ TEST(DataFolderTest, PrepareDeletesTheRecordsOfTheLastRunOnly) {
     }
     fs::permissions(data / "Ethogram_1.txt", fs::perms::owner_read | fs::perms::group_read |
                                                  fs::perms::others_read);
+    // Links by the same rule as files: the link goes, never what it leads to.
     WriteBytes(outside / "target.txt", "outside\r\n");
+    fs::create_directory(outside / "folder");
+    WriteBytes(outside / "folder" / "RMS_1.txt", "outside\r\n");
     fs::create_symlink(outside / "target.txt", data / "x.txt");
+    fs::create_symlink(outside / "folder", data / "RMS_9.txt");
+    fs::create_symlink(outside / "nothing", data / "SwarmData_9.txt");
+    fs::create_symlink(outside / "target.txt", data / "kept.m.txt");
+    fs::create_hard_link(outside / "target.txt", data / "Ethogram_9.txt");
     fs::create_directory(data / "d.txt");
     WriteBytes(data / "d.txt" / "inner.txt", "inner\r\n");
 
     DataFolder(dir.Str()).Prepare();
 
-    for (const char* gone : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt"}) {
+    for (const char* gone : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt", "x.txt", "RMS_9.txt",
+                             "SwarmData_9.txt", "Ethogram_9.txt"}) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(data / gone))) << gone << " was kept";
     }
     for (const char* kept :
          {"notes.m.txt", "a.mat.txt", "data.csv", "Ethogram_2.txt.bak", "README", ".txt.m"}) {
         EXPECT_EQ(ReadBytes(data / kept), std::string(kept) + "\r\n") << kept;
     }
-    EXPECT_TRUE(fs::is_symlink(data / "x.txt"));
+    EXPECT_TRUE(fs::is_symlink(data / "kept.m.txt"));
     EXPECT_EQ(ReadBytes(outside / "target.txt"), "outside\r\n");
+    EXPECT_EQ(ReadBytes(outside / "folder" / "RMS_1.txt"), "outside\r\n");
     EXPECT_TRUE(fs::is_directory(data / "d.txt"));
     EXPECT_EQ(ReadBytes(data / "d.txt" / "inner.txt"), "inner\r\n");
 }
@@ -260,7 +272,7 @@ TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {
     folder.Prepare();
     folder.Append("RMS_1.txt", "0\r\n");
     folder.Flush();
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    EXPECT_TRUE(test::FolderContents(folder.Path()).empty());
 }
 
 }  // namespace
