@@ -142,6 +142,24 @@ TEST_P(RecordSafety, ASecondRunIntoTheSameFolderIsRefused) {
     EXPECT_EQ(Runner(Arguments("--ticks 50") + data.string()).status, 0);
 }
 
+// A job (one run of a sweep) into a run folder in use is not started, so that the running
+// one keeps its output files and its marker tells its own summary.
+TEST(RecordSafetyJobs, AJobIntoARunFolderInUseIsNotStarted) {
+    TempFolder work;
+    const fs::path folder = work.path() / "run";
+    const std::string job = std::string(ECOSIM_RUNNER) + " job " + folder.string() +
+                            " -- --algorithm e-greedy --seed 7 --ticks ";
+    const Outcome runs = Script(job + "100000000 & pid=$!; " + WaitForRecords(folder) + job +
+                                "50; echo second=$?; kill -TERM $pid; wait $pid");
+    EXPECT_NE(runs.output.find("second=1"), std::string::npos) << runs.output;
+    EXPECT_NE(runs.output.find("ecosim-run job: '" + folder.string() + "' is in use by another "
+                               "run (process "),
+              std::string::npos)
+        << runs.output;
+    EXPECT_NE(ReadText(folder / "run.err").find("stopped after "), std::string::npos)
+        << "the running job's output was emptied";
+}
+
 // A file system of 96 KiB, mounted in a mount namespace of its own, fills up part way: the
 // run goes on, says so, and every record file is a beginning of the healthy run's made of
 // whole records: lines, and for an ethogram whole blocks of rows.
