@@ -28,8 +28,9 @@ bool ReportRecordsAtEnd(const DataFolder& records, std::ostream& out) {
             << "a file size limit, or a record's name taken by a link, a folder or a device); "
             << "the records there are incomplete";
         if (endEarly > 0) {
-            out << " (" << endEarly << (endEarly == 1 ? " file ends" : " files end")
-                << " at its last whole record)";
+            out << " (" << endEarly
+                << (endEarly == 1 ? " file ends at its last whole record)"
+                                  : " files end at their last whole record)");
         }
         out << '\n';
     }
