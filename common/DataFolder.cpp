@@ -269,7 +269,7 @@ int DataFolder::Folder(Descriptor& scratch) const {
     return scratch.Get();
 }
 
-Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags) {
+Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct stat& info) {
     if (!IsPlainName(fileName)) return Descriptor();
     Descriptor scratch;
     const int folder = Folder(scratch);
@@ -283,16 +283,19 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags) {
         open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
         file.Reset(openat(folder, name.c_str(), flags, 0666));
     }
-    struct stat info {};
     if (!file || fstat(file.Get(), &info) != 0 || !IsOwnRegularFile(info)) return Descriptor();
     return file;
 }
 
-void DataFolder::LoseBytes(std::string_view fileName, int fd, off_t sizeBefore, std::size_t kept,
-                           std::size_t lost) {
+void DataFolder::LoseBytes(std::string_view fileName, int fd, std::size_t written,
+                           std::size_t kept, std::size_t textSize) {
     // Cut back, the file ends with its last whole record; the bytes after it are lost.
-    [[maybe_unused]] const int cut = ftruncate(fd, sizeBefore + static_cast<off_t>(kept));
-    unwrittenBytes_ += static_cast<long long>(lost);
+    struct stat info {};
+    if (fstat(fd, &info) == 0) {
+        const off_t end = info.st_size - static_cast<off_t>(written) + static_cast<off_t>(kept);
+        [[maybe_unused]] const int cut = ftruncate(fd, end);
+    }
+    unwrittenBytes_ += static_cast<long long>(textSize - kept);
     Refuse(fileName);
 }
 
@@ -302,17 +305,19 @@ void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) 
         return;
     }
     // The straightforward form: opened, every line written and flushed on its own, closed.
-    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT);
     struct stat info {};
-    if (!file || fstat(file.Get(), &info) != 0) {
+    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT, info);
+    if (!file) {
         unwrittenBytes_ += static_cast<long long>(text.size());
         Refuse(fileName);
         return;
     }
     for (std::string_view rest = text; !rest.empty();) {
         const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
-        if (WriteAll(file.Get(), rest.substr(0, end)) > 0) {
-            LoseBytes(fileName, file.Get(), info.st_size, 0, text.size());
+        const std::size_t left = WriteAll(file.Get(), rest.substr(0, end));
+        if (left > 0) {
+            // The record is one append: none of it stays.
+            LoseBytes(fileName, file.Get(), text.size() - rest.size() + end - left, 0, text.size());
             return;
         }
         rest.remove_prefix(end);
@@ -325,28 +330,27 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
         unwrittenBytes_ += static_cast<long long>(text.size());
         return;
     }
-    struct stat info {};
-    int fd = open_->Find(fileName);
-    if (fd >= 0) {
+    int fd = -1;
+    if (const OpenFileCache::Kept* kept = open_->Find(fileName)) {
         // Written on only while the name still leads to it: a file deleted or moved away
         // behind the folder's back is made anew, as the direct form would make it, and a
         // link put in its place is refused.
         struct stat named {};
         Descriptor scratch;
         const int folder = Folder(scratch);
-        const std::string name(fileName);
-        const bool same = fstat(fd, &info) == 0 && IsOwnRegularFile(info) && folder >= 0 &&
-                          fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          named.st_dev == info.st_dev && named.st_ino == info.st_ino;
-        if (!same) {
+        if (folder >= 0 &&
+            fstatat(folder, std::string(fileName).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IsOwnRegularFile(named) && named.st_dev == kept->device && named.st_ino == kept->inode) {
+            fd = kept->fd;
+        } else {
             open_->Forget(fileName);
-            fd = -1;
         }
     }
     Descriptor opened;
+    struct stat info {};
     if (fd < 0) {
-        opened = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT);
-        if (!opened || fstat(opened.Get(), &info) != 0) {
+        opened = OpenRecord(fileName, O_WRONLY | O_APPEND | O_CREAT, info);
+        if (!opened) {
             unwrittenBytes_ += static_cast<long long>(text.size());
             Refuse(fileName);
             return;
@@ -355,20 +359,20 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
     }
     const std::size_t left = WriteAll(fd, text);
     if (left > 0) {
-        const std::size_t kept = arena_->WholeRecords(file, text.size() - left);
-        LoseBytes(fileName, fd, info.st_size, kept, text.size() - kept);
+        const std::size_t written = text.size() - left;
+        LoseBytes(fileName, fd, written, arena_->WholeRecords(file, written), text.size());
         open_->Forget(fileName);
         return;
     }
-    if (opened) open_->Keep(fileName, std::move(opened));
+    if (opened) open_->Keep(fileName, std::move(opened), info);
 }
 
 DataFolder::BoundedRead DataFolder::ReadFromDisk(std::string_view fileName, std::size_t limit) {
     BoundedRead result;
     if (Refused(fileName)) return result;
-    const Descriptor file = OpenRecord(fileName, O_RDONLY);
     struct stat info {};
-    if (!file || fstat(file.Get(), &info) != 0) return result;
+    const Descriptor file = OpenRecord(fileName, O_RDONLY, info);
+    if (!file) return result;
     if (static_cast<unsigned long long>(info.st_size) > limit) {
         result.tooLarge = true;
         return result;
@@ -394,7 +398,8 @@ DataFolder::BoundedRead DataFolder::ReadFromDisk(std::string_view fileName, std:
 }
 
 bool DataFolder::TruncateOnDisk(std::string_view fileName) {
-    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_CREAT);
+    struct stat info {};
+    const Descriptor file = OpenRecord(fileName, O_WRONLY | O_CREAT, info);
     return file && ftruncate(file.Get(), 0) == 0;
 }
 

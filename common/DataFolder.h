@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unordered_set>
 #include <vector>
@@ -155,17 +156,18 @@ private:
     // Opens a record of the folder for writing or reading: a regular file with one link,
     // named without a '/', never through a symbolic link; an invalid descriptor otherwise.
     // When the process is out of descriptors, the folder gives back the ones it keeps and
-    // tries once more.
-    Descriptor OpenRecord(std::string_view fileName, int flags);
+    // tries once more. info receives the file's status.
+    Descriptor OpenRecord(std::string_view fileName, int flags, struct stat& info);
     BoundedRead ReadFromDisk(std::string_view fileName, std::size_t limit);
     // Whether the file could be opened for writing and was emptied.
     bool TruncateOnDisk(std::string_view fileName);
     // Whether the file is on disk, regular and empty, as a truncation left it.
     bool EmptyOnDisk(std::string_view fileName) const;
-    // Cuts the file back to its whole records after a failed write, and refuses it from
-    // now on; `kept` bytes of the `lost` + `kept` reached the disk and stay.
-    void LoseBytes(std::string_view fileName, int fd, off_t sizeBefore, std::size_t kept,
-                   std::size_t lost);
+    // After a write that failed part way, with `written` bytes of text on disk: cuts the
+    // file back to the end of its first `kept` bytes (its whole records) and refuses it
+    // from now on; the rest of text is lost.
+    void LoseBytes(std::string_view fileName, int fd, std::size_t written, std::size_t kept,
+                   std::size_t textSize);
     // Whether the file takes nothing more: a stale file, or one that lost bytes.
     bool Refused(std::string_view fileName) const {
         return !refused_.empty() && refused_.find(fileName) != refused_.end();

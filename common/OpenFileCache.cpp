@@ -18,26 +18,26 @@ std::size_t OpenFileAllowance() {
 
 OpenFileCache::OpenFileCache() : allowance_(OpenFileAllowance()) {}
 
-int OpenFileCache::Find(std::string_view name) const {
+const OpenFileCache::Kept* OpenFileCache::Find(std::string_view name) const {
     const auto at = open_.find(name);
-    return at == open_.end() ? -1 : at->second;
+    return at == open_.end() ? nullptr : &at->second;
 }
 
-void OpenFileCache::Keep(std::string_view name, Descriptor file) {
+void OpenFileCache::Keep(std::string_view name, Descriptor file, const struct stat& info) {
     if (open_.size() < allowance_ && open_.find(name) == open_.end()) {
-        open_.emplace(std::string(name), file.Release());
+        open_.emplace(std::string(name), Kept{file.Release(), info.st_dev, info.st_ino});
     }
 }
 
 void OpenFileCache::Forget(std::string_view name) {
     if (const auto at = open_.find(name); at != open_.end()) {
-        close(at->second);
+        close(at->second.fd);
         open_.erase(at);
     }
 }
 
 void OpenFileCache::CloseAll() {
-    for (const auto& [name, fd] : open_) close(fd);
+    for (const auto& [name, kept] : open_) close(kept.fd);
     open_.clear();
 }
 

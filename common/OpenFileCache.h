@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,10 +23,16 @@ public:
     OpenFileCache& operator=(const OpenFileCache&) = delete;
     ~OpenFileCache() { CloseAll(); }
 
-    // The descriptor kept for the file, or -1.
-    int Find(std::string_view name) const;
+    // A descriptor kept, with the file it was opened on.
+    struct Kept {
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // The descriptor kept for the file, or nothing.
+    const Kept* Find(std::string_view name) const;
     // Keeps the file's descriptor when there is room; otherwise it is closed with file.
-    void Keep(std::string_view name, Descriptor file);
+    void Keep(std::string_view name, Descriptor file, const struct stat& info);
     // Closes the file's descriptor, if one is kept.
     void Forget(std::string_view name);
     void CloseAll();
@@ -37,7 +45,7 @@ private:
             return std::hash<std::string_view>{}(name);
         }
     };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> open_;
+    std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> open_;
     std::size_t allowance_;
 };
 
