@@ -63,7 +63,9 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       linkedFolder_(std::move(other.linkedFolder_)),
       unwrittenBytes_(other.unwrittenBytes_),
       incompleteFiles_(other.incompleteFiles_),
-      tooLargeReads_(other.tooLargeReads_) {}
+      tooLargeReads_(other.tooLargeReads_),
+      bytesKept_(other.bytesKept_),
+      filesCreated_(other.filesCreated_) {}
 
 DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
     if (this != &other) {
@@ -81,6 +83,8 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         unwrittenBytes_ = other.unwrittenBytes_;
         incompleteFiles_ = other.incompleteFiles_;
         tooLargeReads_ = other.tooLargeReads_;
+        bytesKept_ = other.bytesKept_;
+        filesCreated_ = other.filesCreated_;
     }
     return *this;
 }
@@ -108,7 +112,7 @@ std::optional<std::string> DataFolder::Prepare() {
     refused_.clear();
     stale_.clear();
     linkedFolder_.reset();
-    unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = 0;
+    unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = bytesKept_ = filesCreated_ = 0;
     prepared_ = true;
 
     struct stat info {};
@@ -141,27 +145,40 @@ std::optional<std::string> DataFolder::Prepare() {
     folder_ = std::move(folder);
     if (!existed) return std::nullopt;  // a new folder holds nothing to delete
 
-    std::vector<std::string> doomed;
-    if (DIR* listing = fdopendir(fcntl(folder_.Get(), F_DUPFD_CLOEXEC, 0))) {
+    for (const std::string& name : Remove([](std::string_view name) {
+             return name.ends_with(".txt") && name.find(".m") == std::string_view::npos;
+         })) {
+        stale_.push_back(name);
+        Refuse(name);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> DataFolder::Remove(const std::function<bool(std::string_view)>& matches) {
+    std::vector<std::string> doomed, kept;
+    Descriptor scratch;
+    const int folder = Folder(scratch);
+    if (folder < 0) return kept;
+    if (DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0))) {
         while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name.ends_with(".txt") && name.find(".m") == std::string_view::npos) {
-                doomed.emplace_back(name);
-            }
+            if (matches(entry->d_name)) doomed.emplace_back(entry->d_name);
         }
         closedir(listing);
     }
     std::sort(doomed.begin(), doomed.end());
     for (const std::string& name : doomed) {
         struct stat file {};
-        if (fstatat(folder_.Get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (fstatat(folder, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(file.st_mode) && !S_ISLNK(file.st_mode)) continue;
-        if (unlinkat(folder_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) {
-            stale_.push_back(name);
-            Refuse(name);
-        }
+        if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) kept.push_back(name);
     }
-    return std::nullopt;
+    return kept;
+}
+
+void DataFolder::RemoveFiles(const std::function<bool(std::string_view name)>& matches) {
+    Flush();
+    for (const std::string& name : Remove(matches)) Refuse(name);
+    Forget();
 }
 
 void DataFolder::Release() {
@@ -278,10 +295,28 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
     // Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
     // forever, and a record is never worth a hung run.
     flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    Descriptor file(openat(folder, name.c_str(), flags, 0666));
-    if (!file && (errno == EMFILE || errno == ENFILE) && !open_->Empty()) {
-        open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
-        file.Reset(openat(folder, name.c_str(), flags, 0666));
+    auto open = [&](int how) {
+        Descriptor file(openat(folder, name.c_str(), how, 0666));
+        if (!file && (errno == EMFILE || errno == ENFILE) && !open_->Empty()) {
+            open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
+            file.Reset(openat(folder, name.c_str(), how, 0666));
+        }
+        return file;
+    };
+    Descriptor file;
+    if ((flags & O_CREAT) != 0) {
+        // A file that exists is opened as it stands; one that does not is made, and counted.
+        file = open(flags & ~O_CREAT);
+        if (!file && errno == ENOENT) {
+            file = open(flags | O_EXCL);
+            if (file) {
+                ++filesCreated_;
+            } else if (errno == EEXIST) {
+                file = open(flags & ~O_CREAT);  // made by someone else meanwhile
+            }
+        }
+    } else {
+        file = open(flags);
     }
     if (!file || fstat(file.Get(), &info) != 0 || !IsOwnRegularFile(info)) return Descriptor();
     return file;
@@ -296,6 +331,7 @@ void DataFolder::LoseBytes(std::string_view fileName, int fd, std::size_t writte
         [[maybe_unused]] const int cut = ftruncate(fd, end);
     }
     unwrittenBytes_ += static_cast<long long>(textSize - kept);
+    bytesKept_ += static_cast<long long>(kept);
     Refuse(fileName);
 }
 
@@ -322,6 +358,7 @@ void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) 
         }
         rest.remove_prefix(end);
     }
+    bytesKept_ += static_cast<long long>(text.size());
 }
 
 void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
@@ -364,6 +401,7 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
         open_->Forget(fileName);
         return;
     }
+    bytesKept_ += static_cast<long long>(text.size());
     if (opened) open_->Keep(fileName, std::move(opened), info);
 }
 
@@ -400,7 +438,9 @@ DataFolder::BoundedRead DataFolder::ReadFromDisk(std::string_view fileName, std:
 bool DataFolder::TruncateOnDisk(std::string_view fileName) {
     struct stat info {};
     const Descriptor file = OpenRecord(fileName, O_WRONLY | O_CREAT, info);
-    return file && ftruncate(file.Get(), 0) == 0;
+    if (!file || ftruncate(file.Get(), 0) != 0) return false;
+    bytesKept_ -= static_cast<long long>(info.st_size);
+    return true;
 }
 
 bool DataFolder::EmptyOnDisk(std::string_view fileName) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,10 @@ public:
     // lock. What was counted stays until the next Prepare.
     void Release();
 
+    // Deletes the entries of the folder whose names match: regular files and links (the
+    // link, never what it leads to).
+    void RemoveFiles(const std::function<bool(std::string_view name)>& matches);
+
     // Appends text, one whole record, to the file, creating it when missing.
     void Append(std::string_view fileName, std::string_view text);
 
@@ -134,6 +139,11 @@ public:
     long long IncompleteFiles() const { return incompleteFiles_; }
     // The stale files of the last Prepare, by name: left as they were, never appended to.
     const std::vector<std::string>& StaleFiles() const { return stale_; }
+    // What this folder's own writes left in its files since the last Prepare (or since it
+    // was made), so that a shell can show how large the records grow without scanning the
+    // folder: bytes written less bytes emptied by Truncate or cut back, and files it created.
+    long long BytesKept() const { return bytesKept_; }
+    long long FilesCreated() const { return filesCreated_; }
     // Reads refused since the last Prepare because the file held more than their limit.
     long long TooLargeReads() const { return tooLargeReads_; }
     // When Program_Data was a symbolic link at the last Prepare: the folder it led to,
@@ -174,6 +184,8 @@ private:
     }
     void Refuse(std::string_view fileName);
     void Forget();
+    // Deletes the matching regular files and links; returns the names that would not go.
+    std::vector<std::string> Remove(const std::function<bool(std::string_view)>& matches);
 
     struct NameHash {
         using is_transparent = void;
@@ -196,6 +208,8 @@ private:
     long long unwrittenBytes_ = 0;
     long long incompleteFiles_ = 0;
     long long tooLargeReads_ = 0;
+    long long bytesKept_ = 0;
+    long long filesCreated_ = 0;
 };
 
 }  // namespace ecosim

@@ -57,6 +57,7 @@ int RunSingle(const RunOptions& options) {
                                                       : RecordMode::Buffered;
     Ecosystem ecosystem(options.dataDir, recordMode);
     ecosystem.population = options.population;
+    ecosystem.GetWorld().keptRecords = options.records;
     ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     if (auto problem = ecosystem.Start(options.start)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
@@ -86,13 +87,19 @@ int RunSingle(const RunOptions& options) {
         progress.Update(tick);
         ticksRun = tick;
     }
-    ecosystem.GetWorld().dataFolder.Flush();
+    ecosystem.EndRun();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
     const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
+    const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
+    if (tableBytesLost > 0) {
+        std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
+                  << "written into '" << ecosystem.Tables().FolderPath()
+                  << "'; the tables there are incomplete\n";
+    }
     bool traceLost = false;
     if (trace.is_open()) {
         trace.flush();
@@ -107,7 +114,7 @@ int RunSingle(const RunOptions& options) {
                      ticksRun, options.ticks);
         return 130;
     }
-    return recordsLost || traceLost ? 1 : 0;
+    return recordsLost || tableBytesLost > 0 || traceLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {
@@ -116,7 +123,9 @@ int RunSingleCommand(int argc, char** argv) {
         (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
         return exit->status;
     }
-    return RunSingle(std::get<RunOptions>(parsed));
+    const RunOptions& options = std::get<RunOptions>(parsed);
+    for (const auto& warning : options.warnings) std::cerr << "ecosim-run: warning: " << warning << '\n';
+    return RunSingle(options);
 }
 
 }  // namespace ecosim

@@ -111,6 +111,9 @@ TEST_P(RecordFaultTest, IsSkippedCountedAndHarmsNothingElse) {
 
     EXPECT_EQ(folder.UnwrittenBytes(), static_cast<long long>(2 * kRow.size()));
     EXPECT_EQ(folder.IncompleteFiles(), 1);
+    // Only what landed is counted as kept.
+    EXPECT_EQ(folder.BytesKept(), 12);
+    EXPECT_EQ(folder.FilesCreated(), 1);
     EXPECT_EQ(fs::symlink_status(folder.PathOf(kBad)).type(), typeBefore);
     EXPECT_EQ(test::FolderContents(outside.Path()),
               (std::map<std::string, std::string>{{kDecoy, kDecoyBytes}}));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build with CPack in a scratch folder and checks its
-# contents and control fields.
+# contents and control fields, that lintian finds nothing to say, and that the installed
+# documents' links lead to installed files.
 # Usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
 set -euo pipefail
 build_dir=${1:?usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW}
@@ -21,9 +22,11 @@ packages=("$work"/ecosim_*.deb)
 deb=${packages[0]}
 
 dpkg-deb --contents "$deb" >"$work/contents"
-expected=(usr/bin/ecosim-run usr/share/man/man1/ecosim-run.1 usr/share/doc/ecosim/user-guide.md)
+expected=(usr/bin/ecosim-run usr/share/man/man1/ecosim-run.1.gz usr/share/doc/ecosim/user-guide.md
+  usr/share/doc/ecosim/experiments.md usr/share/doc/ecosim/copyright usr/share/doc/ecosim/changelog.gz)
 if ((with_window)); then
-  expected+=(usr/bin/ecosim usr/bin/ecosim-plot usr/share/man/man1/ecosim.1
+  expected+=(usr/bin/ecosim usr/bin/ecosim-plot usr/share/man/man1/ecosim.1.gz
+    usr/share/man/man1/ecosim-plot.1.gz
     usr/share/applications/ecosim.desktop usr/share/icons/hicolor/scalable/apps/ecosim.svg)
 fi
 for file in "${expected[@]}"; do
@@ -43,4 +46,24 @@ if ((with_window)); then
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
   done
 fi
-echo "debian-package: $(basename "$deb"): Depends: $depends"
+
+# Lintian, from Debian (scripts/install-deps.sh): no error and no warning.
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
+if grep -E '^[EW]: ' "$work/lintian.log" >&2; then fail "lintian reports errors or warnings"; fi
+
+# The installed documents: every relative link names a file that the package installs too,
+# and the changelog's version is the package's.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+docs=$root/usr/share/doc/ecosim
+for document in "$docs"/*.md; do
+  while read -r target; do
+    target=${target%%#*}
+    [[ -z $target || $target == *://* ]] && continue
+    [[ -e $docs/$target ]] || fail "$(basename "$document") links to $target, which is not installed"
+  done < <(grep -o '](\([^)]*\))' "$document" | sed 's/^](//; s/)$//')
+done
+[[ $(zcat "$docs/changelog.gz" | head -n 1) == "ecosim ($version) "* ]] ||
+  fail "the changelog does not start with version $version"
+echo "debian-package: $(basename "$deb"): Depends: $depends; lintian is silent"

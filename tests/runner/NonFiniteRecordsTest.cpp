@@ -1,7 +1,8 @@
 // Values that leave the range of a double: the softmax keeps its probabilities finite, and
-// what a diverging algorithm still writes ("nan", "inf") is collected as missing values.
+// what a diverging algorithm still writes ("nan", "inf") stays out of collect's statistics.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/runner/SweepTestKit.h"
@@ -26,8 +27,8 @@ TEST(NonFiniteRecords, ALargeBetaWritesNoNaN) {
 }
 
 // Tabular Sarsa with discount 1, lambda 1 and alpha 0.5 diverges: its summaries and RMS
-// values become nan and inf. The tables leave them empty and the report counts them.
-TEST(NonFiniteRecords, CollectTablesThemAsMissingAndCountsThem) {
+// values become nan and inf. The statistics leave them out and the report counts them.
+TEST(NonFiniteRecords, CollectLeavesThemOutOfTheStatisticsAndCountsThem) {
     TempFolder work;
     const fs::path run = work.path() / "diverging";
     ASSERT_EQ(Runner("job " + run.string() + " -- -a tabular-sarsa -s 3 -t 3000 " +
@@ -40,11 +41,10 @@ TEST(NonFiniteRecords, CollectTablesThemAsMissingAndCountsThem) {
 
     const Outcome collect = Runner("collect " + work.path().string());
     ASSERT_EQ(collect.status, 0) << collect.output;
-    EXPECT_NE(collect.output.find(" record values were not finite (nan or inf: a diverging "
-                                  "value table); they are missing values in the tables"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(collect.output,
+                                  std::regex("collect: [1-9][0-9]* record values are not finite")))
         << collect.output;
-    for (const char* table : {"episodes.csv", "summary.csv", "curves.csv"}) {
+    for (const char* table : {"summary.csv", "curves.csv"}) {
         const std::string text = ReadText(work.path() / table);
         EXPECT_FALSE(HoldsNaN(text)) << table;
         EXPECT_EQ(text.find("inf"), std::string::npos) << table;
