@@ -12,7 +12,7 @@ class DataFolder;
 // of the ethogram measure they compute). Nothing here is owned.
 struct ControllerContext {
     Random* random = nullptr;
-    const DataFolder* dataFolder = nullptr;
+    DataFolder* dataFolder = nullptr;
     PathMode paths = PathMode::Fast;
 };
 

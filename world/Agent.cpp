@@ -214,7 +214,7 @@ long double Agent::WriteSwarmData() {
                 return c.AverageReward();
             }
         });
-    const World& world = GetWorld();
+    World& world = GetWorld();
     if (world.keptRecords.swarmData) {
         ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     }
@@ -247,7 +247,7 @@ void Agent::WriteEthogramRows(double reward) {
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    const DataFolder& folder = GetWorld().dataFolder;
+    DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
         const auto probability = c.Policy(state);

@@ -50,7 +50,7 @@ inline const std::vector<int>& IdsOf(int state) { return state % 2 == 0 ? kSeven
 inline constexpr int kSwarm = 1;
 template <class C>
 C MakeController(Random& random, const Parameters& p = {}, int states = kStates,
-                 const DataFolder* folder = nullptr) {
+                 DataFolder* folder = nullptr) {
     C c(kStates, ControllerContext{&random, folder});
     Configure(c, p);
     for (int s = 0; s < states; ++s) {
