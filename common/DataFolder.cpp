@@ -296,6 +296,7 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
 }
 
 void DataFolder::Prepare() const {
+    if (mode_ == RecordMode::Off) return;  // nothing is written, so nothing of before is lost
     Flush();
     pending_->Clear();  // what this folder knew of its files no longer holds
     pending_->CloseAll();

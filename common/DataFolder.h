@@ -55,7 +55,8 @@ public:
 
     // At every Start: creates the folder when nothing of that name exists; otherwise deletes
     // its regular files whose names end in ".txt" and do not contain ".m", clearing a
-    // read-only mode first. Symbolic links, folders and other files are left alone.
+    // read-only mode first. Symbolic links, folders and other files are left alone. With
+    // records off, does nothing: the records of an earlier run stay.
     void Prepare() const;
 
     // Appends text to the file, creating it when missing.
