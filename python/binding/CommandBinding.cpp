@@ -1,3 +1,5 @@
+#include <pybind11/stl.h>
+
 #include <iostream>
 #include <sstream>
 #include <string>

@@ -60,6 +60,10 @@ def _parse_fast(path, layout):
     return frame
 
 
+def _fields(count):
+    return f"{count} field" if count == 1 else f"{count} fields"
+
+
 def _parse_lines(path, layout):
     """Every line read on its own: the frame, or the first damaged line's error."""
     with open(path, "rb") as file:
@@ -73,8 +77,8 @@ def _parse_lines(path, layout):
         shown = line.decode("utf-8", "replace")
         fields = line.split(b" ")
         if len(fields) != len(layout.fields):
-            found = "an empty line" if not line else f"{len(fields)} fields"
-            raise RecordFileError(path, number, f"expected {len(layout.fields)} fields "
+            found = "an empty line" if not line else _fields(len(fields))
+            raise RecordFileError(path, number, f"expected {_fields(len(layout.fields))} "
                                   f"separated by single spaces, found {found}: '{shown}'")
         for field, (name, kind) in zip(fields, layout.fields):
             pattern = _INTEGER if kind is int else _REAL
