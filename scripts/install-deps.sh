@@ -10,6 +10,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev libjemalloc-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  python3-dev pybind11-dev python3-pybind11  # the Python module, built for Debian's python3
+  python3-numpy python3-pandas python3-pytest python3-matplotlib
+  valgrind  # bench/python-step.py --instructions
   xvfb xauth
   parallel
   slurm-wlm munge
