@@ -2,7 +2,7 @@
 """World.step(n) of the Python module against ecosim-run making the same run, side by side.
 
 Usage: /usr/bin/python3 bench/python-step.py BUILD_DIR [--ticks N] [--repeats R]
-           [--instructions] [ALGORITHM...]
+           [--instructions] [--jemalloc] [ALGORITHM...]
 
 For each algorithm (default: all twelve) the standard world from seed 1 runs N main ticks
 (default 20000), records on, once by ecosim-run and once by World(...).step(N) in a fresh
@@ -15,6 +15,9 @@ a run is only ever slowed by the others. The two runs' records must be identical
 With --instructions, the two runs are also counted by valgrind's callgrind: the
 instructions executed inside the tick loop (ecosim::RunTicks and all it calls), a figure
 that other work on the machine does not change (it leaves out the caches' misses).
+ecosim-run links jemalloc; the interpreter allocates with the C library's malloc. With
+--jemalloc the interpreter runs with jemalloc preloaded, set as ecosim-run sets it, which
+shows how much of a difference is the allocator's.
 """
 
 import argparse
@@ -53,8 +56,17 @@ def run_runner(runner, algorithm, ticks, folder):
     return wall, cpu
 
 
-def run_step(build, algorithm, ticks, folder):
+JEMALLOC = {"LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2",
+            "MALLOC_CONF": "thp:always,metadata_thp:always"}
+
+
+def step_environment(build, jemalloc):
     env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
+    return dict(env, **JEMALLOC) if jemalloc else env
+
+
+def run_step(build, algorithm, ticks, folder, jemalloc):
+    env = step_environment(build, jemalloc)
     out = subprocess.run([sys.executable, "-c", STEP, algorithm, str(ticks), folder], env=env,
                          check=True, capture_output=True, text=True).stdout
     wall, cpu = map(float, out.split())
@@ -69,13 +81,13 @@ def loop_instructions(command, env=None):
     return int(done.stderr.split("Collected : ")[1].split()[0])
 
 
-def count_instructions(build, algorithm, ticks, work):
+def count_instructions(build, algorithm, ticks, work, jemalloc):
     runner = os.path.join(build, "runner", "ecosim-run")
     os.makedirs(os.path.join(work, "count-run"), exist_ok=True)
     os.makedirs(os.path.join(work, "count-step"), exist_ok=True)
     run = loop_instructions([runner, "-a", algorithm, "-s", "1", "-t", str(ticks), "-d",
                              os.path.join(work, "count-run")])
-    env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
+    env = step_environment(build, jemalloc)
     step = loop_instructions([sys.executable, "-c", STEP, algorithm, str(ticks),
                               os.path.join(work, "count-step")], env)
     return run, step
@@ -92,11 +104,14 @@ def main():
     parser.add_argument("--ticks", type=int, default=20000)
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--instructions", action="store_true")
+    parser.add_argument("--jemalloc", action="store_true")
     parser.add_argument("algorithms", nargs="*", default=ALGORITHMS)
     args = parser.parse_intermixed_args()
     build = os.path.realpath(args.build)
     runner = os.path.join(build, "runner", "ecosim-run")
-    print(f"== standard world, seed 1, {args.ticks} ticks, records on, best of {args.repeats}")
+    allocator = ", the step with jemalloc" if args.jemalloc else ""
+    print(f"== standard world, seed 1, {args.ticks} ticks, records on, best of {args.repeats}"
+          f"{allocator}")
     print(f"{'algorithm':16} {'run wall s':>10} {'step wall s':>11} {'ratio':>6}"
           f" {'run cpu s':>10} {'step cpu s':>10} {'ratio':>6}  records"
           + (f" {'run instr.':>14} {'step instr.':>14} {'ratio':>6}" if args.instructions else ""))
@@ -111,11 +126,12 @@ def main():
                 _, start_cpu = run_runner(runner, algorithm, 0, os.path.join(work, "start"))
                 wall, cpu = run_runner(runner, algorithm, args.ticks, os.path.join(work, "run"))
                 best["run"] = [min(best["run"][0], wall), min(best["run"][1], cpu - start_cpu)]
-                wall, cpu = run_step(build, algorithm, args.ticks, os.path.join(work, "step"))
+                wall, cpu = run_step(build, algorithm, args.ticks, os.path.join(work, "step"),
+                                     args.jemalloc)
                 best["step"] = [min(best["step"][0], wall), min(best["step"][1], cpu)]
                 same = same and same_records(os.path.join(work, "run", "Program_Data"),
                                              os.path.join(work, "step", "Program_Data"))
-            counts = count_instructions(build, algorithm, args.ticks, work) \
+            counts = count_instructions(build, algorithm, args.ticks, work, args.jemalloc) \
                 if args.instructions else None
         (run_wall, run_cpu), (step_wall, step_cpu) = best["run"], best["step"]
         ratios.append(step_cpu / run_cpu)
