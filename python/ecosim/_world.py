@@ -33,7 +33,10 @@ _KEYWORD_OF_OPTION = {
 def _runner_message(text):
     """The runner's sentence about an argument, naming the argument as World does."""
     text = text.removeprefix("ecosim-run: ").removesuffix("\nRun with --help for usage.")
-    return re.sub(r"--[a-z-]+", lambda m: _KEYWORD_OF_OPTION.get(m.group(0), m.group(0)), text)
+    parts = text.split("'")  # the odd ones are quoted values, left as they were given
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"--[a-z-]+", lambda m: _KEYWORD_OF_OPTION.get(m[0], m[0]), parts[i])
+    return "'".join(parts)
 
 
 def _text_of_number(name, value, whole):

@@ -11,7 +11,7 @@ ALGORITHM_LIST_START = "one of:\n  0 e-greedy"
 @pytest.mark.parametrize("arguments, message", [
     (dict(algorithm="nope"), "algorithm: unknown algorithm 'nope'; " + ALGORITHM_LIST_START),
     # A value that looks like an option is still a value.
-    (dict(algorithm="--help"), "algorithm: unknown algorithm '--help'"),
+    (dict(algorithm="--seed"), "algorithm: unknown algorithm '--seed'"),
     (dict(algorithm=12), "algorithm: unknown algorithm '12'"),
     (dict(seed=-1), "seed: '-1' is not a number in 0..4294967295"),
     (dict(seed=2**32), "seed: '4294967296' is not a number in 0..4294967295"),
