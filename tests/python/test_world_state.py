@@ -98,6 +98,18 @@ def test_a_step_lets_other_threads_run_and_refuses_them_the_world():
     assert world.tick == 200_000
 
 
+def test_worlds_in_threads_of_their_own_run_as_one_alone():
+    alone = ecosim.World("sarsa", seed=6, records=None).step(3000).objects()
+    worlds = [ecosim.World("sarsa", seed=6, records=None) for _ in range(3)]
+    threads = [threading.Thread(target=w.step, args=(3000,)) for w in worlds]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for world in worlds:
+        assert world.objects().equals(alone)
+
+
 def test_ctrl_c_stops_a_step_at_a_tick_and_the_world_goes_on():
     world = ecosim.World("e-greedy", seed=2, records=None)
     timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
