@@ -12,19 +12,10 @@
 namespace ecosim {
 namespace {
 
-constexpr int kWorldWidth = 1000;
-constexpr int kWorldHeight = 700;
-
-// Sizes the window so that its image panel gives the standard world.
-bool FitStandardWorld(TFormRL& form) {
-    QWidget* panel = form.findChild<QWidget*>("PanelImageMain");
-    const QSize wanted(kWorldWidth, kWorldHeight + TFormRL::kWorldHeightInset);
-    for (int attempt = 0; attempt < 3 && panel->size() != wanted; ++attempt) {
-        form.resize(form.size() + wanted - panel->size());
-        QApplication::processEvents();
-    }
-    return panel->size() == wanted;
-}
+constexpr const char* kStandardWorld = "1000x700";
+// Room for the standard world's image beside the docks, so that all of it is shown.
+constexpr int kWindowWidth = 1400;
+constexpr int kWindowHeight = 950;
 
 }  // namespace
 
@@ -34,15 +25,13 @@ int RunBench(QApplication& app, TFormRL& form, long long ticks) {
         std::fprintf(stderr, "ecosim: %s\n", message.text.c_str());
         app.exit(1);
     });
+    // The mode's own output is all it prints: no closing report.
+    form.SetReportSink({});
     form.setWindowState(Qt::WindowNoState);
-    form.resize(kWorldWidth + 400, kWorldHeight + 250);
+    form.resize(kWindowWidth, kWindowHeight);
     form.show();
     QApplication::processEvents();
-    if (!FitStandardWorld(form)) {
-        std::fprintf(stderr, "ecosim: the window cannot give a world of %d x %d\n", kWorldWidth,
-                     kWorldHeight);
-        return 1;
-    }
+    form.SetWorldText(kStandardWorld);
     form.SetSpeed(RunSpeed::Fastest);
 
     Ecosystem& ecosystem = form.GetEcosystem();

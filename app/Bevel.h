@@ -7,7 +7,8 @@ namespace ecosim {
 // The tool strip's groups are framed by bevels this high, standing at its top; each is at
 // least as wide as designed and grows when the desktop's font needs more room.
 inline constexpr int kBevelHeight = 108;
-inline constexpr int kGroupMargin = 4;
+inline constexpr int kGroupMargin = 4;      // above and below the controls
+inline constexpr int kGroupSideMargin = 2;  // left and right of them, inside the frame
 
 inline void StyleAsBevel(QFrame* bevel, const char* name, int minimumWidth) {
     bevel->setObjectName(name);
@@ -20,7 +21,8 @@ inline void StyleAsBevel(QFrame* bevel, const char* name, int minimumWidth) {
 template <typename L>
 L* GroupLayout(QFrame* bevel) {
     auto* layout = new L(bevel);
-    layout->setContentsMargins(kGroupMargin, kGroupMargin - 1, kGroupMargin, kGroupMargin - 1);
+    layout->setContentsMargins(kGroupSideMargin, kGroupMargin - 1, kGroupSideMargin,
+                               kGroupMargin - 1);
     layout->setSpacing(0);
     return layout;
 }

@@ -53,17 +53,29 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
 
-    rewardChart_ = MakeChart("Leaders' mean reward at episode ends", "episode", "mean reward");
+    rewardChart_ = MakeChart("Leaders' mean reward at episode ends", "main tick", "reward");
     rewardSeries_ = new QScatterSeries();
     rewardSeries_->setObjectName("SeriesReward");
-    rewardSeries_->setName("one leader's record");
-    rewardSeries_->setMarkerSize(5.0);
-    rewardChart_.chart->addSeries(rewardSeries_);
+    rewardSeries_->setName("each leader");
+    rewardSeries_->setMarkerSize(4.0);
+    episodeMeanSeries_ = new QLineSeries();
+    episodeMeanSeries_->setObjectName("SeriesEpisodeMean");
+    episodeMeanSeries_->setName("each episode end");
+    movingAverageSeries_ = new QLineSeries();
+    movingAverageSeries_->setObjectName("SeriesMovingAverage");
+    movingAverageSeries_->setName(QString("mean of last %1").arg(EpisodeRewards::kWindow));
+    for (QXYSeries* series : std::initializer_list<QXYSeries*>{
+             rewardSeries_, episodeMeanSeries_, movingAverageSeries_}) {
+        rewardChart_.chart->addSeries(series);
+        series->attachAxis(rewardChart_.x);
+        series->attachAxis(rewardChart_.y);
+    }
     // Colours after addSeries, which gives every series the theme's.
     rewardSeries_->setPen(Qt::NoPen);
-    rewardSeries_->setColor(QColor(0x1f, 0x77, 0xb4));
-    rewardSeries_->attachAxis(rewardChart_.x);
-    rewardSeries_->attachAxis(rewardChart_.y);
+    rewardSeries_->setColor(QColor(0x9e, 0xc5, 0xe8));
+    episodeMeanSeries_->setPen(QPen(QColor(0x7f, 0x9f, 0xbf), 1.0));
+    movingAverageSeries_->setPen(QPen(QColor(0x1f, 0x3f, 0xb4), 2.5));
+    rewardSeries_->setVisible(false);
 
     populationChart_ = MakeChart("Agents and adversaries", "main tick", "count");
     agentSeries_ = new QLineSeries();
@@ -98,30 +110,62 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     c.chart->setTitle(title);
     c.chart->setAnimationOptions(QChart::NoAnimation);
     c.chart->legend()->setAlignment(Qt::AlignBottom);
-    c.chart->setMargins(QMargins(4, 4, 4, 4));
+    c.chart->setMargins(QMargins(2, 2, 2, 2));
+    // Small type, so that a narrow or low dock still has room for every label, which a
+    // chart would otherwise cut to "...".
+    QFont small = c.chart->titleFont();
+    small.setPixelSize(10);
+    QFont heading = small;
+    heading.setPixelSize(11);
+    heading.setBold(true);
+    c.chart->setTitleFont(heading);
+    c.chart->legend()->setFont(small);
     c.x = new QValueAxis();
     c.x->setTitleText(xTitle);
     c.x->setLabelFormat("%.0f");
     c.y = new QValueAxis();
     c.y->setTitleText(yTitle);
     c.y->setLabelFormat("%g");
+    for (QValueAxis* axis : {c.x, c.y}) {
+        axis->setLabelsFont(small);
+        axis->setTitleFont(small);
+    }
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
     return c;
 }
 
 void ChartsDock::Clear() {
+    episodeRewards_.Clear();
     rewards_.Clear();
+    episodeMeans_.Clear();
+    movingAverages_.Clear();
     agents_.Clear();
     adversaries_.Clear();
     changed_ = true;
     Redraw(/*force=*/true);
 }
 
-void ChartsDock::AddReward(long long episode, double meanReward) {
-    rewards_.Add(static_cast<double>(episode), meanReward);
+void ChartsDock::AddReward(long long tick, double meanReward) {
+    rewards_.Add(static_cast<double>(tick), meanReward);
+    episodeRewards_.Add(meanReward);
     changed_ = true;
 }
+
+void ChartsDock::EndTick(long long tick) {
+    const std::optional<EpisodeRewards::Point> point = episodeRewards_.Close(tick);
+    if (!point) return;
+    episodeMeans_.Add(static_cast<double>(tick), point->mean);
+    movingAverages_.Add(static_cast<double>(tick), point->movingAverage);
+}
+
+void ChartsDock::SetRecordsShown(bool shown) {
+    rewardSeries_->setVisible(shown);
+    changed_ = true;
+    Redraw(/*force=*/true);
+}
+
+bool ChartsDock::RecordsShown() const { return rewardSeries_->isVisible(); }
 
 void ChartsDock::AddPopulation(long long tick, int agents, int adversaries) {
     agents_.Add(static_cast<double>(tick), agents);
@@ -143,9 +187,12 @@ void ChartsDock::Redraw(bool force) {
     changed_ = false;
 
     rewardSeries_->replace(ToQPoints(rewards_));
-    const auto rewardRange = rewards_.YRange();
+    episodeMeanSeries_->replace(ToQPoints(episodeMeans_));
+    movingAverageSeries_->replace(ToQPoints(movingAverages_));
+    // The axis holds what is drawn: the records' spread only when they are shown.
+    const auto rewardRange = RecordsShown() ? rewards_.YRange() : episodeMeans_.YRange();
     FitAxis(rewardChart_.y, std::min(0.0, rewardRange.low), std::max(0.0, rewardRange.high));
-    FitAxis(rewardChart_.x, 0.0, std::max(1.0, LastX(rewards_, 1.0)));
+    FitAxis(rewardChart_.x, 0.0, std::max(1.0, LastX(agents_, 1.0)));
 
     agentSeries_->replace(ToQPoints(agents_));
     adversarySeries_->replace(ToQPoints(adversaries_));
@@ -155,6 +202,8 @@ void ChartsDock::Redraw(bool force) {
 }
 
 QXYSeries* ChartsDock::RewardSeries() const { return rewardSeries_; }
+QXYSeries* ChartsDock::EpisodeMeanSeries() const { return episodeMeanSeries_; }
+QXYSeries* ChartsDock::MovingAverageSeries() const { return movingAverageSeries_; }
 QXYSeries* ChartsDock::AgentSeries() const { return agentSeries_; }
 QXYSeries* ChartsDock::AdversarySeries() const { return adversarySeries_; }
 

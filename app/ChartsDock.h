@@ -5,6 +5,7 @@
 
 #include <QDockWidget>
 
+#include "app/EpisodeRewards.h"
 #include "app/ThinnedSeries.h"
 
 class QChart;
@@ -15,9 +16,12 @@ class QXYSeries;
 
 namespace ecosim {
 
-// Live charts of a run, in a dock that can be hidden: the mean reward that each swarm
-// leader records at an episode end (the value its swarm data line receives), by episode,
-// and the number of agents and adversaries after every main tick.
+// Live charts of a run, in a dock that can be hidden: the learning curve, and the number
+// of agents and adversaries after every main tick. The learning curve is drawn from the
+// mean reward that each swarm leader records at an episode end (the value its swarm data
+// line receives): their mean at each episode end and its moving average over the last
+// EpisodeRewards::kWindow episode ends, against the main tick; each leader's own record
+// is shown too when asked for.
 //
 // Points are gathered as they come, which costs next to nothing; the charts are drawn
 // from them at most every kRedrawEvery, and not at all while the dock is hidden, so that
@@ -34,16 +38,26 @@ public:
 
     // A new run: every series empty.
     void Clear();
-    void AddReward(long long episode, double meanReward);
+    // One leader's record at the episode end of this main tick.
+    void AddReward(long long tick, double meanReward);
+    // After every main tick: the episode end of this tick, if any, is complete.
+    void EndTick(long long tick);
     void AddPopulation(long long tick, int agents, int adversaries);
+    // Whether each leader's record is drawn beside the means (not by default).
+    void SetRecordsShown(bool shown);
+    bool RecordsShown() const;
     // Brings the charts up to date; unless forced, only when kRedrawEvery has passed.
     void Redraw(bool force);
 
     const ThinnedSeries& Rewards() const { return rewards_; }
+    const ThinnedSeries& EpisodeMeans() const { return episodeMeans_; }
+    const ThinnedSeries& MovingAverages() const { return movingAverages_; }
     const ThinnedSeries& Agents() const { return agents_; }
     const ThinnedSeries& Adversaries() const { return adversaries_; }
     // The series as drawn.
     QXYSeries* RewardSeries() const;
+    QXYSeries* EpisodeMeanSeries() const;
+    QXYSeries* MovingAverageSeries() const;
     QXYSeries* AgentSeries() const;
     QXYSeries* AdversarySeries() const;
 
@@ -58,7 +72,10 @@ private:
     };
     Chart MakeChart(const QString& title, const QString& xTitle, const QString& yTitle);
 
+    EpisodeRewards episodeRewards_;
     ThinnedSeries rewards_{kPointsPerSeries};
+    ThinnedSeries episodeMeans_{kPointsPerSeries};
+    ThinnedSeries movingAverages_{kPointsPerSeries};
     ThinnedSeries agents_{kPointsPerSeries};
     ThinnedSeries adversaries_{kPointsPerSeries};
     bool changed_ = false;
@@ -67,6 +84,8 @@ private:
     Chart rewardChart_;
     Chart populationChart_;
     QScatterSeries* rewardSeries_ = nullptr;
+    QLineSeries* episodeMeanSeries_ = nullptr;
+    QLineSeries* movingAverageSeries_ = nullptr;
     QLineSeries* agentSeries_ = nullptr;
     QLineSeries* adversarySeries_ = nullptr;
 };

@@ -2,8 +2,11 @@
 
 #include <QCommandLineParser>
 
+#include "app/ByteSize.h"
 #include "app/FormRL.h"
+#include "app/RateWarning.h"
 #include "app/SeedText.h"
+#include "app/WorldSizeText.h"
 #include "common/NumberText.h"
 
 namespace ecosim {
@@ -62,14 +65,33 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     const QCommandLineOption beta("beta", "Preference step size (default 0.1).", "x");
     const QCommandLineOption speed("speed", "Run speed: 1x (default), 2x, 5x, 10x or max.",
                                    "speed");
-    const QCommandLineOption start("start", "Start the run at once (needs --algorithm).");
+    const QCommandLineOption world(
+        "world",
+        "The world's size in pixels, WIDTHxHEIGHT such as 1000x700 (ecosim-run's), whatever "
+        "the screen; the image scrolls where the window is smaller (default: the size of the "
+        "image when the run starts).",
+        "WxH");
+    const QCommandLineOption noRecords(
+        "no-records", "Write no run records (Run, Write Records unchecked).");
+    const QCommandLineOption recordsWarning(
+        "records-warning",
+        "Warn once per run when its records pass this size, such as 500M or 2G (default 1G; "
+        "0: never).",
+        "size");
+    const QCommandLineOption ticks(
+        "ticks",
+        "End the program after main tick N of a run, as closing the window does: the records "
+        "written out, the tick and the ecosim-run command printed.",
+        "N");
+    const QCommandLineOption start(
+        "start", "Start the run at once (needs --algorithm), once the window has its size.");
     const QCommandLineOption screenshot = Hidden(QCommandLineOption("screenshot", "", "file"));
     const QCommandLineOption screenshotAfter =
         Hidden(QCommandLineOption("screenshot-after", "", "seconds"));
     const QCommandLineOption benchTicks = Hidden(QCommandLineOption("bench-ticks", "", "ticks"));
     for (const QCommandLineOption& option :
-         {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, start,
-          screenshot, screenshotAfter, benchTicks}) {
+         {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, world,
+          noRecords, recordsWarning, ticks, start, screenshot, screenshotAfter, benchTicks}) {
         parser.addOption(option);
     }
 
@@ -127,6 +149,26 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
                           "' is not one of 1x, 2x, 5x, 10x, max");
         }
     }
+    if (parser.isSet(world)) {
+        options.worldText = parser.value(world).toStdString();
+        const WorldSizeReading reading = ReadWorldSize(options.worldText);
+        if (const auto* error = std::get_if<std::string>(&reading)) {
+            return Refuse("--world: " + ToQString(*error));
+        }
+    }
+    options.noRecords = parser.isSet(noRecords);
+    if (parser.isSet(recordsWarning)) {
+        options.recordsWarningBytes = ParseByteSize(parser.value(recordsWarning).toStdString());
+        if (!options.recordsWarningBytes) {
+            return Refuse("--records-warning: '" + parser.value(recordsWarning) +
+                          "' is not a size: give bytes with k, M, G or T, such as 500M or 2G, "
+                          "or 0 for no warning");
+        }
+    }
+    if (parser.isSet(ticks) &&
+        !ReadWholeNumber(parser.value(ticks), 1, 1'000'000'000'000, options.ticks)) {
+        return Refuse("--ticks takes a number of main ticks from 1 to 1000000000000");
+    }
     options.start = parser.isSet(start);
     if (options.start && !options.algorithm) return Refuse("--start needs --algorithm");
 
@@ -145,6 +187,18 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     if ((options.screenshotFile || options.benchTicks > 0) && !options.algorithm) {
         options.algorithm = ControllerKind::EGreedy;
     }
+    AgentParameters given;
+    for (const auto& [text, value] :
+         {std::pair<const std::optional<std::string>&, double&>{t.epsilon, given.epsilon},
+          {t.alpha, given.alpha},
+          {t.discountRate, given.discountRate},
+          {t.lambda, given.lambda},
+          {t.beta, given.beta}}) {
+        if (text) value = *ParseFiniteDecimal(*text);
+    }
+    if (std::string warning = RatesWarning(given); !warning.empty()) {
+        options.warnings.push_back(std::move(warning));
+    }
     return options;
 }
 
@@ -162,7 +216,11 @@ void ApplyWindowOptions(TFormRL& form, const WindowOptions& options) {
     }
     form.SetParameterTexts(texts);
     form.SetSeedText(options.seedText);
+    form.SetWorldText(options.worldText);
     if (options.speed) form.SetSpeed(*options.speed);
+    form.SetRecordsOn(!options.noRecords);
+    if (options.recordsWarningBytes) form.SetRecordsWarningBytes(*options.recordsWarningBytes);
+    form.SetTickLimit(options.ticks);
 }
 
 }  // namespace ecosim

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <QStringList>
 
@@ -15,7 +16,8 @@ class TFormRL;
 
 // What the window is told on its command line:
 //   ecosim [--algorithm NAME] [--seed S] [--epsilon X] [--alpha X] [--discount-rate X]
-//          [--lambda X] [--beta X] [--speed 1x|2x|5x|10x|max] [--start]
+//          [--lambda X] [--beta X] [--speed 1x|2x|5x|10x|max] [--world WxH]
+//          [--no-records] [--records-warning SIZE] [--ticks N] [--start]
 // with the runner's names and checks. The hidden modes (a picture for the documentation,
 // a timed run for the benchmark) ride on the same options.
 struct WindowOptions {
@@ -25,8 +27,14 @@ struct WindowOptions {
         std::optional<std::string> epsilon, alpha, discountRate, lambda, beta;
     } texts;
     std::string seedText;  // empty: the calendar time
+    std::string worldText;  // empty: the image's size
     std::optional<RunSpeed> speed;
+    bool noRecords = false;
+    std::optional<long long> recordsWarningBytes;  // 0: never
+    long long ticks = 0;  // end the program after this main tick; 0: never
     bool start = false;
+    // Values that are taken, but not as meant: said on standard error.
+    std::vector<std::string> warnings;
 
     // --screenshot FILE [--screenshot-after SECONDS]: start, let it run, save the window.
     std::optional<std::string> screenshotFile;

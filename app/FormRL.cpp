@@ -1,8 +1,10 @@
 #include "app/FormRL.h"
 
+#include <cstdio>
 #include <variant>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -11,7 +13,11 @@
 #include "app/ImageView.h"
 #include "app/RunClock.h"
 #include "app/RunControlGroup.h"
+#include "app/ImageArea.h"
+#include "app/RateWarning.h"
 #include "app/SeedText.h"
+#include "app/StatusLine.h"
+#include "app/WorldSizeText.h"
 
 namespace ecosim {
 namespace {
@@ -26,7 +32,11 @@ const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRa
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
       ecosystem_(std::move(workingDirectory)),
-      showMessage_(MessageBoxSink(this)) {
+      showMessage_(MessageBoxSink(this)),
+      report_([](const std::string& text) {
+          std::fputs(text.c_str(), stdout);
+          std::fflush(stdout);
+      }) {
     // Records reach the disk after every batch of ticks, which at 1x is every tick.
     ecosystem_.flushRecordsEveryTick = false;
     clock_ = new RunClock({[this] { ecosystem_.MainTick(); }, [this] { EnvironmentTick(); },
@@ -53,6 +63,8 @@ void TFormRL::SetParameterTexts(const ParameterTexts& texts) { SetTexts(texts); 
 
 void TFormRL::SetSeedText(const std::string& text) { runControl_->SetSeedText(text); }
 
+void TFormRL::SetWorldText(const std::string& text) { runControl_->SetWorldText(text); }
+
 void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
 void TFormRL::ButtonEcoStartClick() {
@@ -74,22 +86,38 @@ void TFormRL::ButtonEcoStartClick() {
         showMessage_(ErrorMessage(*error));
         return;
     }
+    const WorldSizeReading world = ReadWorldSize(runControl_->WorldText());
+    if (const auto* error = std::get_if<std::string>(&world)) {
+        showMessage_(ErrorMessage(*error));
+        return;
+    }
     StartSettings settings;
     settings.controllerKind = static_cast<ControllerKind>(checked);
     settings.parameters = std::get<AgentParameters>(reading);
-    settings.width = panelImageMain_->width();
-    settings.height = panelImageMain_->height() - kWorldHeightInset;
+    const std::optional<WorldSize> chosen = std::get<std::optional<WorldSize>>(world);
+    settings.width = chosen ? chosen->width : panelImageMain_->width();
+    settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    if (const auto problem = ecosystem_.Start(settings)) {
-        showMessage_(ErrorMessage(*problem + " Enlarge the window and start again."));
+    const bool objectsBefore = !ecosystem_.GetWorld().objects.empty();
+    DataFolder& records = ecosystem_.GetWorld().dataFolder;
+    records.SetMode(recordsAction_->isChecked() ? RecordMode::Buffered : RecordMode::Off);
+    if (auto problem = ecosystem_.Start(settings)) {
+        if (!chosen) *problem += " Enlarge the window, or give a World size, and start again.";
+        showMessage_(ErrorMessage(*problem));
         return;
     }
+    run_ = {};
+    run_.objectsBeforeStart = objectsBefore;
+    run_.unwrittenAtStart = records.UnwrittenBytes();
     SetAlgorithmControlsEnabled(false);
+    imageArea_->Fix(QSize(ecosystem_.GetWorld().width,
+                          ecosystem_.GetWorld().height + kWorldHeightInset));
     selectedAgent_.reset();
     runControl_->ShowRunSeed(ecosystem_.seed);
     StartExtras();
     clock_->Start();
     ShowLamps();
+    statusLine_->ShowWarning(QString::fromStdString(RatesWarning(settings.parameters)));
 }
 
 void TFormRL::ButtonEcoStopClick() {
@@ -101,10 +129,24 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.SetBrushColour(clWhite);
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
+    imageArea_->Follow();
     ecosystem_.GetWorld().dataFolder.Flush();
     ecosystem_.Teardown();
     selectedAgent_.reset();
     ShowWorld(/*scene=*/false);
+}
+
+void TFormRL::closeEvent(QCloseEvent* event) {
+    EndRun();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormRL::EndRun() {
+    if (!clock_->IsActive()) return;
+    const std::string report = ClosingReport();
+    clock_->Stop();
+    ecosystem_.GetWorld().dataFolder.Flush();
+    if (report_) report_(report);
 }
 
 void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
@@ -134,8 +176,10 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
         ecosystem_.PlaceAgent({x, y}, std::get<AgentParameters>(reading));
     }
     if (addAdversary) ecosystem_.PlaceAdversary({x, y});
-    // A ticking world shows the newcomer at its next tick; an idle or paused one would not.
-    if (!clock_->IsRunning()) PaintScene();
+    if (clock_->IsActive()) run_.placedDuringRun = true;
+    // A ticking world shows the newcomer at its next tick; an idle or paused one would
+    // not, and its status bar would not count it.
+    if (!clock_->IsRunning()) ShowWorld();
 }
 
 ParameterTexts TFormRL::Texts() const {
@@ -157,7 +201,8 @@ void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
     for (QLineEdit* edit : {editEpsilon_, editAlpha_, editDRate_, editLambda_, editBeta_}) {
         edit->setEnabled(enabled);
     }
-    runControl_->SetSeedEnabled(enabled);
+    runControl_->SetNextRunEnabled(enabled);
+    recordsAction_->setEnabled(enabled);
 }
 
 void TFormRL::UncheckAlgorithms() {

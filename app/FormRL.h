@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,20 +14,25 @@
 #include "ecosystem/ParameterTexts.h"
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
 class QLineEdit;
+class QMenuBar;
 
 namespace ecosim {
 
 class ChartsDock;
 class ColourPanel;
+class ImageArea;
 class ImageView;
 class InspectorDock;
 class RunClock;
 class RunControlGroup;
 class StatusLine;
+struct RecordFacts;
+class ToolStrip;
 
 // The main window: the tool strip with every control of a run above the image the world
 // is drawn on. It owns the ecosystem, reads its controls into it when a run starts, at
@@ -41,7 +47,6 @@ class TFormRL final : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr int kToolStripHeight = 113;
     // The world is this much shorter than the image panel.
     static constexpr int kWorldHeightInset = 5;
     // A press on the image selects the nearest agent within this many pixels.
@@ -65,9 +70,35 @@ public:
     void SetParameterTexts(const ParameterTexts& texts);
     // The seed field: empty for the calendar time.
     void SetSeedText(const std::string& text);
+    // The world size field: "WIDTHxHEIGHT", or empty for the image's size.
+    void SetWorldText(const std::string& text);
     void SetSpeed(RunSpeed speed);
+    // Whether the next Start writes run records (Run, Write Records); fixed during a run.
+    void SetRecordsOn(bool on);
+    bool RecordsOn() const;
+    // The size of the run's records past which the window warns, once per run; 0: never.
+    void SetRecordsWarningBytes(long long bytes);
+    long long RecordsWarningBytes() const { return recordsWarningBytes_; }
+    static constexpr long long kDefaultRecordsWarningBytes = 1'000'000'000;
+    // Ends the program after this main tick of a run, as closing the window would; 0: never.
+    void SetTickLimit(long long ticks) { tickLimit_ = ticks; }
+    // Where the closing report goes (standard output unless replaced).
+    void SetReportSink(std::function<void(const std::string&)> sink) {
+        report_ = std::move(sink);
+    }
+    // What closing the window says of the active run: the tick it stopped after and the
+    // ecosim-run command that makes it again; empty without a run.
+    std::string ClosingReport() const;
+    // The ecosim-run command of the active run, and why it would not give the same
+    // records if it would not (empty when it would).
+    std::string RunnerCommandLine() const;
+    std::string ReplayCaveat() const;
     // The objectId of the agent the inspector shows, if any.
     std::optional<int> SelectedAgent() const { return selectedAgent_; }
+
+    // Once the window has its size: the two charts get three fifths of the docks' height,
+    // the inspector's summary and table the rest.
+    void ShareDockHeight();
 
     // The scene as last drawn, as a PNG file; false when the file cannot be written.
     bool SaveImage(const QString& file);
@@ -79,6 +110,11 @@ public:
     void TimerMainTimer();
     void TimerEnviroTimer();
     void ImageMainMouseDown(int x, int y);
+
+protected:
+    // A run ends between two main ticks, with every waiting record written out and the
+    // closing report given.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The tool strip's groups, left to right (FormRLControls.cpp).
@@ -108,14 +144,35 @@ private:
     void ShowWorld(bool scene = true);
     void ShowSelection();
     void SelectAgentAt(int x, int y);
+    // The status bar's facts about the records, and the warning when they grow large.
+    RecordFacts RecordsNow() const;
+    void WarnOfLargeRecords(long long bytes);
+    void AskRecordsWarningSize();
+    // The run ends, as the window closes: records written out, the report given.
+    void EndRun();
 
     Ecosystem ecosystem_;
     MessageSink showMessage_;
+    std::function<void(const std::string&)> report_;
     std::optional<int> selectedAgent_;
     TickRate tickRate_;
+    long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
+    long long tickLimit_ = 0;
+    // Of the run now active.
+    struct {
+        bool warnedOfSize = false;
+        long long unwrittenAtStart = 0;
+        // Why its ecosim-run command would not make it again.
+        bool objectsBeforeStart = false;
+        bool placedDuringRun = false;
+        bool populationChanged = false;
+    } run_;
 
     // Controls, owned by their Qt parents.
-    QWidget* panelTool_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    ToolStrip* toolStrip_ = nullptr;
+    QWidget* panelTool_ = nullptr;  // the strip's groups stand on it
+    ImageArea* imageArea_ = nullptr;
     QWidget* panelImageMain_ = nullptr;
     ImageView* imageMain_ = nullptr;
     QCheckBox* checkBoxAgentNRG_ = nullptr;
@@ -137,6 +194,7 @@ private:
     QLineEdit* editBeta_ = nullptr;
     RunClock* clock_ = nullptr;
     RunControlGroup* runControl_ = nullptr;
+    QAction* recordsAction_ = nullptr;
     StatusLine* statusLine_ = nullptr;
     ChartsDock* charts_ = nullptr;
     InspectorDock* inspector_ = nullptr;

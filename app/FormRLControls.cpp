@@ -10,19 +10,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/Bevel.h"
 #include "app/ColourPanel.h"
 #include "app/FormRL.h"
+#include "app/ImageArea.h"
 #include "app/ImageView.h"
 #include "app/QtColour.h"
 #include "app/RunControlGroup.h"
 #include "app/SpeedButtonGroup.h"
+#include "app/ToolStrip.h"
 
 namespace ecosim {
 namespace {
@@ -100,7 +102,7 @@ QLabel* MakeTitle(QWidget* parent, const char* name, const char* text) {
     auto* title = Named(new QLabel(text, parent), name);
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 13.0 / 11.0);  // the titles stand out a little
+    font.setPixelSize(13);  // the titles stand out a little
     title->setFont(font);
     return title;
 }
@@ -124,48 +126,35 @@ void TFormRL::BuildControls() {
     resize(859, 500);
     setWindowState(Qt::WindowMaximized);
 
-    // The tool strip and the image fill the client area; docks and the status bar stand
-    // around it.
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The menus and the tool strip span the whole window, above the docks; the image
+    // fills the client area between the docks and the status bar.
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    menuBar_ = new QMenuBar(top);
+    topLayout->addWidget(menuBar_);
+    toolStrip_ = new ToolStrip(top);
+    panelTool_ = toolStrip_->Panel();
+    SetBackground(panelTool_, clInactiveBorder);
+    SetBackground(toolStrip_->viewport(), clInactiveBorder);
+    runControl_ = new RunControlGroup(*clock_, panelTool_);
+    // The groups at their designed places: 2, 131, 220, 372 and 826 pixels from the left,
+    // and the run control after the legend, so that scrolling never moves one against
+    // another.
+    const struct {
+        QFrame* group;
+        int gap;
+    } groups[] = {{BuildDisplayGroup(), 2},   {BuildPlacementGroup(), 2}, {BuildStatusGroup(), 2},
+                  {BuildAlgorithmGroup(), 2}, {BuildLegendGroup(), 1},    {runControl_, 2}};
+    for (const auto& g : groups) toolStrip_->AddGroup(g.group, g.gap);
+    topLayout->addWidget(toolStrip_);
+    setMenuWidget(top);
 
-    // A window narrower than the strip cuts it off at its right: the groups keep their
-    // sizes inside a view that neither shrinks them nor shows scroll bars.
-    auto* toolView = Named(new QScrollArea(client), "PanelTool");
-    toolView->setFixedHeight(kToolStripHeight);
-    toolView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    toolView->setFrameShape(QFrame::NoFrame);
-    toolView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolView->setWidgetResizable(true);
-    panelTool_ = toolView;
-    auto* stripPanel = new QWidget(toolView);
-    SetBackground(stripPanel, clInactiveBorder);
-    auto* strip = new QHBoxLayout(stripPanel);
-    strip->setContentsMargins(2, 0, 2, kToolStripHeight - kBevelHeight);
-    strip->setSpacing(2);
-    runControl_ = new RunControlGroup(*clock_, stripPanel);
-    for (QFrame* group : {BuildDisplayGroup(), BuildPlacementGroup(), BuildStatusGroup(),
-                          BuildAlgorithmGroup(), static_cast<QFrame*>(runControl_),
-                          BuildLegendGroup()}) {
-        // Each group as wide as its texts need: too narrow a window cuts the strip off
-        // instead of cutting into the captions.
-        group->setMinimumWidth(std::max(group->minimumWidth(), group->sizeHint().width()));
-        strip->addWidget(group, 0, Qt::AlignTop);
-    }
-    strip->addStretch(1);
-    toolView->setWidget(stripPanel);
-    layout->addWidget(panelTool_);
-
-    panelImageMain_ = Named(new QWidget(client), "PanelImageMain");
-    auto* imageLayout = new QVBoxLayout(panelImageMain_);
-    imageLayout->setContentsMargins(0, 0, 0, 0);
-    imageMain_ = Named(new ImageView(panelImageMain_), "ImageMain");
-    imageLayout->addWidget(imageMain_);
-    layout->addWidget(panelImageMain_, 1);
+    imageArea_ = new ImageArea(this);
+    panelImageMain_ = imageArea_;
+    imageMain_ = imageArea_->Image();
+    setCentralWidget(imageArea_);
 }
 
 QFrame* TFormRL::BuildDisplayGroup() {
@@ -193,7 +182,7 @@ QFrame* TFormRL::BuildPlacementGroup() {
     auto add = [&](const char* name, const char* caption) {
         auto* button = Named(new QToolButton(bevel), name);
         button->setText(caption);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        ToolStrip::FitToCaption(button);
         group->Add(button);
         column->addWidget(button);
         return button;
@@ -231,6 +220,8 @@ QFrame* TFormRL::BuildAlgorithmGroup() {
     runColumn->setSpacing(4);
     auto* start = Named(new QPushButton("Start Ecosystem", bevel), "ButtonEcoStart");
     auto* stop = Named(new QPushButton("Stop Ecosystem", bevel), "ButtonEcoStop");
+    ToolStrip::FitToCaption(start);
+    ToolStrip::FitToCaption(stop);
     connect(start, &QPushButton::clicked, this, &TFormRL::ButtonEcoStartClick);
     connect(stop, &QPushButton::clicked, this, &TFormRL::ButtonEcoStopClick);
     runColumn->addWidget(start);

@@ -1,13 +1,21 @@
 // The window's extras around the tool strip and the image: the charts and the inspector
 // in docks, the status bar, the menus; and what feeds them. They read the world, through
 // queries after each tick and whenever the scene is shown, and never change it.
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
 
+#include "app/ByteSize.h"
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
 #include "app/ImageView.h"
@@ -37,21 +45,33 @@ void TFormRL::BuildExtras() {
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     resizeDocks({charts_, inspector_}, {kDockWidth, kDockWidth}, Qt::Horizontal);
 
-    // The charts' two feeds: each swarm data line as it is written, and the population
-    // after every main tick.
+    // The charts' two feeds: each swarm data line as it is written (during the main tick
+    // that ends the episode), and the population after every main tick.
     ecosystem_.GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
-        charts_->AddReward(ecosystem_.episodes, record.meanReward);
+        charts_->AddReward(ecosystem_.mainTicks + 1, record.meanReward);
     };
     connect(clock_, &RunClock::Ticked, this, [this] {
         const Census census = TakeCensus(ecosystem_.GetWorld());
+        charts_->EndTick(ecosystem_.mainTicks);
         charts_->AddPopulation(ecosystem_.mainTicks, census.agents, census.adversaries);
+        if (tickLimit_ > 0 && ecosystem_.mainTicks >= tickLimit_ && clock_->IsRunning()) {
+            // No tick after this one: the program ends as if the window were closed.
+            clock_->SetPaused(true);
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
     });
     connect(clock_, &RunClock::StateChanged, this, [this] { ShowWorld(/*scene=*/false); });
+    // The runner's command names the check boxes as they stand at its end.
+    for (QCheckBox* box : {checkBoxGAgents_, checkBoxKAgents_, checkBoxGAdv_}) {
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (clock_->IsActive()) run_.populationChanged = true;
+        });
+    }
     BuildMenus();
 }
 
 void TFormRL::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
+    QMenu* file = menuBar_->addMenu("&File");
     QAction* save = file->addAction("Save &Image...", this, &TFormRL::AskAndSaveImage);
     save->setObjectName("ActionSaveImage");
     save->setShortcut(QKeySequence::Save);
@@ -59,20 +79,70 @@ void TFormRL::BuildMenus() {
     QAction* quit = file->addAction("&Quit", this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 
-    QMenu* run = menuBar()->addMenu("&Run");
+    QMenu* run = menuBar_->addMenu("&Run");
+    run->setToolTipsVisible(true);
     run->addAction(runControl_->PauseAction());
     run->addAction(runControl_->StepAction());
     run->addSeparator();
     run->addActions(runControl_->SpeedActions()->actions());
+    run->addSeparator();
+    recordsAction_ = run->addAction("Write &Records");
+    recordsAction_->setObjectName("ActionRecords");
+    recordsAction_->setCheckable(true);
+    recordsAction_->setChecked(true);
+    recordsAction_->setToolTip(
+        "Whether the next Start writes the run records into Program_Data. Chosen before Start "
+        "only: the table-steered algorithms learn from the ethogram records they read back, "
+        "so turning records off in the middle of a run would change how they learn.");
+    QAction* warnAt = run->addAction("Records &Warning Size...", this,
+                                     &TFormRL::AskRecordsWarningSize);
+    warnAt->setObjectName("ActionRecordsWarning");
+    warnAt->setToolTip("The size of a run's records past which the window warns, once per run");
+    run->addSeparator();
+    run->addAction(runControl_->CopyCommandAction());
 
-    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* view = menuBar_->addMenu("&View");
     QAction* showCharts = charts_->toggleViewAction();
     showCharts->setShortcut(QKeySequence(Qt::Key_F7));
     QAction* showInspector = inspector_->toggleViewAction();
     showInspector->setShortcut(QKeySequence(Qt::Key_F8));
     view->addAction(showCharts);
     view->addAction(showInspector);
+    view->addSeparator();
+    QAction* records = view->addAction("Each Leader's &Reward Record");
+    records->setObjectName("ActionChartRecords");
+    records->setCheckable(true);
+    records->setChecked(charts_->RecordsShown());
+    connect(records, &QAction::toggled, charts_, &ChartsDock::SetRecordsShown);
 }
+
+void TFormRL::SetRecordsOn(bool on) { recordsAction_->setChecked(on); }
+
+bool TFormRL::RecordsOn() const { return recordsAction_->isChecked(); }
+
+void TFormRL::SetRecordsWarningBytes(long long bytes) { recordsWarningBytes_ = std::max(0LL, bytes); }
+
+void TFormRL::AskRecordsWarningSize() {
+    bool ok = false;
+    const QString current = recordsWarningBytes_ == 0
+                                ? QString("0")
+                                : QString::fromStdString(ByteSizeText(recordsWarningBytes_));
+    const QString text = QInputDialog::getText(
+        this, "Records Warning Size",
+        "Warn once per run when its records pass this size\n(such as 500 MB or 2 GB; 0: never):",
+        QLineEdit::Normal, current, &ok);
+    if (!ok) return;
+    const std::optional<long long> bytes = ParseByteSize(text.trimmed().toStdString());
+    if (!bytes) {
+        showMessage_(ErrorMessage("'" + text.toStdString() +
+                                  "' is not a size: give a number of bytes with k, M, G or T, "
+                                  "such as 500 MB or 2 GB, or 0 for no warning."));
+        return;
+    }
+    SetRecordsWarningBytes(*bytes);
+}
+
+void TFormRL::ShareDockHeight() { resizeDocks({charts_, inspector_}, {3, 2}, Qt::Vertical); }
 
 void TFormRL::StartExtras() {
     selectedAgent_.reset();
@@ -91,13 +161,83 @@ void TFormRL::ShowWorld(bool scene) {
     facts.episode = ecosystem_.episodes;
     facts.census = TakeCensus(world);
     facts.environment = ecosystem_.environment;
+    facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
+    if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
     charts_->Redraw(/*force=*/!clock_->IsRunning() || clock_->Speed() == RunSpeed::x1);
-    if (facts.active) runControl_->ShowRunnerCommand(RunnerCommand(ecosystem_, Texts()));
+    if (facts.active) runControl_->ShowRunnerCommand(RunnerCommandLine(), ReplayCaveat());
     ShowSelection();
+}
+
+RecordFacts TFormRL::RecordsNow() const {
+    const DataFolder& folder = ecosystem_.GetWorld().dataFolder;
+    RecordFacts records;
+    records.on = folder.Mode() != RecordMode::Off;
+    // The writer's counts start anew at every Start, where the folder is prepared.
+    records.bytes = std::max(0LL, folder.BytesKept());
+    records.files = folder.FilesCreated();
+    records.unwrittenBytes = folder.UnwrittenBytes() - run_.unwrittenAtStart;
+    // records.staleFiles stays 0 until the data folder can tell which old record files its
+    // Start could not empty.
+    return records;
+}
+
+void TFormRL::WarnOfLargeRecords(long long bytes) {
+    if (run_.warnedOfSize || recordsWarningBytes_ <= 0 || bytes < recordsWarningBytes_) return;
+    run_.warnedOfSize = true;
+    const std::string text =
+        "The records of this run have passed " + ByteSizeText(recordsWarningBytes_) + " (" +
+        ByteSizeText(bytes) + " in Program_Data). The run goes on; stop it when you have "
+        "what you need, or turn Run, Write Records off before the next Start. Run, Records "
+        "Warning Size sets this limit.";
+    statusLine_->ShowWarning(QString::fromStdString("Records passed " +
+                                                    ByteSizeText(recordsWarningBytes_)));
+    // From the event loop, not from inside the tick that found it.
+    QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
+}
+
+std::string TFormRL::RunnerCommandLine() const {
+    std::string command = RunnerCommand(ecosystem_, Texts());
+    if (ecosystem_.GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
+    return command;
+}
+
+std::string TFormRL::ReplayCaveat() const {
+    std::vector<std::string> reasons;
+    if (!clock_->EnvironmentOnCount()) {
+        reasons.push_back("at 1x the environment ticks followed their own clock, not every "
+                          "25th main tick");
+    }
+    if (run_.objectsBeforeStart) reasons.push_back("objects were in the world before Start");
+    if (run_.placedDuringRun) reasons.push_back("objects were placed with the mouse");
+    if (run_.populationChanged) reasons.push_back("a population check box was changed");
+    if (reasons.empty()) return "";
+    std::string text = "It will not give the same records: ";
+    for (std::size_t i = 0; i < reasons.size(); ++i) text += (i > 0 ? "; " : "") + reasons[i];
+    return text + ".";
+}
+
+std::string TFormRL::ClosingReport() const {
+    if (!clock_->IsActive()) return "";
+    const DataFolder& folder = ecosystem_.GetWorld().dataFolder;
+    const RecordFacts records = RecordsNow();
+    std::string where = "records were off";
+    if (records.on) {
+        where = "its records are in " + folder.Path();
+        if (records.unwrittenBytes > 0) {
+            where += ", but " + ByteSizeText(records.unwrittenBytes) + " could not be written";
+        }
+    }
+    std::string report = "ecosim: the run stopped after main tick " +
+                         std::to_string(ecosystem_.mainTicks) + "; " + where + ".\n" +
+                         "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
+    if (const std::string caveat = ReplayCaveat(); !caveat.empty()) {
+        report += "ecosim: " + caveat + "\n";
+    }
+    return report;
 }
 
 void TFormRL::SelectAgentAt(int x, int y) {

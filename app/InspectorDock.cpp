@@ -5,12 +5,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/NumberText.h"
+
 namespace ecosim {
 namespace {
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Every number as the records write it: six significant digits.
+QString Number(double value) { return QString::fromStdString(FormatGeneral6(value)); }
 
 QString SummaryText(const AgentReport& r) {
     return QString(
@@ -26,7 +31,7 @@ QString SummaryText(const AgentReport& r) {
         .arg(r.swarmNumber)
         .arg(r.state)
         .arg(ToQString(BehaviourName(r.behaviour)))
-        .arg(r.energy, 0, 'f', 1)
+        .arg(Number(r.energy))
         .arg(ToQString(InfoOf(r.controllerKind).caption));
 }
 
@@ -48,7 +53,11 @@ InspectorDock::InspectorDock(QWidget* parent) : QDockWidget("Inspector", parent)
     actions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     actions_->setSelectionMode(QAbstractItemView::NoSelection);
     actions_->verticalHeader()->setVisible(false);
+    // Rows as high as their text: the twelve behaviours of a state fit without scrolling.
+    actions_->verticalHeader()->setDefaultSectionSize(actions_->fontMetrics().height() + 4);
     actions_->horizontalHeader()->setStretchLastSection(true);
+    actions_->setHorizontalHeaderLabels({"Behaviour", "Value", "Probability"});
+    actions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(summary_);
     layout->addWidget(actions_, 1);
     setWidget(body);
@@ -68,9 +77,8 @@ void InspectorDock::Show(const std::optional<AgentReport>& report, std::optional
     actions_->setRowCount(static_cast<int>(report->actions.size()));
     for (int row = 0; row < actions_->rowCount(); ++row) {
         const AgentReport::Action& a = report->actions[row];
-        const QString cells[] = {ToQString(BehaviourName(a.behaviour)),
-                                 QString::number(a.value, 'g', 6),
-                                 QString::number(a.probability, 'f', 3)};
+        const QString cells[] = {ToQString(BehaviourName(a.behaviour)), Number(a.value),
+                                 Number(a.probability)};
         const bool current = a.behaviour == report->behaviour;
         for (int column = 0; column < 3; ++column) {
             QTableWidgetItem* item = actions_->item(row, column);

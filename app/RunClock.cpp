@@ -27,6 +27,7 @@ void RunClock::Start() {
     paused_ = false;
     ticksSinceEnvironment_ = 0;
     environmentTicks_ = 0;
+    onCount_ = true;
     lastShown_ = {};
     ApplyTimers();
     emit StateChanged();
@@ -111,12 +112,14 @@ void RunClock::EnviroTimerEvent() {
     if (InfoOf(speed_).factor == 1 && enviroTimer_->interval() != kEnviroInterval) {
         enviroTimer_->setInterval(kEnviroInterval);
     }
+    if (ticksSinceEnvironment_ != kMainTicksPerEnvironmentTick) onCount_ = false;
     hooks_.environmentTick();
     ticksSinceEnvironment_ = 0;
     ++environmentTicks_;
 }
 
 void RunClock::Tick(bool counted) {
+    if (ticksSinceEnvironment_ >= kMainTicksPerEnvironmentTick) onCount_ = false;
     hooks_.mainTick();
     ++ticksSinceEnvironment_;
     if (counted && ticksSinceEnvironment_ >= kMainTicksPerEnvironmentTick) EnviroTimerEvent();

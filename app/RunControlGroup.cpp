@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +16,9 @@
 
 namespace ecosim {
 namespace {
+
+// The speed, seed and world fields, small enough for five rows in the group.
+constexpr int kFieldHeight = 18;
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -72,26 +77,46 @@ RunControlGroup::RunControlGroup(RunClock& clock, QWidget* parent)
     seedEdit_->setPlaceholderText("calendar time");
     seedEdit_->setToolTip(
         "The seed of the next Start: a whole number, or empty for the calendar time");
+    worldEdit_ = new QLineEdit(this);
+    worldEdit_->setObjectName("EditWorld");
+    worldEdit_->setPlaceholderText("image size");
+    worldEdit_->setToolTip(
+        "The world's size for the next Start, in pixels: WIDTHxHEIGHT, such as 1000x700 (the "
+        "size ecosim-run uses), whatever the screen; the image scrolls where it is larger "
+        "than the window. Empty: the size of the image below the strip.");
+
+    copyCommand_ = MakeAction(window, "ActionCopyCommand", "Copy ecosim-run Command",
+                              QKeySequence("Ctrl+Shift+C"));
+    copyCommand_->setEnabled(false);
+    connect(copyCommand_, &QAction::triggered, this, [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(command_));
+    });
     runSeed_ = new QLabel("Run seed: none", this);
     runSeed_->setObjectName("StaticRunSeed");
     runSeed_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    runSeed_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    runSeed_->addAction(copyCommand_);
 
     auto* grid = GroupLayout<QGridLayout>(this);
     grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(2);
     buttons->addWidget(ButtonFor(pause_, this, "ButtonPause"));
     buttons->addWidget(ButtonFor(step_, this, "ButtonStep"));
     grid->addLayout(buttons, 0, 0, 1, 2);
-    grid->addWidget(new QLabel("Speed:", this), 1, 0);
-    grid->addWidget(speedChoice_, 1, 1);
-    auto* seedLabel = new QLabel("Seed:", this);
-    seedLabel->setObjectName("StaticSeed");
-    grid->addWidget(seedLabel, 2, 0);
-    grid->addWidget(seedEdit_, 2, 1);
-    grid->addWidget(runSeed_, 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    auto addRow = [&](int row, const char* labelName, const char* caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(labelName);
+        field->setFixedHeight(kFieldHeight);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+    };
+    addRow(1, "StaticSpeed", "Speed:", speedChoice_);
+    addRow(2, "StaticSeed", "Seed:", seedEdit_);
+    addRow(3, "StaticWorld", "World:", worldEdit_);
+    grid->addWidget(runSeed_, 4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
 
     connect(&clock_, &RunClock::StateChanged, this, &RunControlGroup::FollowClock);
     FollowClock();
@@ -103,14 +128,28 @@ void RunControlGroup::SetSeedText(const std::string& text) {
     seedEdit_->setText(QString::fromStdString(text));
 }
 
-void RunControlGroup::SetSeedEnabled(bool enabled) { seedEdit_->setEnabled(enabled); }
+std::string RunControlGroup::WorldText() const { return worldEdit_->text().toStdString(); }
+
+void RunControlGroup::SetWorldText(const std::string& text) {
+    worldEdit_->setText(QString::fromStdString(text));
+}
+
+void RunControlGroup::SetNextRunEnabled(bool enabled) {
+    seedEdit_->setEnabled(enabled);
+    worldEdit_->setEnabled(enabled);
+}
 
 void RunControlGroup::ShowRunSeed(std::uint32_t seed) {
     runSeed_->setText("Run seed: " + QString::number(seed));
 }
 
-void RunControlGroup::ShowRunnerCommand(const std::string& command) {
-    runSeed_->setToolTip("The same run without a window:\n" + QString::fromStdString(command));
+void RunControlGroup::ShowRunnerCommand(const std::string& command, const std::string& caveat) {
+    command_ = command;
+    copyCommand_->setEnabled(!command.empty());
+    QString tip = "The same run without a window (right-click or Ctrl+Shift+C to copy):\n" +
+                  QString::fromStdString(command);
+    if (!caveat.empty()) tip += "\n" + QString::fromStdString(caveat);
+    runSeed_->setToolTip(tip);
 }
 
 void RunControlGroup::FollowClock() {

@@ -7,15 +7,11 @@
 #include <QTimer>
 
 #include "app/FormRL.h"
+#include "app/WindowPlacement.h"
 #include "world/Agent.h"
 
 namespace ecosim {
 namespace {
-
-// A fixed size, so that the picture does not depend on the screen it was taken on; wide
-// enough for the whole tool strip beside the docks.
-constexpr int kWidth = 1800;
-constexpr int kHeight = 960;
 
 // Shows the first leader of a swarm in the inspector, as a press on it would.
 void InspectALeader(TFormRL& form) {
@@ -37,10 +33,11 @@ int TakeScreenshot(QApplication& app, TFormRL& form, const QString& file, int se
         std::fprintf(stderr, "ecosim: %s\n", message.text.c_str());
         app.exit(1);
     });
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(kWidth, kHeight);
-    form.show();
-    QTimer::singleShot(0, &form, [&] {
+    // The mode's own output is all it prints: no closing report.
+    form.SetReportSink({});
+    // The window as a user gets it: maximised on its screen, started once it has its size.
+    ShowMaximisedThen(form, [&] {
+        form.ShareDockHeight();
         form.ButtonEcoStartClick();
         if (!form.IsRunning()) return;
         QTimer::singleShot(seconds * 1000, &form, [&] {

@@ -5,17 +5,33 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "app/ByteSize.h"
+
 namespace ecosim {
 
 QString WeatherText(const EnvironmentFlags& environment) {
     QStringList parts;
-    if (environment.sunny) parts << "sunny";
-    if (environment.windy) parts << "windy";
-    if (environment.lightning) parts << "lightning";
+    if (environment.sunny) parts << "Sunny";
+    if (environment.windy) parts << "Windy";
+    if (environment.lightning) parts << "Lightning";
     if (environment.emf) parts << "EMF";
-    if (parts.isEmpty()) return "Overcast";
-    QString text = parts.join(", ");
-    text[0] = text[0].toUpper();
+    return parts.isEmpty() ? QString("Overcast") : parts.join(", ");
+}
+
+QString RecordsText(const RecordFacts& records) {
+    if (!records.on) return "Records off";
+    QString text = QString("Records %1 in %2 %3")
+                       .arg(QString::fromStdString(ByteSizeText(records.bytes)))
+                       .arg(records.files)
+                       .arg(records.files == 1 ? "file" : "files");
+    if (records.unwrittenBytes > 0) {
+        text += QString(", %1 not written").arg(QString::fromStdString(ByteSizeText(records.unwrittenBytes)));
+    }
+    if (records.staleFiles > 0) {
+        text += QString(", %1 old %2 not emptied")
+                    .arg(records.staleFiles)
+                    .arg(records.staleFiles == 1 ? "file" : "files");
+    }
     return text;
 }
 
@@ -29,8 +45,22 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
     leaders_ = AddField("StatusLeaders", "Agents leading a swarm with followers: the learners");
     adversaries_ = AddField("StatusAdversaries", "Adversaries in the world");
     weather_ = AddField("StatusWeather", "The weather and the EMF signal");
+    records_ = AddField("StatusRecords",
+                        "What the run's records in Program_Data have come to, as the record "
+                        "writer counts them: their size, the files made since Start, and the "
+                        "bytes that could not be written (no folder, no permission, a full "
+                        "disk)");
     rate_ = AddField("StatusRate", "Main ticks per second over the last second");
+    warning_ = AddField("StatusWarning", "");
+    warning_->setStyleSheet("color: #c00000;");
+    warning_->hide();
     Show({});
+}
+
+void StatusLine::ShowWarning(const QString& text) {
+    warning_->setText(text);
+    warning_->setToolTip(text);
+    warning_->setVisible(!text.isEmpty());
 }
 
 QLabel* StatusLine::AddField(const char* name, const char* toolTip) {
@@ -49,6 +79,13 @@ void StatusLine::Show(const StatusFacts& facts) {
     leaders_->setText("Leaders " + QString::number(facts.census.leaders));
     adversaries_->setText("Adversaries " + QString::number(facts.census.adversaries));
     weather_->setText(WeatherText(facts.environment));
+    records_->setText(RecordsText(facts.records));
+    // Records that are incomplete stand out.
+    const bool lost = facts.records.unwrittenBytes > 0 || facts.records.staleFiles > 0;
+    if (records_->property("lost").toBool() != lost) {
+        records_->setProperty("lost", lost);
+        records_->setStyleSheet(lost ? "color: #c00000; font-weight: bold;" : QString());
+    }
     const bool ticking = facts.active && !facts.paused;
     rate_->setText(ticking ? QString::number(std::lround(facts.ticksPerSecond)) + " ticks/s"
                            : QString("– ticks/s"));

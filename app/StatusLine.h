@@ -9,6 +9,16 @@ class QLabel;
 
 namespace ecosim {
 
+// What the records of the run have come to, from the record writer's own counts.
+struct RecordFacts {
+    bool on = true;
+    long long bytes = 0;  // in the record files
+    long long files = 0;  // made since Start
+    long long unwrittenBytes = 0;  // that could not be written
+    // Old record files that Start could not empty, which the run does not write to.
+    long long staleFiles = 0;
+};
+
 // What the status bar tells about the run as it is now.
 struct StatusFacts {
     bool active = false;  // between Start and Stop
@@ -17,10 +27,12 @@ struct StatusFacts {
     long long episode = 0;  // episode ends since Start
     Census census;
     EnvironmentFlags environment;
+    RecordFacts records;
     double ticksPerSecond = 0.0;
 };
 
-// The status bar: tick, episode, agents, leaders, adversaries, weather and ticks per second.
+// The status bar: tick, episode, agents, leaders, adversaries, weather, records and ticks
+// per second.
 class StatusLine final : public QStatusBar {
     Q_OBJECT
 
@@ -28,6 +40,8 @@ public:
     explicit StatusLine(QWidget* parent);
 
     void Show(const StatusFacts& facts);
+    // A warning at the end of the bar, until the next one; empty: none.
+    void ShowWarning(const QString& text);
 
 private:
     QLabel* AddField(const char* name, const char* toolTip);
@@ -39,10 +53,14 @@ private:
     QLabel* leaders_;
     QLabel* adversaries_;
     QLabel* weather_;
+    QLabel* records_;
     QLabel* rate_;
+    QLabel* warning_;
 };
 
-// "Sunny, windy", "Lightning, EMF", "Overcast" when none is set.
+// "Sunny, Windy", "Lightning, EMF", as the lamps name them; "Overcast" when none is set.
 QString WeatherText(const EnvironmentFlags& environment);
+// "Records 12.3 MB in 84 files", and what could not be written; "Records off".
+QString RecordsText(const RecordFacts& records);
 
 }  // namespace ecosim

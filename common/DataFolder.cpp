@@ -300,6 +300,8 @@ void DataFolder::Prepare() const {
     Flush();
     pending_->Clear();  // what this folder knew of its files no longer holds
     pending_->CloseAll();
+    bytesKept_ = 0;
+    filesCreated_ = 0;
     struct stat info {};
     if (lstat(path_.c_str(), &info) != 0) {
         mkdir(path_.c_str(), 0777);  // a new folder holds nothing to delete
@@ -406,6 +408,15 @@ void DataFolder::Flush() const {
 }
 
 int DataFolder::OpenFile(const std::string& path, int flags) const {
+    if ((flags & (O_CREAT | O_EXCL)) == O_CREAT) {
+        // A file that exists is opened as it stands; one that does not is made, and counted.
+        const int existing = OpenFile(path, flags & ~O_CREAT);
+        if (existing >= 0 || errno != ENOENT) return existing;
+        const int made = OpenFile(path, flags | O_EXCL);
+        if (made >= 0) ++filesCreated_;
+        if (made >= 0 || errno != EEXIST) return made;
+        return OpenFile(path, flags & ~O_CREAT);  // made by someone else meanwhile
+    }
     Descriptor file = OpenOnce(path, flags);
     if (!file && (errno == EMFILE || errno == ENFILE) && !pending_->open.empty()) {
         pending_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
@@ -423,7 +434,7 @@ void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) 
     }
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text.substr(0, end)));
+        WriteCounted(file.Get(), text.substr(0, end));
         text.remove_prefix(end);
     }
 }
@@ -434,7 +445,7 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text) cons
         struct stat info {};
         // A file deleted behind the folder's back is made anew, as the direct form would.
         if (fstat(at->second, &info) == 0 && info.st_nlink > 0) {
-            unwrittenBytes_ += static_cast<long long>(WriteAll(at->second, text));
+            WriteCounted(at->second, text);
             return;
         }
         close(at->second);
@@ -445,7 +456,7 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text) cons
         unwrittenBytes_ += static_cast<long long>(text.size());
         return;
     }
-    unwrittenBytes_ += static_cast<long long>(WriteAll(file.Get(), text));
+    WriteCounted(file.Get(), text);
     if (open.size() < pending_->openAllowance) open.emplace(std::string(fileName), file.Release());
 }
 
@@ -463,8 +474,20 @@ std::optional<std::string> DataFolder::ReadFromDisk(std::string_view fileName) c
     }
 }
 
+void DataFolder::WriteCounted(int fd, std::string_view text) const {
+    const auto lost = static_cast<long long>(WriteAll(fd, text));
+    unwrittenBytes_ += lost;
+    bytesKept_ += static_cast<long long>(text.size()) - lost;
+}
+
 bool DataFolder::TruncateOnDisk(std::string_view fileName) const {
-    return static_cast<bool>(Descriptor(OpenFile(PathOf(fileName), O_WRONLY | O_CREAT | O_TRUNC)));
+    const Descriptor file(OpenFile(PathOf(fileName), O_WRONLY | O_CREAT));
+    if (!file) return false;
+    struct stat info {};
+    if (fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && ftruncate(file.Get(), 0) == 0) {
+        bytesKept_ -= static_cast<long long>(info.st_size);
+    }
+    return true;
 }
 
 bool DataFolder::EmptyOnDisk(std::string_view fileName) const {

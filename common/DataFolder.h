@@ -93,6 +93,11 @@ public:
     // no permission, a full disk, a file size limit, or a name held by something that is
     // not a regular file. Bytes still waiting in memory are not counted until written.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
+    // What this folder's own writes left in its files since the last Prepare (or since it
+    // was made), so that a shell can show how large the records grow without scanning the
+    // folder: bytes written less bytes emptied by Truncate, and files it created.
+    long long BytesKept() const { return bytesKept_; }
+    long long FilesCreated() const { return filesCreated_; }
 
 private:
     struct Pending;  // the buffered form's state
@@ -106,6 +111,8 @@ private:
     void AppendToDisk(std::string_view fileName, std::string_view text) const;
     // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
     void WriteOut(std::string_view fileName, std::string_view text) const;
+    // Writes text to an open file, counting what reached it and what did not.
+    void WriteCounted(int fd, std::string_view text) const;
     // Opens a file of the folder (a descriptor, or -1); when the process is out of
     // descriptors, the folder gives back the ones it keeps and tries once more.
     int OpenFile(const std::string& path, int flags) const;
@@ -120,6 +127,8 @@ private:
     // Logically const: waiting bytes are part of the folder's content, only not yet on disk.
     mutable std::unique_ptr<Pending> pending_;
     mutable long long unwrittenBytes_ = 0;
+    mutable long long bytesKept_ = 0;
+    mutable long long filesCreated_ = 0;
 };
 
 // A record file's name held in place: leaders name their files at every tick.

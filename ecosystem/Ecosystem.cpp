@@ -1,9 +1,14 @@
 #include "ecosystem/Ecosystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "ecosystem/Contacts.h"
@@ -38,6 +43,21 @@ bool AllApart(const std::array<int, N>& values, int spacing) {
 
 Colour LampColour(bool set) { return set ? clLime : clRed; }
 
+// Removes the folder's ethogram files by name (a link goes, never its target).
+void RemoveEthogramFiles(const std::string& folder) {
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    constexpr std::string_view kPrefix = "Ethogram_";
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) continue;
+        const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
 // One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
 void RandomToggle(Random& random, bool& flag, double p) {
     const double u = random.UniformUnit();
@@ -51,7 +71,12 @@ void RandomToggle(Random& random, bool& flag, double p) {
 }  // namespace
 
 Ecosystem::Ecosystem(std::string workingDirectory, RecordMode recordMode)
-    : world_(std::move(workingDirectory), recordMode) {}
+    : world_(workingDirectory, recordMode), tables_(workingDirectory) {
+    // A record falls inside a main tick, before mainTicks counts it.
+    world_.onLeaderRecord = [this](const LeaderRecord& record) {
+        tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
+    };
+}
 
 std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height, int scale) {
     if (width < kMinWorldWidth || height < kMinWorldHeight) {
@@ -82,8 +107,9 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     if (!TowersPlaceable(startSeed, settings.width, settings.height)) {
         return "The towers cannot be placed in a world of " + std::to_string(settings.width) +
                " x " + std::to_string(settings.height) +
-               " pixels in reasonable time: their spacing leaves too little room. Use a world "
-               "of at least 420 x 522 pixels.";
+               " pixels in reasonable time from this seed: their spacing leaves too little "
+               "room. Another seed may place them; from " + std::to_string(kSureTowerWidth) +
+               " pixels wide every seed does.";
     }
     controllerKind = settings.controllerKind;
     parameters = settings.parameters;
@@ -112,6 +138,11 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     ResetEpisodeCountdown();
     mainTicks = 0;
     episodes = 0;
+    tables_.SetOff(world_.dataFolder.Mode() == RecordMode::Off);
+    tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
+                   population.generateAgents, population.killAgents,
+                   population.generateAdversaries});
+    tables_.AddPopulation(0, CountPopulation(world_), environment);
     return std::nullopt;
 }
 
@@ -120,7 +151,25 @@ void Ecosystem::ResetEpisodeCountdown() {
     episodeLength = world_.random.RandomInt() % 10 + 10;
 }
 
-void Ecosystem::Teardown() { world_.Clear(); }
+void Ecosystem::Teardown() {
+    tables_.Flush();
+    world_.Clear();
+}
+
+void Ecosystem::FlushRecords() {
+    world_.dataFolder.Flush();
+    tables_.Flush();
+}
+
+void Ecosystem::EndRun() {
+    FlushRecords();
+    DataFolder& folder = world_.dataFolder;
+    if (world_.keptRecords.ethogram || !ReadsEthogram(controllerKind) ||
+        folder.Mode() == RecordMode::Off) {
+        return;
+    }
+    RemoveEthogramFiles(folder.Path());
+}
 
 void Ecosystem::PlaceTowers(const Tile& tile) {
     DrawTowerPlaces(world_.random, tile.width, tile.height, /*budget=*/-1, [&](int x, int y) {
@@ -226,7 +275,10 @@ void Ecosystem::MainTick() {
     // 3. Contacts and removals. The repaint is the shell's to ask for.
     WorldStep();
     ++mainTicks;
-    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) world_.dataFolder.Flush();
+    if (mainTicks % RunTables::kPopulationEvery == 0) {
+        tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
+    }
+    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
 }
 
 void Ecosystem::EdgeWrap(RLObject& object) {

@@ -9,6 +9,7 @@
 #include "common/Colour.h"
 #include "common/Types.h"
 #include "common/Vector2D.h"
+#include "ecosystem/RunTables.h"
 #include "world/World.h"
 
 namespace ecosim {
@@ -55,6 +56,10 @@ struct StartSettings {
 class Ecosystem {
 public:
     static constexpr int kMinWorldWidth = 376;   // six tower columns 75 apart
+    // The columns are drawn at random until they are 75 apart, within a budget of draws:
+    // from this width on every seed tried (10,000 of them) places its towers, below it
+    // only some do.
+    static constexpr int kSureTowerWidth = 420;
     static constexpr int kMinWorldHeight = 522;  // four tower rows 175 apart
     // Of the whole world (tile times scale), each side: the sensing grid's cells then need
     // at most about 100 MB, and every pixel sum and distance stays far inside an int.
@@ -80,8 +85,14 @@ public:
     std::optional<std::string> Start(const StartSettings& settings);
     // A new episode countdown: EpisodeTick 0 and EpisodeLength in 10..19.
     void ResetEpisodeCountdown();
-    // Destroys every object; the run state otherwise stays as it is.
+    // Destroys every object; the run state otherwise stays as it is. The run's tables are
+    // written out first.
     void Teardown();
+    // Every waiting record and table row written out; the run goes on.
+    void FlushRecords();
+    // At the end of a run: every waiting record and table row written out, and the ethogram
+    // files that were written only to be read back (RecordKinds) removed.
+    void EndRun();
 
     void MainTick();
     void EnvironmentTick();
@@ -94,6 +105,7 @@ public:
 
     World& GetWorld() { return world_; }
     const World& GetWorld() const { return world_; }
+    const RunTables& Tables() const { return tables_; }
 
     EnvironmentFlags environment;
     ControllerKind controllerKind = ControllerKind::EGreedy;
@@ -132,6 +144,7 @@ private:
     void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
 
     World world_;
+    RunTables tables_;
 };
 
 }  // namespace ecosim

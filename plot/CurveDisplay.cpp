@@ -1,35 +1,96 @@
 #include "plot/CurveDisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <charconv>
 
 namespace ecosim {
+namespace {
 
-Curve CurveForDisplay(const Curve& curve, std::size_t maxPoints) {
-    int allSeeds = 0;
-    for (const auto& point : curve.points) allSeeds = std::max(allSeeds, point.seeds);
-    std::vector<CurvePoint> shown;
+// Okabe and Ito's palette without its yellow, which does not stand out on white.
+constexpr std::array<unsigned, 7> kPalette{0x0072B2, 0xD55E00, 0x009E73, 0xE69F00,
+                                           0xCC79A7, 0x56B4E9, 0x000000};
+constexpr int kDashes = 4;
+
+}  // namespace
+
+ShownCurve CurveForDisplay(const Curve& curve, Band band, std::size_t maxPoints) {
+    std::vector<ShownPoint> all;
     for (const auto& point : curve.points) {
-        if (point.seeds == allSeeds) shown.push_back(point);
+        if (!std::isfinite(point.x) || !std::isfinite(point.stats.mean)) continue;
+        const double half = HalfWidth(point.stats, band);
+        all.push_back({point.x, point.stats.mean, std::isfinite(half) ? half : NAN});
     }
-    if (maxPoints == 0 || shown.size() <= maxPoints) return {curve.label, shown};
+    if (maxPoints == 0 || all.size() <= maxPoints) return {curve.label, all};
 
-    Curve binned{curve.label, {}};
-    const std::size_t width = (shown.size() + maxPoints - 1) / maxPoints;
-    for (std::size_t first = 0; first < shown.size(); first += width) {
-        const std::size_t last = std::min(first + width, shown.size());
-        CurvePoint sum{0, 0, 0, allSeeds};
-        int sdCount = 0;
+    ShownCurve thinned{curve.label, {}};
+    const std::size_t width = (all.size() + maxPoints - 1) / maxPoints;
+    for (std::size_t first = 0; first < all.size(); first += width) {
+        const std::size_t last = std::min(first + width, all.size());
+        double x = 0, mean = 0, half = 0;
+        int halves = 0;
         for (std::size_t i = first; i < last; ++i) {
-            sum.episode += shown[i].episode;
-            sum.mean += shown[i].mean;
-            if (std::isfinite(shown[i].sd)) sum.sd += shown[i].sd, ++sdCount;
+            x += all[i].x;
+            mean += all[i].mean;
+            if (std::isfinite(all[i].halfWidth)) half += all[i].halfWidth, ++halves;
         }
         const double n = static_cast<double>(last - first);
-        binned.points.push_back(
-            {sum.episode / n, sum.mean / n, sdCount > 0 ? sum.sd / sdCount : NAN, allSeeds});
+        thinned.points.push_back({x / n, mean / n, halves > 0 ? half / halves : NAN});
     }
-    return binned;
+    return thinned;
+}
+
+std::vector<std::vector<ShownPoint>> BandStretches(const ShownCurve& curve) {
+    std::vector<std::vector<ShownPoint>> stretches;
+    bool open = false;
+    for (const auto& point : curve.points) {
+        if (!std::isfinite(point.halfWidth)) {
+            open = false;
+            continue;
+        }
+        if (!open) stretches.emplace_back();
+        open = true;
+        stretches.back().push_back(point);
+    }
+    return stretches;
+}
+
+AxisTicks NiceTicks(double low, double high, int wanted) {
+    if (!std::isfinite(low) || !std::isfinite(high)) low = 0, high = 1;
+    if (high < low) std::swap(low, high);
+    if (high - low < 1e-12 * std::max(1.0, std::abs(high))) {
+        const double pad = std::max(std::abs(high) * 0.05, 0.5);
+        low -= pad, high += pad;
+    }
+    const double rough = (high - low) / std::max(1, wanted);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * power;
+        if (step >= rough) break;
+    }
+    const long long firstIndex = static_cast<long long>(std::floor(low / step + 1e-9));
+    const long long lastIndex = static_cast<long long>(std::ceil(high / step - 1e-9));
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    AxisTicks ticks{firstIndex * step, lastIndex * step, {}, {}};
+    for (long long i = firstIndex; i <= lastIndex; ++i) {
+        // From the index, so that no sum of steps drifts off zero.
+        const double value = static_cast<double>(i) * step;
+        // Whatever the locale (Qt takes the user's): "." as the point.
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, i == 0 ? 0.0 : value,
+                                       std::chars_format::fixed, decimals).ptr;
+        std::string label(text, end);
+        if (label.find_first_not_of("-0.") == std::string::npos) label = label.substr(label[0] == '-');
+        ticks.values.push_back(i == 0 ? 0.0 : value);
+        ticks.labels.push_back(label);
+    }
+    return ticks;
+}
+
+LineStyle StyleOfCurve(std::size_t index) {
+    return {kPalette[index % kPalette.size()], static_cast<int>(index % kDashes)};
 }
 
 }  // namespace ecosim

@@ -4,12 +4,18 @@
 #include <QtCharts/QChart>
 #include <vector>
 
-#include "plot/CurveFile.h"
+#include "plot/CurveDisplay.h"
 
 namespace ecosim {
 
-// A chart of mean reward over episodes: one line per curve, and behind it a band of one
-// standard deviation over the seeds in the line's colour, where there are two seeds or more.
-QChart* MakeLearningCurveChart(const std::vector<Curve>& curves, const QString& title);
+struct ChartTexts {
+    QString title;
+    QString xTitle;
+    QString yTitle;
+};
+
+// A chart of the curves on white: one line per curve in its own colour and dash, and
+// behind it its band, in the line's colour; axes with round tick labels and their titles.
+QChart* MakeLearningCurveChart(const std::vector<ShownCurve>& curves, const ChartTexts& texts);
 
 }  // namespace ecosim

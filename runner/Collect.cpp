@@ -7,9 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <sstream>
 
 #include "runner/CollectTables.h"
+#include "runner/CommandWords.h"
+#include "runner/ExperimentFile.h"
 #include "runner/RunMarker.h"
+#include "runner/RunOptions.h"
 #include "runner/Subprocess.h"
 #include "runner/VersionLine.h"
 
@@ -54,42 +59,107 @@ int Plot(const fs::path& curves, const fs::path& picture) {
     return 0;
 }
 
+// The experiment files behind the runs: the copy in the folder, and any other file the
+// runs' markers name (a sweep resumed after its file changed).
+std::vector<std::string> ExperimentLines(const fs::path& folder, const std::vector<CollectedRun>& runs) {
+    std::vector<std::string> lines;
+    std::string current;
+    std::ifstream in(folder / kExperimentCopy, std::ios::binary);
+    if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        current = Sha256Hex(bytes.str());
+        lines.push_back("experiment " + std::string(kExperimentCopy) + " sha256 " + current);
+    }
+    std::map<std::string, int> others;
+    for (const auto& run : runs) {
+        const std::string& hash = run.marker.experimentSha256;
+        if (!hash.empty() && hash != current) ++others[hash];
+    }
+    for (const auto& [hash, count] : others) {
+        lines.push_back("experiment sha256 " + hash + " (" + std::to_string(count) +
+                        " runs, from another version of the file)");
+    }
+    return lines;
+}
+
 }  // namespace
 
 int RunCollectCommand(int argc, char** argv) {
     CLI::App app{
         "ecosim-run collect: gathers the finished runs in the folders of DIR (a sweep's output "
-        "folder) into three tables, each with a header block of '# ' lines (the version, the "
-        "date and, in episodes.csv, the command of every run):\n"
-        "  episodes.csv  one row per run, swarm and recorded episode, with the record values as "
-        "written\n"
-        "  summary.csv   one row per algorithm and parameter point: mean and standard deviation "
-        "over seeds of the final mean reward, the episodes and the agents alive\n"
-        "  curves.csv    the learning curves: mean reward per episode index, mean and standard "
-        "deviation over seeds\n"
-        "The runs' own files are not changed.",
+        "folder) into three tables, from each run's own tables (Run_Tables), each with a "
+        "header block of '# ' lines (the version, the date, the experiment file's SHA-256 and, "
+        "in episodes.csv, the command of every run):\n"
+        "  episodes.csv  one row per run and leader record: the point's columns, the seed, the "
+        "tick it was written at, the episode ends so far, the swarm, the leader and its values\n"
+        "  summary.csv   one row per point: mean, standard deviation and 95 % interval over seeds "
+        "of the final mean reward, the episodes and the agents alive\n"
+        "  curves.csv    the learning curves: per point and bin of ticks (or count of episode "
+        "ends), the mean over each run's records and then over the seeds that reached it, with "
+        "sd, se and the 95 % half-width\n"
+        "A parameter an algorithm does not read is empty in its rows. Runs that differ in an "
+        "option no column holds (--reference, --records) are not pooled. The runs' own files "
+        "are not changed.",
         "ecosim-run collect"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     fs::path folder;
-    std::string into;
+    std::string into, against = "ticks", measure = "episode_reward", bin = "0";
     bool plot = false;
-    app.add_option("DIR", folder, "The folder holding the runs' folders")
-        ->required()
-        ->check(CLI::ExistingDirectory);
+    app.add_option("DIR", folder, "The folder holding the runs' folders")->required();
     app.add_option("--into", into, "Where the tables go (default: DIR)");
+    app.add_option("--against", against,
+                   "The curves' x axis: ticks (bins of main ticks) or episodes (counts of "
+                   "episode ends)")
+        ->capture_default_str();
+    app.add_option("--bin", bin,
+                   "Main ticks per point of a curve against ticks (default: a hundredth of the "
+                   "longest run, at least 100)")
+        ->type_name("TICKS");
+    app.add_option("--measure", measure,
+                   "What the curves show of the leader records: episode_reward (the mean reward "
+                   "of the episode a record closes), mean_reward (the leader's running mean), "
+                   "summary, or rms")
+        ->capture_default_str();
     app.add_flag("--plot", plot,
-                 "Also draw the learning curves into learning-curves.png (one line per algorithm "
-                 "or parameter point, a band of one standard deviation over the seeds), with "
-                 "ecosim-plot from beside ecosim-run");
+                 "Also draw the curves into learning-curves.png (one line per point, a band of "
+                 "the 95 % confidence interval over the seeds), with ecosim-plot from beside "
+                 "ecosim-run; 'ecosim-plot curves.csv figure.pdf' draws other forms");
+    auto fail = [](const std::string& text) {
+        const ParseExit exit = Refusal("ecosim-run collect", text);
+        std::cerr << exit.text << '\n';
+        return exit.status;
+    };
+    if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "ecosim-run collect: " << e.what() << "\nRun with --help for usage.\n";
-        return 2;
+        return fail(OneLine(e.what()));
     }
+    if (!fs::is_directory(folder)) return fail("DIR: " + Echo(folder.string()) + " is not a folder");
+    CurveOptions curveOptions;
+    if (against == "ticks") {
+        curveOptions.axis = CurveAxis::Ticks;
+    } else if (against == "episodes") {
+        curveOptions.axis = CurveAxis::EpisodeEnds;
+    } else {
+        return fail("--against: " + Echo(against) + " is neither ticks nor episodes");
+    }
+    const auto parsedMeasure = ParseCurveMeasure(measure);
+    if (!parsedMeasure) {
+        return fail("--measure: " + Echo(measure) +
+                    " is none of episode_reward, mean_reward, summary, rms");
+    }
+    curveOptions.measure = *parsedMeasure;
+    const double binValue = TableNumber(bin);
+    if (!(binValue >= 0 && binValue < 1e15 && binValue == std::floor(binValue))) {
+        return fail("--bin: " + Echo(bin) + " is not a whole number of ticks");
+    }
+    curveOptions.bin = static_cast<long long>(binValue);
+
     const fs::path target = into.empty() ? folder : fs::path(into);
     std::error_code error;
     fs::create_directories(target, error);
@@ -99,23 +169,45 @@ int RunCollectCommand(int argc, char** argv) {
         std::cerr << "ecosim-run collect: left out " << name << ": not finished (no "
                   << kRunMarkerFile << ")\n";
     }
+    for (const auto& [name, reason] : collected.withoutTables) {
+        std::cerr << "ecosim-run collect: left out " << name << ": " << reason << '\n';
+    }
     if (collected.runs.empty()) {
-        std::cerr << "ecosim-run collect: no finished run in '" << folder.string() << "'\n";
+        std::cerr << "ecosim-run collect: no finished run with records in '" << folder.string()
+                  << "'\n";
         return 2;
     }
-    const TableHeader header{VersionLine(), UtcNow()};
+    if (const auto problem = UntabledDifference(collected.runs)) return fail(*problem);
+    curveOptions.bin = BinOf(collected.runs, curveOptions);
+
+    const TableHeader header{VersionLine(), UtcNow(), ExperimentLines(folder, collected.runs)};
     const auto points = GroupByPoint(collected.runs);
     const fs::path curves = target / "curves.csv";
     const bool written =
         WriteTable(target / "episodes.csv",
-                   [&](std::ostream& out) { WriteEpisodeTable(out, header, collected.runs); }) &&
+                   [&](std::ostream& out) { WriteEpisodeTable(out, header, points); }) &&
         WriteTable(target / "summary.csv",
                    [&](std::ostream& out) { WriteSummaryTable(out, header, points); }) &&
-        WriteTable(curves, [&](std::ostream& out) { WriteCurveTable(out, header, points); });
+        WriteTable(curves,
+                   [&](std::ostream& out) { WriteCurveTable(out, header, points, curveOptions); });
     if (!written) return 2;
+    long long notFinite = 0;
+    for (const auto& run : collected.runs) {
+        for (const LeaderRow& row : run.rows) {
+            for (const std::string* text : {&row.summary, &row.meanReward, &row.episodeReward, &row.rms}) {
+                TableNumber(*text, &notFinite);
+            }
+        }
+    }
     std::cerr << "collect: " << collected.runs.size() << " runs, " << points.size()
               << " points into " << target.string() << "/{episodes,summary,curves}.csv\n";
-    return plot ? Plot(curves, target / "learning-curves.png") : 0;
+    if (notFinite > 0) {
+        std::cerr << "collect: " << notFinite << " record values are not finite (nan or inf, "
+                  << "from a diverging algorithm); the statistics leave them out\n";
+    }
+    const int plotted = plot ? Plot(curves, target / "learning-curves.png") : 0;
+    // Finished runs left out (no records) mean the tables do not cover the sweep.
+    return plotted != 0 ? plotted : collected.withoutTables.empty() ? 0 : 1;
 }
 
 }  // namespace ecosim

@@ -1,42 +1,54 @@
 #include "runner/CollectTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <tuple>
 
+#include "analysis/Csv.h"
+#include "analysis/CurveTable.h"
+#include "analysis/ReplicateStatistics.h"
 #include "common/NumberText.h"
-#include "runner/Csv.h"
 #include "runner/JobList.h"
-#include "runner/SeedStatistics.h"
+#include "runner/SweepPlan.h"
 
 namespace ecosim {
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
+// Everything that tells runs apart but their seed.
 auto PointKey(const CollectedRun& run) {
     const RunMarker& m = run.marker;
-    return std::tie(run.algorithm, m.parameters, m.width, m.height, m.ticks);
+    return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
+                    m.generateAgents, m.killAgents, m.generateAdversaries);
 }
 
-double NumberOf(const std::string& text) { return ParseDecimal(text).value_or(kNone); }
-
-// Empty for "not a number": a cell with nothing to say.
 std::string Cell(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
+std::string Switch(bool on) { return on ? "on" : "off"; }
 
-std::vector<std::string> PointColumns(const CollectedRun& run) {
-    std::vector<std::string> cells{run.marker.algorithm};
-    for (const double value : run.marker.parameters) cells.push_back(FormatShortest(value));
+std::vector<std::string> PointCells(const CollectedRun& run, const std::vector<CollectedRun>& all) {
+    const RunMarker& m = run.marker;
+    std::vector<std::string> cells{m.algorithm};
+    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+        bool shown = ReadsParameter(run.algorithm, ParameterOfAxis(axis));
+        // Runs crossed over a parameter they do not read stay told apart.
+        for (const auto& other : all) {
+            if (shown) break;
+            shown = other.algorithm == run.algorithm &&
+                    other.marker.parameters[axis] != m.parameters[axis];
+        }
+        cells.push_back(shown ? FormatShortest(m.parameters[axis]) : "");
+    }
+    for (const long long value : {m.ticks, static_cast<long long>(m.width),
+                                  static_cast<long long>(m.height), static_cast<long long>(m.scale)}) {
+        cells.push_back(std::to_string(value));
+    }
+    for (const bool on : {m.generateAgents, m.killAgents, m.generateAdversaries}) {
+        cells.push_back(Switch(on));
+    }
     return cells;
-}
-
-std::vector<std::string> ColumnNames(std::vector<std::string> first,
-                                     std::vector<std::string> last) {
-    std::vector<std::string> names = std::move(first);
-    names.push_back("algorithm");
-    for (const auto& axis : kParameterAxes) names.emplace_back(axis.column);
-    names.insert(names.end(), last.begin(), last.end());
-    return names;
 }
 
 std::string ShellCommand(const CollectedRun& run) {
@@ -48,105 +60,161 @@ std::string ShellCommand(const CollectedRun& run) {
 void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what) {
     csv.Comment(header.version);
     csv.Comment("collected " + header.date + ": " + what);
+    for (const auto& line : header.experiments) csv.Comment(line);
 }
 
-// The label's parts beyond the algorithm: only what takes more than one value.
-std::string PointLabel(const CollectedRun& run, const std::vector<CollectedRun>& all) {
-    const RunMarker& m = run.marker;
-    std::string label(InfoOf(run.algorithm).name);
-    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-        for (const auto& other : all) {
-            if (other.marker.parameters[axis] != m.parameters[axis]) {
-                label += " " + std::string(kParameterAxes[axis].tag) + "=" +
-                         FormatShortest(m.parameters[axis]);
-                break;
-            }
-        }
-    }
-    for (const auto& other : all) {
-        if (other.marker.width != m.width || other.marker.height != m.height) {
-            label += " " + std::to_string(m.width) + "x" + std::to_string(m.height);
-            break;
-        }
-    }
-    for (const auto& other : all) {
-        if (other.marker.ticks != m.ticks) {
-            label += " " + std::to_string(m.ticks) + " ticks";
-            break;
-        }
-    }
-    return label;
+void SpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
+    const ReplicateSummary stats = OverReplicates(values);
+    for (const double value : {stats.mean, stats.sd, stats.ci95}) row.push_back(Cell(value));
 }
 
-void AddSpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
-    const MeanAndSpread stats = OverSeeds(values);
-    row.push_back(Cell(stats.mean));
-    row.push_back(Cell(stats.sd));
+const std::string& MeasureText(const LeaderRow& row, CurveMeasure measure) {
+    switch (measure) {
+        case CurveMeasure::MeanReward: return row.meanReward;
+        case CurveMeasure::Summary: return row.summary;
+        case CurveMeasure::Rms: return row.rms;
+        case CurveMeasure::EpisodeReward: break;
+    }
+    return row.episodeReward;
+}
+
+long long WholeOf(const std::string& text) {
+    const double value = TableNumber(text);
+    return std::isfinite(value) && std::abs(value) < 9e18 ? static_cast<long long>(value) : 0;
 }
 
 }  // namespace
+
+std::vector<std::string> PointColumnNames() {
+    std::vector<std::string> names{"algorithm"};
+    for (const auto& axis : kParameterAxes) names.emplace_back(axis.column);
+    for (const auto& axis : kRunAxes) names.emplace_back(axis.column);
+    return names;
+}
 
 std::vector<PointRuns> GroupByPoint(const std::vector<CollectedRun>& runs) {
     std::vector<PointRuns> points;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i == 0 || PointKey(runs[i]) != PointKey(runs[i - 1])) {
-            points.push_back({PointLabel(runs[i], runs), {}});
+            points.push_back({PointCells(runs[i], runs), {}});
         }
         points.back().runs.push_back(&runs[i]);
     }
     return points;
 }
 
-double FinalMeanReward(const CollectedRun& run) {
-    std::vector<double> finals;
-    for (const auto& swarm : run.swarms) {
-        if (!swarm.meanReward.empty()) finals.push_back(NumberOf(swarm.meanReward.back()));
+std::optional<std::string> UntabledDifference(const std::vector<CollectedRun>& runs) {
+    for (const auto& run : runs) {
+        const RunMarker& a = runs.front().marker;
+        const RunMarker& b = run.marker;
+        std::string option;
+        if (a.reference != b.reference) option = "--reference";
+        if (a.records != b.records) option = "--records (" + a.records + " and " + b.records + ")";
+        if (option.empty()) continue;
+        return "the runs " + runs.front().name + " and " + run.name + " differ in " + option +
+               ", which no column of the tables holds, so their rows would read as made alike; "
+               "collect them apart (each into its own folder with --into)";
     }
-    return OverSeeds(finals).mean;
+    return std::nullopt;
 }
 
-std::vector<double> LearningCurve(const CollectedRun& run) {
-    std::vector<double> sums;
-    std::vector<int> counts;
-    for (const auto& swarm : run.swarms) {
-        for (std::size_t i = 0; i < swarm.meanReward.size(); ++i) {
-            const double value = NumberOf(swarm.meanReward[i]);
-            if (std::isnan(value)) continue;
-            if (sums.size() <= i) sums.resize(i + 1, 0.0), counts.resize(i + 1, 0);
-            sums[i] += value;
-            ++counts[i];
+double TableNumber(const std::string& text, long long* notFinite) {
+    const auto value = ParseDecimal(text);
+    if (!value) {
+        // "nan", "-nan", "inf": what a diverging algorithm writes.
+        if (notFinite && !text.empty()) ++*notFinite;
+        return kNone;
+    }
+    if (!std::isfinite(*value)) {
+        if (notFinite) ++*notFinite;
+        return kNone;
+    }
+    return *value;
+}
+
+std::optional<CurveMeasure> ParseCurveMeasure(const std::string& text) {
+    for (const auto measure : {CurveMeasure::EpisodeReward, CurveMeasure::MeanReward,
+                               CurveMeasure::Summary, CurveMeasure::Rms}) {
+        if (text == CurveMeasureColumn(measure)) return measure;
+    }
+    return std::nullopt;
+}
+
+std::string CurveMeasureColumn(CurveMeasure measure) {
+    switch (measure) {
+        case CurveMeasure::MeanReward: return "mean_reward";
+        case CurveMeasure::Summary: return "summary";
+        case CurveMeasure::Rms: return "rms";
+        case CurveMeasure::EpisodeReward: break;
+    }
+    return "episode_reward";
+}
+
+long long BinOf(const std::vector<CollectedRun>& runs, const CurveOptions& options) {
+    if (options.bin > 0) return options.bin;
+    long long longest = 0;
+    for (const auto& run : runs) longest = std::max(longest, run.marker.ticks);
+    return std::max(kShortestBin, (longest + 99) / 100);
+}
+
+std::map<long long, double> RunCurve(const CollectedRun& run, const CurveOptions& options,
+                                     long long* notFinite) {
+    std::map<long long, std::pair<double, int>> sums;
+    for (const LeaderRow& row : run.rows) {
+        const double value = TableNumber(MeasureText(row, options.measure), notFinite);
+        if (std::isnan(value)) continue;
+        long long x = WholeOf(row.episodeEnds);
+        if (options.axis == CurveAxis::Ticks) {
+            const long long tick = WholeOf(row.tick);
+            x = (tick + options.bin - 1) / options.bin * options.bin;  // the bin's last tick
         }
+        auto& [sum, count] = sums[x];
+        sum += value;
+        ++count;
     }
-    std::vector<double> curve(sums.size(), kNone);
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-        if (counts[i] > 0) curve[i] = sums[i] / counts[i];
-    }
+    std::map<long long, double> curve;
+    for (const auto& [x, sum] : sums) curve[x] = sum.first / sum.second;
     return curve;
 }
 
+double FinalMeanReward(const CollectedRun& run) {
+    std::map<std::string, double> lastOfSwarm;
+    for (const LeaderRow& row : run.rows) lastOfSwarm[row.swarm] = TableNumber(row.meanReward);
+    std::vector<double> finals;
+    for (const auto& [swarm, value] : lastOfSwarm) finals.push_back(value);
+    return OverReplicates(finals).mean;
+}
+
 void WriteEpisodeTable(std::ostream& out, const TableHeader& header,
-                       const std::vector<CollectedRun>& runs) {
+                       const std::vector<PointRuns>& points) {
     CsvWriter csv(out);
-    WriteHeader(csv, header, std::to_string(runs.size()) + " runs, each made by the command below");
-    for (const auto& run : runs) csv.Comment("run " + run.name + ": " + ShellCommand(run));
-    csv.Row(ColumnNames({"run"}, {"seed", "width", "height", "ticks", "swarm", "episode", "summary",
-                                  "mean_reward", "rms"}));
-    for (const auto& run : runs) {
-        std::vector<std::string> prefix{run.name};
-        for (auto& cell : PointColumns(run)) prefix.push_back(std::move(cell));
-        const RunMarker& m = run.marker;
-        for (const std::string& cell : {std::to_string(m.seed), std::to_string(m.width),
-                                        std::to_string(m.height), std::to_string(m.ticks)}) {
-            prefix.push_back(cell);
+    std::size_t runCount = 0;
+    for (const auto& point : points) runCount += point.runs.size();
+    WriteHeader(csv, header,
+                std::to_string(runCount) + " runs, each made by the command below");
+    for (const auto& point : points) {
+        for (const CollectedRun* run : point.runs) {
+            csv.Comment("run " + run->name + ": " + ShellCommand(*run));
         }
-        for (const auto& swarm : run.swarms) {
-            for (std::size_t i = 0; i < swarm.summary.size(); ++i) {
+    }
+    std::vector<std::string> names{"run"};
+    for (auto& name : PointColumnNames()) names.push_back(std::move(name));
+    for (const char* name : {"seed", "tick", "episode_ends", "swarm", "leader", "summary",
+                             "mean_reward", "episode_reward", "rms"}) {
+        names.emplace_back(name);
+    }
+    csv.Row(names);
+    for (const auto& point : points) {
+        for (const CollectedRun* run : point.runs) {
+            std::vector<std::string> prefix{run->name};
+            prefix.insert(prefix.end(), point.cells.begin(), point.cells.end());
+            prefix.push_back(std::to_string(run->marker.seed));
+            for (const LeaderRow& r : run->rows) {
                 std::vector<std::string> row = prefix;
-                row.push_back(std::to_string(swarm.swarm));
-                row.push_back(std::to_string(i + 1));
-                row.push_back(swarm.summary[i]);
-                row.push_back(swarm.meanReward[i]);
-                row.push_back(i < swarm.rms.size() ? swarm.rms[i] : "");
+                for (const std::string* cell : {&r.tick, &r.episodeEnds, &r.swarm, &r.leader,
+                                                &r.summary, &r.meanReward, &r.episodeReward, &r.rms}) {
+                    row.push_back(*cell);
+                }
                 csv.Row(row);
             }
         }
@@ -156,16 +224,17 @@ void WriteEpisodeTable(std::ostream& out, const TableHeader& header,
 void WriteSummaryTable(std::ostream& out, const TableHeader& header,
                        const std::vector<PointRuns>& points) {
     CsvWriter csv(out);
-    WriteHeader(csv, header, "mean and sample standard deviation over seeds");
-    csv.Row(ColumnNames(
-        {}, {"width", "height", "ticks", "seeds", "final_mean_reward_mean", "final_mean_reward_sd",
-             "episodes_mean", "episodes_sd", "agents_alive_mean", "agents_alive_sd"}));
+    WriteHeader(csv, header,
+                "mean, sample standard deviation and 95 % confidence half-width (Student's t) "
+                "over seeds");
+    std::vector<std::string> names = PointColumnNames();
+    names.emplace_back("seeds");
+    for (const char* quantity : {"final_mean_reward", "episodes", "agents_alive"}) {
+        for (const char* stat : {"_mean", "_sd", "_ci95"}) names.push_back(std::string(quantity) + stat);
+    }
+    csv.Row(names);
     for (const auto& point : points) {
-        const CollectedRun& first = *point.runs.front();
-        std::vector<std::string> row = PointColumns(first);
-        row.push_back(std::to_string(first.marker.width));
-        row.push_back(std::to_string(first.marker.height));
-        row.push_back(std::to_string(first.marker.ticks));
+        std::vector<std::string> row = point.cells;
         row.push_back(std::to_string(point.runs.size()));
         std::vector<double> finals, episodes, agents;
         for (const CollectedRun* run : point.runs) {
@@ -173,32 +242,43 @@ void WriteSummaryTable(std::ostream& out, const TableHeader& header,
             episodes.push_back(static_cast<double>(run->marker.episodes));
             agents.push_back(static_cast<double>(run->marker.agents));
         }
-        AddSpreadCells(row, finals);
-        AddSpreadCells(row, episodes);
-        AddSpreadCells(row, agents);
+        SpreadCells(row, finals);
+        SpreadCells(row, episodes);
+        SpreadCells(row, agents);
         csv.Row(row);
     }
 }
 
 void WriteCurveTable(std::ostream& out, const TableHeader& header,
-                     const std::vector<PointRuns>& points) {
+                     const std::vector<PointRuns>& points, const CurveOptions& options) {
     CsvWriter csv(out);
-    WriteHeader(csv, header, "learning curves, mean and sample standard deviation over seeds");
-    csv.Row({"curve", "episode", "seeds", "mean_reward", "sd"});
+    const std::string measure = CurveMeasureColumn(options.measure);
+    WriteHeader(csv, header,
+                "learning curves of " + measure +
+                    (options.axis == CurveAxis::Ticks
+                         ? " in bins of " + std::to_string(options.bin) + " main ticks"
+                         : std::string(" at each count of episode ends")) +
+                    "; statistics over the seeds that have a value there");
+    std::vector<std::string> keyColumns = PointColumnNames();
+    keyColumns.emplace_back("measure");
+    WriteCurveColumns(csv, keyColumns,
+                      options.axis == CurveAxis::Ticks ? kTickColumn : kEpisodeEndColumn);
     for (const auto& point : points) {
-        std::vector<std::vector<double>> curves;
-        std::size_t longest = 0;
+        std::vector<std::map<long long, double>> curves;
+        std::set<long long> xs;
         for (const CollectedRun* run : point.runs) {
-            curves.push_back(LearningCurve(*run));
-            longest = std::max(longest, curves.back().size());
+            curves.push_back(RunCurve(*run, options));
+            for (const auto& [x, value] : curves.back()) xs.insert(x);
         }
-        for (std::size_t i = 0; i < longest; ++i) {
+        std::vector<std::string> key = point.cells;
+        key.push_back(measure);
+        for (const long long x : xs) {
             std::vector<double> values;
-            for (const auto& curve : curves) values.push_back(i < curve.size() ? curve[i] : kNone);
-            const MeanAndSpread stats = OverSeeds(values);
-            if (stats.count == 0) continue;
-            csv.Row({point.label, std::to_string(i + 1), std::to_string(stats.count),
-                     Cell(stats.mean), Cell(stats.sd)});
+            for (const auto& curve : curves) {
+                const auto found = curve.find(x);
+                values.push_back(found == curve.end() ? kNone : found->second);
+            }
+            WriteCurveRow(csv, key, static_cast<double>(x), OverReplicates(values));
         }
     }
 }

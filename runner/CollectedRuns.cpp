@@ -1,69 +1,52 @@
 #include "runner/CollectedRuns.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <tuple>
+
+#include "analysis/Csv.h"
+#include "ecosystem/RunTables.h"
 
 namespace ecosim {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ReadLines(const fs::path& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
-// The n of "<prefix><n>.txt".
-std::optional<int> SwarmNumberOf(const std::string& fileName, std::string_view prefix) {
-    if (!fileName.starts_with(prefix) || !fileName.ends_with(".txt")) return std::nullopt;
-    const char* first = fileName.data() + prefix.size();
-    const char* last = fileName.data() + fileName.size() - 4;
-    int number = 0;
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (first == last || error != std::errc() || end != last) return std::nullopt;
-    return number;
-}
-
 auto SortKey(const CollectedRun& run) {
     const RunMarker& m = run.marker;
-    return std::tie(run.algorithm, m.parameters, m.width, m.height, m.ticks, m.seed, run.name);
+    return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
+                    m.generateAgents, m.killAgents, m.generateAdversaries, m.seed, run.name);
 }
 
 }  // namespace
 
-std::vector<SwarmRecords> ReadSwarmRecords(const fs::path& dataFolder) {
-    std::map<int, SwarmRecords> swarms;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dataFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (const auto number = SwarmNumberOf(name, "SwarmData_")) {
-            SwarmRecords& records = swarms[*number];
-            records.swarm = *number;
-            for (const auto& line : ReadLines(entry.path())) {
-                const auto space = line.find(' ');
-                records.summary.push_back(line.substr(0, space));
-                records.meanReward.push_back(space == std::string::npos ? ""
-                                                                        : line.substr(space + 1));
+std::optional<std::vector<LeaderRow>> ReadLeaderRecords(const fs::path& runFolder) {
+    std::ifstream in(runFolder / RunTables::kFolderName / RunTables::kLeaderRecordsFile,
+                     std::ios::binary);
+    if (!in) return std::nullopt;
+    constexpr const char* kColumns[] = {"tick",        "episode_ends", "swarm",          "leader",
+                                        "summary",     "mean_reward",  "episode_reward", "rms"};
+    std::vector<std::size_t> at;
+    std::vector<LeaderRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.starts_with("#")) continue;
+        const auto fields = SplitCsvLine(line);
+        if (at.empty()) {
+            for (const char* column : kColumns) {
+                const auto found = std::find(fields.begin(), fields.end(), column);
+                if (found == fields.end()) return std::nullopt;
+                at.push_back(static_cast<std::size_t>(found - fields.begin()));
             }
-        } else if (const auto rmsNumber = SwarmNumberOf(name, "RMS_")) {
-            SwarmRecords& records = swarms[*rmsNumber];
-            records.swarm = *rmsNumber;
-            records.rms = ReadLines(entry.path());
+            continue;
         }
+        if (fields.size() <= *std::max_element(at.begin(), at.end())) continue;  // cut short
+        rows.push_back({fields[at[0]], fields[at[1]], fields[at[2]], fields[at[3]], fields[at[4]],
+                        fields[at[5]], fields[at[6]], fields[at[7]]});
     }
-    std::vector<SwarmRecords> list;
-    for (auto& [number, records] : swarms) list.push_back(std::move(records));
-    return list;
+    if (at.empty()) return std::nullopt;
+    return rows;
 }
 
 CollectedFolder CollectRuns(const fs::path& folder) {
@@ -79,12 +62,25 @@ CollectedFolder CollectRuns(const fs::path& folder) {
         }
         const auto kind = ParseControllerKind(marker->algorithm);
         if (!kind) continue;
-        collected.runs.push_back(
-            {name, *kind, *marker, ReadSwarmRecords(entry.path() / "Program_Data")});
+        if (marker->noRecords) {
+            collected.withoutTables.push_back({name, "made with --no-records, it has no records"});
+            continue;
+        }
+        auto rows = ReadLeaderRecords(entry.path());
+        if (!rows) {
+            collected.withoutTables.push_back(
+                {name, "it has no " + std::string(RunTables::kFolderName) + "/" +
+                           std::string(RunTables::kLeaderRecordsFile) +
+                           " (made by an earlier ecosim-run?)"});
+            continue;
+        }
+        collected.runs.push_back({name, *kind, *marker, std::move(*rows)});
     }
     std::sort(collected.runs.begin(), collected.runs.end(),
               [](const CollectedRun& a, const CollectedRun& b) { return SortKey(a) < SortKey(b); });
     std::sort(collected.unfinished.begin(), collected.unfinished.end());
+    std::sort(collected.withoutTables.begin(), collected.withoutTables.end(),
+              [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });
     return collected;
 }
 

@@ -9,13 +9,16 @@
 
 namespace ecosim {
 
-// The records of one swarm of a run, one entry per recorded episode end, as the texts
-// written in its files (line ends removed).
-struct SwarmRecords {
-    int swarm = 0;
-    std::vector<std::string> summary;     // SwarmData_<n>.txt, first field
-    std::vector<std::string> meanReward;  // SwarmData_<n>.txt, second field
-    std::vector<std::string> rms;         // RMS_<n>.txt; empty for the algorithms without it
+// One row of a run's Run_Tables/leader_records.csv, as its texts.
+struct LeaderRow {
+    std::string tick;         // the main tick that wrote it
+    std::string episodeEnds;  // the episode ends so far
+    std::string swarm;
+    std::string leader;
+    std::string summary;
+    std::string meanReward;
+    std::string episodeReward;  // the mean of the rewards since the leader's last record
+    std::string rms;            // empty for the algorithms without it
 };
 
 // A finished run found in a folder.
@@ -23,18 +26,24 @@ struct CollectedRun {
     std::string name;  // its folder's name
     ControllerKind algorithm = ControllerKind::EGreedy;
     RunMarker marker;
-    std::vector<SwarmRecords> swarms;  // by swarm number
+    std::vector<LeaderRow> rows;  // in the order written
+};
+
+struct LeftOut {
+    std::string name;
+    std::string reason;
 };
 
 struct CollectedFolder {
-    std::vector<CollectedRun> runs;       // by algorithm, parameters, world, ticks, seed
+    std::vector<CollectedRun> runs;  // by algorithm, parameters, options, seed
     std::vector<std::string> unfinished;  // folders with records but no marker
+    std::vector<LeftOut> withoutTables;   // finished, but with nothing to collect
 };
 
 // The finished runs in the folders directly inside folder (a sweep's output folder).
 CollectedFolder CollectRuns(const std::filesystem::path& folder);
 
-// The records of one run's Program_Data.
-std::vector<SwarmRecords> ReadSwarmRecords(const std::filesystem::path& dataFolder);
+// A run's leader records, or nothing when its table is missing or has not its columns.
+std::optional<std::vector<LeaderRow>> ReadLeaderRecords(const std::filesystem::path& runFolder);
 
 }  // namespace ecosim

@@ -39,6 +39,14 @@ bool DescribeRun(const Job& job, RunMarker& marker) {
     marker.width = options->start.width;
     marker.height = options->start.height;
     marker.ticks = options->ticks;
+    marker.scale = options->start.scale;
+    marker.generateAgents = options->population.generateAgents;
+    marker.killAgents = options->population.killAgents;
+    marker.generateAdversaries = options->population.generateAdversaries;
+    marker.records = RecordKindsText(options->records);
+    marker.noRecords = options->noRecords;
+    marker.reference = options->reference;
+    marker.experimentSha256 = job.experimentSha256;
     return true;
 }
 
@@ -84,19 +92,35 @@ int FinishJob(const Job& job, int status, std::string& summary) {
 
 int RunJobCommand(int argc, char** argv) {
     constexpr std::string_view kUsage =
-        "Usage: ecosim-run job DIR -- RUN OPTIONS\n"
+        "Usage: ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS\n"
         "One run of a sweep, as a line of an emitted job list: a single run with the given\n"
         "options in the folder DIR (made when missing), then DIR/run.json, which marks the\n"
-        "run as finished. A run already finished with the same options is not run again.";
+        "run as finished. A run already finished with the same options is not run again.\n"
+        "HASH, the SHA-256 of the sweep's experiment file, goes into run.json.";
     if (argc >= 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         std::cout << kUsage << '\n';
         return 0;
     }
-    if (argc < 3 || std::string_view(argv[2]) != "--") {
-        std::cerr << "ecosim-run job: expected DIR -- RUN OPTIONS\n" << kUsage << '\n';
+    Job job;
+    int separator = 2;
+    if (argc >= 4 && std::string_view(argv[2]) == "--experiment-hash") {
+        job.experimentSha256 = argv[3];
+        separator = 4;
+    }
+    if (argc <= separator || std::string_view(argv[separator]) != "--") {
+        std::cerr << "ecosim-run job: expected DIR [--experiment-hash HASH] -- RUN OPTIONS "
+                     "(see 'ecosim-run job --help')\n";
         return 2;
     }
-    const Job job{argv[1], std::vector<std::string>(argv + 3, argv + argc)};
+    job.folder = argv[1];
+    job.arguments.assign(argv + separator + 1, argv + argc);
+    // Refused before anything is made: a bad list leaves no folder behind.
+    const auto parsed = ParseRunArguments(job.arguments);
+    if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
+        std::cerr << "ecosim-run job: the run options are refused: " << ReasonOf(*exit)
+                  << " (see 'ecosim-run --help')\n";
+        return 2;
+    }
     const std::string name = job.folder.filename().string();
     switch (StateOf(job)) {
         case JobState::Finished:

@@ -14,6 +14,7 @@ namespace ecosim {
 struct Job {
     std::filesystem::path folder;
     std::vector<std::string> arguments;  // of the single run, without the program name
+    std::string experimentSha256;        // of the sweep's experiment file, or empty
 };
 
 inline constexpr const char* kJobOutputFile = "run.out";  // the run's standard output
@@ -34,7 +35,7 @@ std::optional<pid_t> StartJob(const Job& job, std::string& problem);
 // the run's, or 1 when a run that exited 0 cannot be marked.
 int FinishJob(const Job& job, int status, std::string& summary);
 
-// "ecosim-run job DIR -- RUN OPTIONS": the line of a job list.
+// "ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS": the line of a job list.
 int RunJobCommand(int argc, char** argv);
 
 }  // namespace ecosim

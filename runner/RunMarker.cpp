@@ -14,12 +14,20 @@ bool WriteRunMarker(const std::filesystem::path& runFolder, const RunMarker& mar
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         parameters[std::string(kParameterAxes[axis].column)] = marker.parameters[axis];
     }
-    const json document = {
+    json document = {
         {"version", marker.version}, {"command", marker.command},   {"algorithm", marker.algorithm},
         {"parameters", parameters},  {"seed", marker.seed},         {"width", marker.width},
-        {"height", marker.height},   {"ticks", marker.ticks},       {"summary", marker.summary},
-        {"agents", marker.agents},   {"episodes", marker.episodes}, {"finished", marker.finished},
+        {"height", marker.height},   {"ticks", marker.ticks},       {"scale", marker.scale},
+        {"population",
+         {{"generate_agents", marker.generateAgents},
+          {"kill_agents", marker.killAgents},
+          {"generate_adversaries", marker.generateAdversaries}}},
+        {"records", marker.records}, {"no_records", marker.noRecords},
+        {"reference", marker.reference},
+        {"summary", marker.summary}, {"agents", marker.agents},     {"episodes", marker.episodes},
+        {"finished", marker.finished},
     };
+    if (!marker.experimentSha256.empty()) document["experiment_sha256"] = marker.experimentSha256;
     const auto temporary = runFolder / (std::string(kRunMarkerFile) + ".partial");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -53,6 +61,15 @@ std::optional<RunMarker> ReadRunMarker(const std::filesystem::path& runFolder) {
         document.at("agents").get_to(marker.agents);
         document.at("episodes").get_to(marker.episodes);
         document.at("finished").get_to(marker.finished);
+        marker.scale = document.value("scale", 1);
+        const json population = document.value("population", json::object());
+        marker.generateAgents = population.value("generate_agents", true);
+        marker.killAgents = population.value("kill_agents", true);
+        marker.generateAdversaries = population.value("generate_adversaries", true);
+        marker.records = document.value("records", std::string("swarm,rms,ethogram"));
+        marker.noRecords = document.value("no_records", false);
+        marker.reference = document.value("reference", false);
+        marker.experimentSha256 = document.value("experiment_sha256", std::string());
         return marker;
     } catch (const json::exception&) {
         return std::nullopt;

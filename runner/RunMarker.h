@@ -11,7 +11,9 @@
 namespace ecosim {
 
 // run.json, written into a run's folder only after the run exited 0: a run of a sweep is
-// finished exactly when its folder holds this file. It says what was run and how it ended.
+// finished exactly when its folder holds this file. It says what was run and how it ended:
+// every option of the run as the run read it, and the exact command. (Markers of earlier
+// versions lack the later keys; they read as the defaults.)
 struct RunMarker {
     std::string version;               // of the program that ran it
     std::vector<std::string> command;  // the program and its arguments, exactly as run
@@ -21,6 +23,14 @@ struct RunMarker {
     int width = 0;
     int height = 0;
     long long ticks = 0;
+    int scale = 1;
+    bool generateAgents = true;
+    bool killAgents = true;
+    bool generateAdversaries = true;
+    std::string records = "swarm,rms,ethogram";  // the kinds kept
+    bool noRecords = false;
+    bool reference = false;
+    std::string experimentSha256;  // of the sweep's experiment file, if it had one
     std::string summary;  // the run's summary line
     long long agents = 0;
     long long episodes = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/NumberText.h"
+#include "runner/CommandWords.h"
 #include "runner/VersionLine.h"
 
 namespace ecosim {
@@ -21,12 +22,20 @@ std::string AlgorithmList() {
     return list;
 }
 
+std::string AlgorithmNames() {
+    std::string list;
+    for (const auto& info : kControllerKinds) {
+        list += (list.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return list;
+}
+
 // A parameter text as a user would type it in the window: "." as the decimal point,
 // finite. Returns the window's own message when it is not.
 std::optional<std::string> ReadParameter(const std::string& name, const std::string& text,
                                          double& value) {
     const auto parsed = ParseFiniteDecimal(text);
-    if (!parsed) return "--" + name + ": " + NotAFloatMessage(text);
+    if (!parsed) return "--" + name + ": " + NotAFloatMessage(text.size() > 60 ? Echo(text) : text);
     value = *parsed;
     return std::nullopt;
 }
@@ -54,13 +63,17 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         "ecosim-run: runs the ecosim world without a window, as fast as the machine allows.\n"
         "One Start with the chosen algorithm on an empty world, then the given number of main "
         "ticks, with one environment tick after every 25th. Swarm leaders write their records "
-        "into DATA_DIR/Program_Data.",
+        "into DATA_DIR/Program_Data, and the run its own tables (its settings and seed, every "
+        "leader's record with the tick it was written at, the population) into "
+        "DATA_DIR/Run_Tables.",
         "ecosim-run"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", VersionLine(), "Print the version and exit");
     app.footer(
-        "Many runs: 'ecosim-run sweep --help' (a sweep over algorithms, seeds and parameters) "
-        "and 'ecosim-run collect --help' (its tables and learning curves).");
+        "Many runs: 'ecosim-run sweep --help' (a sweep over algorithms, seeds, parameters and "
+        "any of the options above), 'ecosim-run job --help' (one run of a sweep's job list, "
+        "for GNU Parallel or SLURM) and 'ecosim-run collect --help' (the sweep's tables and "
+        "learning curves).");
 
     std::string algorithm;
     std::string seedText;
@@ -75,9 +88,14 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     const CLI::Option* seedOption =
         app.add_option("-s,--seed", seedText,
                        "The 32-bit seed of the generator (default: the calendar time, printed)");
-    app.add_option("--width", width, "WorldWidth in pixels (at least 376)")
+    app.add_option("--width", width,
+                   "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
+                       "; below " + std::to_string(Ecosystem::kSureTowerWidth) +
+                       " the six tower columns, drawn at random 75 apart, fit for some seeds only")
         ->capture_default_str()->type_name("INT");
-    app.add_option("--height", height, "WorldHeight in pixels (at least 522)")
+    app.add_option("--height", height,
+                   "The world's height in pixels (at least " +
+                       std::to_string(Ecosystem::kMinWorldHeight) + ")")
         ->capture_default_str()->type_name("INT");
     app.add_option("--epsilon", epsilon, "Exploration rate")->capture_default_str();
     app.add_option("--alpha", alpha, "Step size")->capture_default_str();
@@ -90,8 +108,9 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("-d,--data-dir", options.dataDir,
                    "The existing folder in which Program_Data is prepared")
         ->capture_default_str();
-    app.add_option("--trace", options.traceFile,
-                   "Write the world's state after every tick to this file, for comparing runs");
+    const CLI::Option* traceOption = app.add_option(
+        "--trace", options.traceFile,
+        "Write the world's state after every tick to this file, for comparing runs");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
     app.add_flag("--reference", options.reference,
                  "Use the straightforward forms of sensing, swarm forming, contacts, controller "
@@ -101,9 +120,18 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
                    "world (24 towers, 27 agents, 2 adversaries)")
         ->check(CLI::Range(1, 1000))->capture_default_str();
     app.add_flag("--no-records", options.noRecords,
-                 "Write and read no record files, for timing the simulation alone (the "
-                 "ethogram-steered algorithms then learn from empty tables)");
+                 "Write and read no record files and no run tables, for timing the simulation "
+                 "alone (the ethogram-steered algorithms then learn from empty tables)");
+    std::string records = "swarm,rms,ethogram";
+    app.add_option("--records", records,
+                   "The kinds of record file kept, separated by commas: swarm, rms, ethogram, or "
+                   "none. The ethogram files of the algorithms that read them back (rein-comp-rs, "
+                   "mc-off-rs, actor-critic-rs) are written all the same and removed at the end, "
+                   "so what a run learns does not depend on this")
+        ->capture_default_str()->type_name("LIST");
 
+    auto fail = [](const std::string& text) { return Refusal("ecosim-run", text); };
+    if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -111,33 +139,33 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return ParseExit{0, version.what()};
     } catch (const CLI::ParseError& e) {
-        return ParseExit{2, std::string("ecosim-run: ") + e.what() + "\nRun with --help for usage."};
+        return fail(OneLine(e.what()));
     }
 
-    auto fail = [](const std::string& text) {
-        return ParseExit{2, "ecosim-run: " + text + "\nRun with --help for usage."};
-    };
     const auto kind = ParseControllerKind(algorithm);
-    if (!kind) return fail("--algorithm: unknown algorithm '" + algorithm + "'; one of:" + AlgorithmList());
+    if (!kind) {
+        return fail("--algorithm: unknown algorithm " + Echo(algorithm) + "; one of " +
+                    AlgorithmNames() + ", or their index 0..11");
+    }
     options.start.controllerKind = *kind;
 
     if (seedOption->count() > 0) {  // given, even empty, it must be a number
         const auto seed = ParseWhole<std::uint32_t>(seedText);
-        if (!seed) return fail("--seed: '" + seedText + "' is not a number in 0..4294967295");
+        if (!seed) return fail("--seed: " + Echo(seedText) + " is not a number in 0..4294967295");
         options.start.seed = *seed;
     }
 
     const auto tickCount = ParseWhole<long long>(ticks);
     if (!tickCount || *tickCount < 0) {
-        return fail("--ticks: '" + ticks + "' is not a whole number in 0.." +
+        return fail("--ticks: " + Echo(ticks) + " is not a whole number in 0.." +
                     std::to_string(std::numeric_limits<long long>::max()));
     }
     options.ticks = *tickCount;
 
     const auto pixelsWide = ParseWhole<int>(width), pixelsHigh = ParseWhole<int>(height);
     if (!pixelsWide || !pixelsHigh || *pixelsWide < 0 || *pixelsHigh < 0) {
-        return fail("--width and --height must be pixel counts, but are '" + width + "' and '" +
-                    height + "'");
+        return fail("--width and --height must be pixel counts, but are " + Echo(width) + " and " +
+                    Echo(height));
     }
     options.start.width = *pixelsWide;
     options.start.height = *pixelsHigh;
@@ -154,6 +182,17 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
           {"lambda", lambda, p.lambda},
           {"beta", beta, p.beta}}) {
         if (auto problem = ReadParameter(name, text, value)) return fail(*problem);
+        if (auto warning = RateWarning(name, value)) options.warnings.push_back(*warning);
+    }
+
+    const auto kept = ParseRecordKinds(records);
+    if (!kept) {
+        return fail("--records: " + Echo(records) +
+                    " is not a list of swarm, rms and ethogram separated by commas, nor none");
+    }
+    options.records = *kept;
+    if (traceOption->count() > 0 && options.traceFile.empty()) {
+        return fail("--trace: needs the name of a file, but was given an empty one");
     }
 
     options.population.generateAgents = !noGenerateAgents;
@@ -161,9 +200,26 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     options.population.generateAdversaries = !noGenerateAdversaries;
 
     if (!IsDirectory(options.dataDir)) {
-        return fail("--data-dir: '" + options.dataDir + "' is not an existing folder");
+        return fail("--data-dir: " + Echo(options.dataDir) + " is not an existing folder");
     }
     return options;
+}
+
+ParseExit Refusal(const std::string& program, const std::string& text) {
+    return ParseExit{2, program + ": " + text + " (see '" + program + " --help')"};
+}
+
+std::string ReasonOf(const ParseExit& refusal) {
+    std::string text = refusal.text;
+    if (const auto colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
+    if (const auto see = text.rfind(" (see '"); see != std::string::npos) text.erase(see);
+    return text;
+}
+
+std::optional<std::string> RateWarning(std::string_view option, double value) {
+    if (value >= 0.0 && value <= 1.0) return std::nullopt;
+    return "--" + std::string(option) + " " + FormatShortest(value) +
+           " is outside 0..1, where rates and step sizes lie; the run takes it as given";
 }
 
 }  // namespace ecosim

@@ -59,6 +59,7 @@ int RunSingle(const RunOptions& options) {
                                                       : RecordMode::Buffered;
     Ecosystem ecosystem(options.dataDir, recordMode);
     ecosystem.population = options.population;
+    ecosystem.GetWorld().keptRecords = options.records;
     ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     if (auto problem = ecosystem.Start(options.start)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
@@ -87,7 +88,7 @@ int RunSingle(const RunOptions& options) {
     }
     hooks.stop = [] { return stopRequested != 0; };
     const long long ticksRun = RunTicks(ecosystem, options.ticks, hooks);
-    ecosystem.GetWorld().dataFolder.Flush();
+    ecosystem.EndRun();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
@@ -99,6 +100,12 @@ int RunSingle(const RunOptions& options) {
                   << "be written into '" << records.Path() << "' (no folder, no permission, a "
                   << "full disk, a file size limit, or a record's name taken by a folder or "
                   << "device); the records there are incomplete\n";
+    }
+    const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
+    if (tableBytesLost > 0) {
+        std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
+                  << "written into '" << ecosystem.Tables().FolderPath()
+                  << "'; the tables there are incomplete\n";
     }
     bool traceLost = false;
     if (trace.is_open()) {
@@ -114,7 +121,7 @@ int RunSingle(const RunOptions& options) {
                      ticksRun, options.ticks);
         return 130;
     }
-    return recordsLost || traceLost ? 1 : 0;
+    return recordsLost || tableBytesLost > 0 || traceLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {
@@ -123,7 +130,9 @@ int RunSingleCommand(int argc, char** argv) {
         (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
         return exit->status;
     }
-    return RunSingle(std::get<RunOptions>(parsed));
+    const RunOptions& options = std::get<RunOptions>(parsed);
+    for (const auto& warning : options.warnings) std::cerr << "ecosim-run: warning: " << warning << '\n';
+    return RunSingle(options);
 }
 
 }  // namespace ecosim

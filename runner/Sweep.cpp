@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <map>
 
 #include "common/NumberText.h"
+#include "runner/DiskEstimate.h"
+#include "runner/RunArguments.h"
 #include "runner/JobList.h"
 #include "runner/ProgressBar.h"
 #include "runner/RunJob.h"
@@ -19,12 +22,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<Job> JobsOf(const SweepOptions& options, const fs::path& outputFolder) {
+std::vector<Job> JobsOf(const ExpandedSweep& sweep, const fs::path& outputFolder,
+                        const std::string& experimentSha256) {
     std::vector<Job> jobs;
-    for (auto& run : ExpandSweep(options.spec)) {
-        jobs.push_back({outputFolder / run.name, std::move(run.arguments)});
+    for (const auto& run : sweep.runs) {
+        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256});
     }
     return jobs;
+}
+
+// About the bytes the runs will leave; runs that differ only in their seed or learning
+// parameters take about the same, so each kind of run is read once.
+std::uint64_t EstimatedBytes(const ExpandedSweep& sweep, const std::vector<bool>& pending) {
+    std::map<std::pair<ControllerKind, RunAxisPoint>, std::uint64_t> perRun;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < sweep.runs.size(); ++i) {
+        if (!pending[i]) continue;
+        const PlannedRun& run = sweep.runs[i];
+        auto [at, added] = perRun.try_emplace({run.algorithm, run.runAxes}, 0);
+        if (added) {
+            const auto parsed = ParseRunArguments(run.arguments);
+            if (const auto* options = std::get_if<RunOptions>(&parsed)) at->second = EstimatedRunBytes(*options);
+        }
+        total += at->second;
+    }
+    return total;
+}
+
+// The experiment file beside the runs it planned: written whole or not at all.
+bool CopyExperiment(const Experiment& experiment, const fs::path& outputFolder) {
+    const fs::path copy = outputFolder / kExperimentCopy;
+    const fs::path temporary = outputFolder / (std::string(kExperimentCopy) + ".partial");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << experiment.text;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, copy, error);
+    return !error;
 }
 
 struct Tally {
@@ -82,13 +118,20 @@ void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t to
     progress.End();
 }
 
-void Report(const Tally& tally, std::size_t total, const fs::path& outputFolder, double seconds) {
+std::string NotMadeText(std::size_t notMade) {
+    return "sweep: " + std::to_string(notMade) + " runs saved: they would repeat others, differing "
+           "only in parameters their algorithms do not read (--cross-all makes them)";
+}
+
+void Report(const Tally& tally, std::size_t total, std::size_t notMade,
+            const fs::path& outputFolder, double seconds) {
     std::cerr << "sweep: " << total << " runs in " << outputFolder.string() << ": " << tally.now
               << " run now, " << tally.before << " finished before";
     if (!tally.failed.empty()) std::cerr << ", " << tally.failed.size() << " failed";
     const std::size_t notRun = total - tally.before - tally.now - tally.failed.size();
     if (notRun > 0) std::cerr << ", " << notRun << " not run or stopped";
     std::cerr << "; " << FormatOneDecimal(seconds) << " s\n";
+    if (notMade > 0) std::cerr << NotMadeText(notMade) << '\n';
     for (const auto& name : tally.failed) {
         std::cerr << "  failed: " << name << " (see "
                   << (outputFolder / name / kJobErrorFile).string() << ")\n";
@@ -106,28 +149,19 @@ int RunSweep(const SweepOptions& options) {
                   << options.outputFolder.string() << "'\n";
         return 2;
     }
-    const std::vector<Job> jobs = JobsOf(options, outputFolder);
-
-    if (options.emit) {
-        const std::string problem = EmitJobList(outputFolder, SelfExecutablePath(), jobs);
-        if (!problem.empty()) {
-            std::cerr << "ecosim-run sweep: " << problem << '\n';
-            return 2;
-        }
-        if (!options.quiet) {
-            std::cerr << "sweep: " << jobs.size() << " runs written to "
-                      << (outputFolder / kJobListFile).string() << " and "
-                      << (outputFolder / kSlurmScriptFile).string() << '\n';
-        }
-        return 0;
-    }
+    const ExpandedSweep sweep = ExpandSweep(options.plan);
+    const std::vector<Job> jobs =
+        JobsOf(sweep, outputFolder, options.experiment ? options.experiment->sha256 : "");
 
     Tally tally;
     std::vector<const Job*> pending;
-    for (const auto& job : jobs) {
+    std::vector<bool> toRun(jobs.size(), false);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
         switch (StateOf(job)) {
             case JobState::ToRun:
                 pending.push_back(&job);
+                toRun[i] = true;
                 break;
             case JobState::Finished:
                 ++tally.before;
@@ -140,13 +174,50 @@ int RunSweep(const SweepOptions& options) {
         }
     }
 
+    // The disk first: a sweep that fills it would leave its last runs cut short.
+    const std::uint64_t needed = EstimatedBytes(sweep, toRun);
+    const auto free = FreeBytes(outputFolder);
+    if (!options.quiet) {
+        std::cerr << "sweep: " << pending.size() << " of " << jobs.size() << " runs to make, about "
+                  << SizeText(needed) << " on disk";
+        if (free) std::cerr << " (" << SizeText(*free) << " free)";
+        std::cerr << '\n';
+    }
+    if (free && needed > *free && !options.ignoreDiskSpace) {
+        std::cerr << "ecosim-run sweep: the runs will take about " << SizeText(needed) << " in '"
+                  << outputFolder.string() << "', but its disk has " << SizeText(*free)
+                  << " free; keep fewer kinds of record (--records swarm), or start anyway with "
+                     "--ignore-disk-space\n";
+        return 2;
+    }
+    if (options.experiment && !CopyExperiment(*options.experiment, outputFolder)) {
+        std::cerr << "ecosim-run sweep: cannot write '" << (outputFolder / kExperimentCopy).string()
+                  << "'\n";
+        return 2;
+    }
+
+    if (options.emit) {
+        const std::string problem = EmitJobList(outputFolder, SelfExecutablePath(), jobs);
+        if (!problem.empty()) {
+            std::cerr << "ecosim-run sweep: " << problem << '\n';
+            return 2;
+        }
+        if (!options.quiet) {
+            std::cerr << "sweep: " << jobs.size() << " runs written to "
+                      << (outputFolder / kJobListFile).string() << " and "
+                      << (outputFolder / kSlurmScriptFile).string() << '\n';
+            if (sweep.notMade > 0) std::cerr << NotMadeText(sweep.notMade) << '\n';
+        }
+        return 0;
+    }
+
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
     RunPending(pending, options.jobs, jobs.size(), !options.quiet && isatty(STDERR_FILENO), tally);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!options.quiet || StopSignal() || !tally.failed.empty()) {
-        Report(tally, jobs.size(), outputFolder, seconds);
+        Report(tally, jobs.size(), sweep.notMade, outputFolder, seconds);
     }
     if (StopSignal()) {
         std::cerr << "sweep stopped; the same command resumes it\n";
@@ -161,7 +232,11 @@ int RunSweepCommand(int argc, char** argv) {
         (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
         return exit->status;
     }
-    return RunSweep(std::get<SweepOptions>(parsed));
+    const SweepOptions& options = std::get<SweepOptions>(parsed);
+    for (const auto& warning : options.warnings) {
+        std::cerr << "ecosim-run sweep: warning: " << warning << '\n';
+    }
+    return RunSweep(options);
 }
 
 }  // namespace ecosim

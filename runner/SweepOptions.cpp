@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <map>
 #include <string_view>
 
+#include "runner/CommandWords.h"
 #include "runner/RunArguments.h"
 
 namespace ecosim {
@@ -18,31 +21,33 @@ constexpr std::string_view kOwnedRunOptions[] = {
     "-h",          "--version",
 };
 
-std::optional<std::string_view> OwnedOption(std::string_view word) {
-    for (const auto owned : kOwnedRunOptions) {
-        const bool isShort = owned.size() == 2;
-        // "--seed", "--seed=3"; "-s", "-s3".
-        if (word == owned || (!isShort && word.starts_with(std::string(owned) + "=")) ||
-            (isShort && word.starts_with(owned) && !word.starts_with("--"))) {
-            return owned;
-        }
-    }
-    return std::nullopt;
+bool IsOption(std::string_view word, std::string_view option) {
+    const bool isShort = option.size() == 2;
+    // "--seed", "--seed=3"; "-s", "-s3".
+    return word == option || (!isShort && word.starts_with(std::string(option) + "=")) ||
+           (isShort && word.starts_with(option) && !word.starts_with("--"));
 }
 
 constexpr const char* kDescription =
-    "ecosim-run sweep: many runs, each in its own folder OUT/NAME (its own Program_Data),\n"
-    "NAME telling its algorithm, parameters and seed. Every algorithm runs with every\n"
-    "combination of the parameter values and every seed. Runs go in parallel on the local\n"
-    "cores. A run is finished when OUT/NAME/run.json exists; the same command again resumes\n"
-    "a stopped sweep and runs only what is not finished.";
+    "ecosim-run sweep: many runs, each in its own folder OUT/NAME (its own Program_Data and\n"
+    "Run_Tables), NAME telling its algorithm, parameters, varied options and seed. Every\n"
+    "algorithm runs with every combination of the values of the parameters it reads and of\n"
+    "the other options given lists, and every seed; a parameter an algorithm does not read\n"
+    "would only repeat its runs and is not crossed (--cross-all crosses it). Runs go in\n"
+    "parallel on the local cores. A run is finished when OUT/NAME/run.json exists; the same\n"
+    "command again resumes a stopped sweep and runs only what is not finished. Before it\n"
+    "starts, the sweep says about how much disk its runs will take, and refuses to start\n"
+    "when the disk has less free.";
 
 constexpr const char* kFooter =
     "After the sweep's options come '--' and the run options: everything after '--' is\n"
     "passed to every run unchanged. They are the options of a single run (ecosim-run\n"
-    "--help), --ticks at least, except those that the sweep sets itself (--algorithm,\n"
-    "--seed, the five parameters, --data-dir, --quiet).\n"
+    "--help), --ticks at least unless the sweep varies it, except those that the sweep sets\n"
+    "itself (--algorithm, --seed, the five parameters, --data-dir, --quiet, and any option\n"
+    "given as a list here).\n"
     "Example: ecosim-run sweep -a all -s 1-8 -o runs/all -- --ticks 3000\n"
+    "The same plan from a file: ecosim-run sweep --config experiment.toml (keys as the\n"
+    "options above without their dashes, out for --out, run-options for what follows '--').\n"
     "Then: ecosim-run collect runs/all --plot";
 
 }  // namespace
@@ -54,79 +59,198 @@ int LocalCoreCount() {
     return 1;
 }
 
+std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std::string& fileName,
+                                              std::vector<std::string>& warnings) {
+    const auto named = [&](std::string_view option) {
+        return fileName.empty() ? "--" + std::string(option)
+                                : fileName + ": " + std::string(option);
+    };
+    SweepPlan plan;
+    ListProblem problem;
+    if (!texts.algorithms) return named("algorithms") + " is required";
+    const auto algorithms = ParseAlgorithmList(*texts.algorithms, problem);
+    if (!algorithms) return named("algorithms") + ": " + problem.text;
+    plan.algorithms = *algorithms;
+    if (!texts.seeds) return named("seeds") + " is required";
+    const auto seeds = ParseSeedList(*texts.seeds, problem);
+    if (!seeds) return named("seeds") + ": " + problem.text;
+    plan.seeds = *seeds;
+    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+        if (!texts.parameters[axis]) continue;
+        const auto values = ParseValueList(*texts.parameters[axis], problem);
+        if (!values) return named(kParameterAxes[axis].option) + ": " + problem.text;
+        plan.parameterValues[axis] = *values;
+        for (const double value : *values) {
+            if (auto warning = RateWarning(kParameterAxes[axis].option, value)) {
+                warnings.push_back(*warning);
+            }
+        }
+    }
+    for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+        if (!texts.runAxes[axis]) continue;
+        const auto values = ParseAxisList(kRunAxes[axis], *texts.runAxes[axis], problem);
+        if (!values) return named(kRunAxes[axis].option) + ": " + problem.text;
+        plan.runAxisValues[axis] = *values;
+    }
+    plan.crossAll = texts.crossAll;
+
+    // What the sweep sets may not come again among the run options.
+    std::vector<std::string> owned(std::begin(kOwnedRunOptions), std::end(kOwnedRunOptions));
+    for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+        if (!texts.runAxes[axis]) continue;
+        owned.push_back("--" + std::string(kRunAxes[axis].option));
+        if (kRunAxes[axis].values == AxisValues::Switch) owned.emplace_back(kRunAxes[axis].offOption);
+    }
+    if (texts.records) owned.emplace_back("--records");
+    for (const auto& word : texts.runArguments) {
+        for (const auto& option : owned) {
+            if (IsOption(word, option)) {
+                return "the run options" + std::string(fileName.empty() ? " after '--'" : " of " + fileName) +
+                       " may not hold " + option + ": the sweep sets it for every run";
+            }
+        }
+    }
+    plan.runArguments = texts.runArguments;
+    if (texts.records) {
+        plan.runArguments.insert(plan.runArguments.begin(), {"--records", *texts.records});
+    }
+
+    // Every run is checked as it would check itself: one for each combination of the
+    // options that change more than its learning parameters.
+    const ExpandedSweep sweep = ExpandSweep(plan);
+    std::map<RunAxisPoint, bool> tried;
+    for (const PlannedRun& run : sweep.runs) {
+        if (!tried.emplace(run.runAxes, true).second) continue;
+        const auto parsed = ParseRunArguments(run.arguments);
+        if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
+            return "the runs would refuse their options (" + run.name + "): " + ReasonOf(*exit);
+        }
+    }
+    return plan;
+}
+
 std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     const auto separator =
         std::find_if(argv, argv + argc, [](const char* w) { return std::string_view(w) == "--"; });
     const int ownCount = static_cast<int>(separator - argv);
 
     SweepOptions options;
-    options.jobs = LocalCoreCount();
     CLI::App app{kDescription, "ecosim-run sweep"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.footer(kFooter);
-    std::string algorithms, seeds;
+    PlanTexts texts;
+    std::string algorithms, seeds, records, jobs = std::to_string(LocalCoreCount()), config;
     std::array<std::string, kParameterAxes.size()> values;
-    app.add_option("-a,--algorithms", algorithms,
-                   "'all', or algorithm names or indices separated by commas")
-        ->required();
-    app.add_option("-s,--seeds", seeds,
-                   "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5")
-        ->required();
+    std::array<std::string, kRunAxes.size()> axisValues;
+    std::vector<const CLI::Option*> planOptions;
+    planOptions.push_back(app.add_option("-a,--algorithms", algorithms,
+                                         "'all', or algorithm names or indices separated by commas"));
+    planOptions.push_back(app.add_option(
+        "-s,--seeds", seeds, "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5"));
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-        app.add_option("--" + std::string(kParameterAxes[axis].option), values[axis],
-                       "Values separated by commas (default " +
-                           ParameterText(kParameterAxes[axis].defaultValue) + ")");
+        planOptions.push_back(app.add_option(
+            "--" + std::string(kParameterAxes[axis].option), values[axis],
+            "Values separated by commas (default " + ParameterText(kParameterAxes[axis].defaultValue) +
+                "), crossed for the algorithms that read it"));
     }
-    app.add_option("-o,--out", options.outputFolder, "The output folder, made when missing")
-        ->required();
-    app.add_option("-j,--jobs", options.jobs, "Runs at once (default: the local cores)")
-        ->check(CLI::PositiveNumber)
-        ->default_str(std::to_string(options.jobs));
+    for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+        const RunAxis& runAxis = kRunAxes[axis];
+        planOptions.push_back(app.add_option(
+            "--" + std::string(runAxis.option), axisValues[axis],
+            runAxis.values == AxisValues::Whole
+                ? "Values of the run option --" + std::string(runAxis.option) + ", separated by commas"
+                : "on, off or on,off: the population rule " + std::string(runAxis.option) +
+                      " kept or switched off (" + std::string(runAxis.offOption) + ")"));
+    }
+    planOptions.push_back(app.add_option(
+        "--records", records,
+        "The runs' --records: the kinds of record file kept (swarm, rms, ethogram, or none)"));
+    planOptions.push_back(app.add_flag(
+        "--cross-all", texts.crossAll,
+        "Cross every algorithm over every parameter, also those it does not read"));
+    app.add_option("--config", config,
+                   "An experiment file (TOML) holding the plan: the options above and the output "
+                   "folder; copied into the output folder, its SHA-256 in the tables")
+        ->type_name("FILE");
+    app.add_option("-o,--out", options.outputFolder,
+                   "The output folder, made when missing (with --config: instead of the file's out)");
+    app.add_option("-j,--jobs", jobs, "Runs at once (default: the local cores)")
+        ->capture_default_str()
+        ->type_name("INT");
     app.add_flag("--emit", options.emit,
                  "Run nothing; write OUT/jobs.txt (one ecosim-run command per line, for GNU "
                  "Parallel) and OUT/sweep.slurm (a SLURM job array over those lines)");
-    app.add_flag("-q,--quiet", options.quiet, "No progress bar and no closing report");
+    app.add_flag("--ignore-disk-space", options.ignoreDiskSpace,
+                 "Start even when the disk seems to lack the room the runs will take");
+    app.add_flag("-q,--quiet", options.quiet,
+                 "No estimate, no progress bar and no closing report");
 
+    auto fail = [](const std::string& text) { return Refusal("ecosim-run sweep", text); };
+    if (const auto misused = FlagGivenAValue(app, ownCount, argv)) return fail(*misused);
     try {
         app.parse(ownCount, argv);
     } catch (const CLI::CallForHelp&) {
         return ParseExit{0, app.help()};
     } catch (const CLI::ParseError& e) {
-        return ParseExit{
-            2, std::string("ecosim-run sweep: ") + e.what() + "\nRun with --help for usage."};
-    }
-    auto fail = [](const std::string& text) {
-        return ParseExit{2, "ecosim-run sweep: " + text + "\nRun with --help for usage."};
-    };
-
-    ListProblem problem;
-    const auto algorithmList = ParseAlgorithmList(algorithms, problem);
-    if (!algorithmList) return fail("--algorithms: " + problem.text);
-    options.spec.algorithms = *algorithmList;
-    const auto seedList = ParseSeedList(seeds, problem);
-    if (!seedList) return fail("--seeds: " + problem.text);
-    options.spec.seeds = *seedList;
-    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-        if (values[axis].empty()) continue;
-        const auto list = ParseValueList(values[axis], problem);
-        if (!list)
-            return fail("--" + std::string(kParameterAxes[axis].option) + ": " + problem.text);
-        options.spec.parameterValues[axis] = *list;
+        return fail(OneLine(e.what()));
     }
 
-    if (separator != argv + argc) options.spec.runArguments.assign(separator + 1, argv + argc);
-    for (const auto& word : options.spec.runArguments) {
-        if (const auto owned = OwnedOption(word)) {
-            return fail("the run options after '--' may not hold " + std::string(*owned) +
-                        ": the sweep sets it for every run");
+    const auto jobCount = [&]() -> std::optional<int> {
+        int value = 0;
+        const auto [end, error] = std::from_chars(jobs.data(), jobs.data() + jobs.size(), value);
+        if (jobs.empty() || error != std::errc() || end != jobs.data() + jobs.size() || value < 1) {
+            return std::nullopt;
         }
+        return value;
+    }();
+    if (!jobCount) return fail("--jobs: " + Echo(jobs) + " is not a whole number of at least 1");
+    options.jobs = *jobCount;
+
+    std::vector<std::string> runArguments;
+    if (separator != argv + argc) runArguments.assign(separator + 1, argv + argc);
+    std::string fileName;
+    if (!config.empty()) {
+        for (const CLI::Option* option : planOptions) {
+            if (option->count() > 0) {
+                return fail(option->get_name() + " and --config: the experiment file holds the "
+                            "plan; give it there");
+            }
+        }
+        if (!runArguments.empty()) {
+            return fail("--config: the run options go into the experiment file's run-options, "
+                        "not after '--'");
+        }
+        std::string problem;
+        auto experiment = ReadExperimentFile(config, problem);
+        if (!experiment) return fail(problem);
+        texts = experiment->plan;
+        if (options.outputFolder.empty()) {
+            if (!experiment->outputFolder) {
+                return fail(config + ": no out (the output folder), and no --out was given");
+            }
+            options.outputFolder = *experiment->outputFolder;
+        }
+        options.experiment = std::move(*experiment);
+        fileName = config;
+    } else {
+        if (options.outputFolder.empty()) return fail("--out is required");
+        const auto given = [](const std::string& text, const CLI::Option* option) {
+            return option->count() > 0 ? std::optional<std::string>(text) : std::nullopt;
+        };
+        texts.algorithms = given(algorithms, planOptions[0]);
+        texts.seeds = given(seeds, planOptions[1]);
+        for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+            texts.parameters[axis] = given(values[axis], planOptions[2 + axis]);
+        }
+        for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+            texts.runAxes[axis] = given(axisValues[axis], planOptions[2 + kParameterAxes.size() + axis]);
+        }
+        texts.records = given(records, planOptions[2 + kParameterAxes.size() + kRunAxes.size()]);
+        texts.runArguments = runArguments;
     }
-    // Every run differs from the first only in what the sweep sets, which is valid.
-    const auto first = ExpandSweep(options.spec).front();
-    const auto parsed = ParseRunArguments(first.arguments);
-    if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
-        return fail("the run options after '--' are refused:\n" + exit->text);
-    }
+    auto plan = MakePlan(texts, fileName, options.warnings);
+    if (const auto* problem = std::get_if<std::string>(&plan)) return fail(*problem);
+    options.plan = std::get<SweepPlan>(std::move(plan));
     return options;
 }
 

@@ -1,25 +1,38 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
+#include "runner/ExperimentFile.h"
 #include "runner/RunOptions.h"
 #include "runner/SweepPlan.h"
 
 namespace ecosim {
 
-// The command line of "ecosim-run sweep": the sweep's own options, then "--" and the
-// options every run gets unchanged.
+// The command line of "ecosim-run sweep": the sweep's own options, or an experiment file
+// (--config) that holds them, then "--" and the options every run gets unchanged.
 struct SweepOptions {
-    SweepSpec spec;
+    SweepPlan plan;
     std::filesystem::path outputFolder;
     int jobs = 1;       // runs at once
     bool emit = false;  // write the job list and the SLURM script instead of running
     bool quiet = false;
+    bool ignoreDiskSpace = false;
+    std::optional<Experiment> experiment;  // with --config
+    std::vector<std::string> warnings;     // values taken but unusual
 };
 
 // argv[0] is "sweep". Help or a refusal comes back as a ParseExit.
 std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv);
+
+// The plan that the texts describe, checked as every run would check its options; or the
+// refusal. fileName: where the texts come from, "" for the command line (the sentence then
+// names the option, else the file and its key).
+std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std::string& fileName,
+                                              std::vector<std::string>& warnings);
 
 // The local cores this process may use.
 int LocalCoreCount();

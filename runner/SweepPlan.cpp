@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <unordered_set>
 
@@ -38,19 +39,20 @@ std::optional<std::uint32_t> ParseSeed(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// Every combination of the axes' values, the first axis varying slowest.
-std::vector<ParameterPoint> ParameterPoints(
-    const std::array<std::vector<double>, kParameterAxes.size()>& values) {
-    std::vector<ParameterPoint> points{ParameterPoint{}};
-    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-        const std::vector<double> axisValues =
-            values[axis].empty() ? std::vector<double>{kParameterAxes[axis].defaultValue}
-                                 : values[axis];
-        std::vector<ParameterPoint> next;
+// Every combination of the lists, the first varying slowest; an empty list counts as one
+// value, value().
+template <class Value, std::size_t N>
+std::vector<std::array<Value, N>> Combinations(const std::array<std::vector<Value>, N>& lists,
+                                               const std::function<Value(std::size_t)>& value) {
+    std::vector<std::array<Value, N>> points{std::array<Value, N>{}};
+    for (std::size_t axis = 0; axis < N; ++axis) {
+        const std::vector<Value> values =
+            lists[axis].empty() ? std::vector<Value>{value(axis)} : lists[axis];
+        std::vector<std::array<Value, N>> next;
         for (const auto& point : points) {
-            for (const double value : axisValues) {
+            for (const auto& v : values) {
                 next.push_back(point);
-                next.back()[axis] = value;
+                next.back()[axis] = v;
             }
         }
         points = std::move(next);
@@ -58,41 +60,83 @@ std::vector<ParameterPoint> ParameterPoints(
     return points;
 }
 
+std::size_t ProductOfSizes(const auto& lists) {
+    std::size_t product = 1;
+    for (const auto& list : lists) product *= std::max<std::size_t>(1, list.size());
+    return product;
+}
+
 }  // namespace
 
 std::string ParameterText(double value) { return FormatShortest(value); }
 
-std::string RunName(ControllerKind algorithm, const ParameterPoint& parameters,
-                    std::uint32_t seed) {
-    std::string name(InfoOf(algorithm).name);
-    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-        name += '_';
-        name += kParameterAxes[axis].tag;
-        name += ParameterText(parameters[axis]);
-    }
-    return name + "_seed" + std::to_string(seed);
+bool Crosses(const SweepPlan& plan, ControllerKind algorithm, std::size_t parameterAxis) {
+    return plan.crossAll || ReadsParameter(algorithm, ParameterOfAxis(parameterAxis));
 }
 
-std::vector<PlannedRun> ExpandSweep(const SweepSpec& spec) {
-    std::vector<PlannedRun> runs;
-    const auto points = ParameterPoints(spec.parameterValues);
-    for (const ControllerKind algorithm : spec.algorithms) {
+std::string RunName(const PlannedRun& run, const SweepPlan& plan) {
+    std::string name(InfoOf(run.algorithm).name);
+    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+        if (!Crosses(plan, run.algorithm, axis)) continue;
+        name += '_';
+        name += kParameterAxes[axis].tag;
+        name += ParameterText(run.parameters[axis]);
+    }
+    for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+        if (plan.runAxisValues[axis].size() < 2) continue;
+        name += '_';
+        name += kRunAxes[axis].tag;
+        name += run.runAxes[axis];
+    }
+    return name + "_seed" + std::to_string(run.seed);
+}
+
+ExpandedSweep ExpandSweep(const SweepPlan& plan) {
+    ExpandedSweep sweep;
+    const auto runPoints = Combinations<std::string>(
+        plan.runAxisValues, [](std::size_t) { return std::string(); });
+    for (const ControllerKind algorithm : plan.algorithms) {
+        // The parameters the algorithm does not read keep one value: the run's default.
+        std::array<std::vector<double>, kParameterAxes.size()> crossed;
+        for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+            if (Crosses(plan, algorithm, axis)) crossed[axis] = plan.parameterValues[axis];
+        }
+        const auto points = Combinations<double>(
+            crossed, [](std::size_t axis) { return kParameterAxes[axis].defaultValue; });
         for (const auto& point : points) {
-            for (const std::uint32_t seed : spec.seeds) {
-                PlannedRun run{RunName(algorithm, point, seed), algorithm, point, seed, {}};
-                run.arguments = {"--algorithm", std::string(InfoOf(algorithm).name), "--seed",
-                                 std::to_string(seed)};
-                for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
-                    run.arguments.push_back("--" + std::string(kParameterAxes[axis].option));
-                    run.arguments.push_back(ParameterText(point[axis]));
+            for (const auto& runPoint : runPoints) {
+                for (const std::uint32_t seed : plan.seeds) {
+                    PlannedRun run{{}, algorithm, point, runPoint, seed, {}};
+                    run.name = RunName(run, plan);
+                    run.arguments = {"--algorithm", std::string(InfoOf(algorithm).name), "--seed",
+                                     std::to_string(seed)};
+                    for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+                        if (!Crosses(plan, algorithm, axis)) continue;
+                        run.arguments.push_back("--" + std::string(kParameterAxes[axis].option));
+                        run.arguments.push_back(ParameterText(point[axis]));
+                    }
+                    for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {
+                        const RunAxis& runAxis = kRunAxes[axis];
+                        const std::string& value = runPoint[axis];
+                        if (value.empty()) continue;
+                        if (runAxis.values == AxisValues::Whole) {
+                            run.arguments.push_back("--" + std::string(runAxis.option));
+                            run.arguments.push_back(value);
+                        } else if (value == "off") {
+                            run.arguments.emplace_back(runAxis.offOption);
+                        }
+                    }
+                    run.arguments.insert(run.arguments.end(), plan.runArguments.begin(),
+                                         plan.runArguments.end());
+                    sweep.runs.push_back(std::move(run));
                 }
-                run.arguments.insert(run.arguments.end(), spec.runArguments.begin(),
-                                     spec.runArguments.end());
-                runs.push_back(std::move(run));
             }
         }
     }
-    return runs;
+    const std::size_t full = plan.algorithms.size() * ProductOfSizes(plan.parameterValues) *
+                             runPoints.size() * plan.seeds.size();
+    sweep.notMade = full - sweep.runs.size();
+    return sweep;
 }
 
 std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view text,
@@ -146,6 +190,32 @@ std::optional<std::vector<double>> ParseValueList(std::string_view text, ListPro
             return std::nullopt;
         }
         AppendNew(list, *value);
+    }
+    return list;
+}
+
+std::optional<std::vector<std::string>> ParseAxisList(const RunAxis& axis, std::string_view text,
+                                                      ListProblem& problem) {
+    std::vector<std::string> list;
+    for (const auto item : SplitCommas(text)) {
+        std::string value;
+        if (axis.values == AxisValues::Switch) {
+            if (item != "on" && item != "off") {
+                problem.text = "'" + std::string(item) + "' is neither on nor off";
+                return std::nullopt;
+            }
+            value = std::string(item);
+        } else {
+            long long number = 0;
+            const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
+            if (item.empty() || error != std::errc() || end != item.data() + item.size() ||
+                number < 0) {
+                problem.text = "'" + std::string(item) + "' is not a whole number";
+                return std::nullopt;
+            }
+            value = std::to_string(number);
+        }
+        AppendNew(list, value);
     }
     return list;
 }

@@ -7,19 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ParameterUse.h"
 #include "common/Types.h"
 
 namespace ecosim {
 
 // The five learning parameters a sweep can vary, in the order of folder names and table
-// columns: the run option, the folder-name tag and the table column.
+// columns (that of LearningParameter): the run option, the folder-name tag and the column.
 struct ParameterAxis {
     std::string_view option;
     std::string_view tag;
     std::string_view column;
     double defaultValue;
 };
-inline constexpr std::array<ParameterAxis, 5> kParameterAxes{{
+inline constexpr std::array<ParameterAxis, kLearningParameterCount> kParameterAxes{{
     {"epsilon", "eps", "epsilon", 0.1},
     {"alpha", "alpha", "alpha", 0.1},
     {"discount-rate", "discount", "discount_rate", 0.1},
@@ -28,13 +29,43 @@ inline constexpr std::array<ParameterAxis, 5> kParameterAxes{{
 }};
 using ParameterPoint = std::array<double, kParameterAxes.size()>;
 
-// What a sweep runs: every algorithm with every combination of parameter values and every
-// seed, each run with the same further run options.
-struct SweepSpec {
+inline LearningParameter ParameterOfAxis(std::size_t axis) {
+    return static_cast<LearningParameter>(axis);
+}
+
+// The other run options a sweep can vary: whole numbers passed as "--OPTION VALUE", and
+// the population switches, "on" or "off" (passed as the run's "--no-..." when off).
+enum class AxisValues { Whole, Switch };
+struct RunAxis {
+    std::string_view option;
+    std::string_view tag;
+    std::string_view column;
+    AxisValues values;
+    std::string_view offOption;  // of a switch
+};
+inline constexpr std::array<RunAxis, 7> kRunAxes{{
+    {"ticks", "ticks", "ticks", AxisValues::Whole, ""},
+    {"width", "w", "width", AxisValues::Whole, ""},
+    {"height", "h", "height", AxisValues::Whole, ""},
+    {"scale", "scale", "scale", AxisValues::Whole, ""},
+    {"generate-agents", "genagents-", "generate_agents", AxisValues::Switch, "--no-generate-agents"},
+    {"kill-agents", "kill-", "kill_agents", AxisValues::Switch, "--no-kill-agents"},
+    {"generate-adversaries", "genadv-", "generate_adversaries", AxisValues::Switch,
+     "--no-generate-adversaries"},
+}};
+using RunAxisPoint = std::array<std::string, kRunAxes.size()>;  // "" where not varied
+
+// What a sweep runs: every algorithm with every combination of the values of the
+// parameters it reads (of all five with crossAll) and of the run axes, and every seed,
+// each run with the same further run options.
+struct SweepPlan {
     std::vector<ControllerKind> algorithms;
     std::vector<std::uint32_t> seeds;
-    std::array<std::vector<double>, kParameterAxes.size()> parameterValues;
+    std::array<std::vector<double>, kParameterAxes.size()> parameterValues;  // empty: default
+    std::array<std::vector<std::string>, kRunAxes.size()> runAxisValues;      // empty: not varied
     std::vector<std::string> runArguments;  // passed to every run unchanged
+    bool crossAll = false;
+    bool operator==(const SweepPlan&) const = default;
 };
 
 // One run of a sweep: its folder name and the arguments of its single run.
@@ -42,16 +73,28 @@ struct PlannedRun {
     std::string name;
     ControllerKind algorithm = ControllerKind::EGreedy;
     ParameterPoint parameters{};
+    RunAxisPoint runAxes{};
     std::uint32_t seed = 0;
     std::vector<std::string> arguments;
 };
 
-// Algorithm outermost, then the parameters in axis order, seeds innermost, so that the
-// replicates of one point sit together.
-std::vector<PlannedRun> ExpandSweep(const SweepSpec& spec);
+struct ExpandedSweep {
+    std::vector<PlannedRun> runs;
+    // Runs of the full product that are not made: they would repeat others, differing only
+    // in a parameter their algorithm does not read.
+    std::size_t notMade = 0;
+};
 
-// "q-learning_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed7".
-std::string RunName(ControllerKind algorithm, const ParameterPoint& parameters, std::uint32_t seed);
+// Algorithm outermost, then the parameters in axis order, then the run axes, seeds
+// innermost, so that the replicates of one point sit together.
+ExpandedSweep ExpandSweep(const SweepPlan& plan);
+
+// Whether a run of the algorithm is crossed over the parameter.
+bool Crosses(const SweepPlan& plan, ControllerKind algorithm, std::size_t parameterAxis);
+
+// "q-learning_eps0.1_alpha0.1_discount0.1_seed7": the parameters its algorithm reads (all
+// five with crossAll), the run axes the sweep varies, the seed.
+std::string RunName(const PlannedRun& run, const SweepPlan& plan);
 
 // The shortest text that reads back as the same value: how parameter values are passed to
 // runs and shown in names and tables.
@@ -70,5 +113,8 @@ std::optional<std::vector<std::uint32_t>> ParseSeedList(std::string_view text,
                                                         ListProblem& problem);
 // Finite decimals with "." as the point: "0.05,0.1,0.2".
 std::optional<std::vector<double>> ParseValueList(std::string_view text, ListProblem& problem);
+// Values of a run axis: whole numbers ("1000,1200"), or for a switch "on" and "off".
+std::optional<std::vector<std::string>> ParseAxisList(const RunAxis& axis, std::string_view text,
+                                                      ListProblem& problem);
 
 }  // namespace ecosim

@@ -5,19 +5,23 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev  # Qt Charts needs the OpenGL module; Qt Gui looks for XKB
   libcli11-dev nlohmann-json3-dev libjemalloc-dev
+  libtomlplusplus-dev nettle-dev  # experiment files; their SHA-256
+  libboost-dev  # Student's t for the confidence bands
   libgtest-dev libgmock-dev
   libbenchmark-dev
   python3-dev pybind11-dev python3-pybind11  # the Python module, built for Debian's python3
   python3-numpy python3-pandas python3-pytest python3-matplotlib
   valgrind  # bench/python-step.py --instructions
   xvfb xauth
+  fonts-liberation2                           # the tool strip's face, with Arial's metrics
+  openbox x11-utils wmctrl imagemagick        # the window on a real desktop: its tests and pictures
   parallel
   slurm-wlm munge
   man-db groff-base desktop-file-utils libxml2-utils
-  dpkg-dev file
+  dpkg-dev file lintian
 )
 
 missing=()

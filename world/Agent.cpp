@@ -1,6 +1,7 @@
 #include "world/Agent.h"
 
 #include <array>
+#include <limits>
 
 #include "records/RecordWriters.h"
 #include "world/Drawing.h"
@@ -84,8 +85,17 @@ void Agent::Step() {
 }
 
 void Agent::RecordEpisodeEnd() {
-    WriteSwarmData();
-    WriteRms();
+    const long double summary = WriteSwarmData();
+    const std::optional<double> rms = WriteRms();
+    if (const World& world = GetWorld(); world.onLeaderRecord) {
+        const double sinceRecord =
+            rewardsSinceRecord_ > 0 ? rewardSumSinceRecord_ / static_cast<double>(rewardsSinceRecord_)
+                                   : std::numeric_limits<double>::quiet_NaN();
+        world.onLeaderRecord(
+            {perception.swarmNumber, objectId, summary, meanReward, sinceRecord, rms});
+    }
+    rewardSumSinceRecord_ = 0.0;
+    rewardsSinceRecord_ = 0;
     controllers.VisitMutable(controllerKind, [&](auto& c) {
         if constexpr (requires { c.SetEthogramNumber(0); }) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
@@ -100,6 +110,8 @@ void Agent::LearningTick() {
     const double reward = Reward(previousBehaviour);
     rewardSamples = rewardSamples + 1;
     meanReward = meanReward + (1 / rewardSamples) * (reward - meanReward);
+    rewardSumSinceRecord_ += reward;
+    ++rewardsSinceRecord_;
     WriteEthogramRows(reward);
     controllers.Mutable(controllerKind)
         .Update(previousState, previousBehaviour, lastReward, state, behaviour);
@@ -188,7 +200,7 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
-void Agent::WriteSwarmData() {
+long double Agent::WriteSwarmData() {
     const long double summary = controllers.Visit(controllerKind, [](auto& c) -> long double {
         if constexpr (requires { c.AverageReward(); }) {
             return c.AverageReward();
@@ -197,12 +209,15 @@ void Agent::WriteSwarmData() {
         }
     });
     const World& world = GetWorld();
-    ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    if (world.keptRecords.swarmData) {
+        ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    }
     if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
+    return summary;
 }
 
-void Agent::WriteRms() {
-    if (!KeepsActionValues(controllerKind)) return;
+std::optional<double> Agent::WriteRms() {
+    if (!KeepsActionValues(controllerKind)) return std::nullopt;
     const double rms = controllers.Visit(controllerKind, [&](auto& c) -> double {
         if constexpr (requires { c.ActionValue(0, 0, true); }) {
             return RmsDeviation(
@@ -216,10 +231,13 @@ void Agent::WriteRms() {
             return 0.0;
         }
     });
-    ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    if (GetWorld().keptRecords.rms) ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    return rms;
 }
 
 void Agent::WriteEthogramRows(double reward) {
+    // The table-steered algorithms read their rows back: written whatever is kept.
+    if (!GetWorld().keptRecords.ethogram && !ReadsEthogram(controllerKind)) return;
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "world/Behaviours.h"
 #include "world/RLObject.h"
@@ -36,8 +37,9 @@ public:
     // Recharge's energy rule: up to 30, never past 100, with probability 0.9.
     void RechargeEnergy();
 
-    void WriteSwarmData();
-    void WriteRms();
+    // Each returns the value of its line, written or not as the world keeps that kind.
+    long double WriteSwarmData();
+    std::optional<double> WriteRms();
     void WriteEthogramRows(double reward);
 
     std::uint8_t previousBehaviour = 0;
@@ -57,6 +59,10 @@ private:
     void LearningTick();
 
     BehaviourRoutines routines_;
+    // The rewards computed since the last episode record, for the run's tables only; last,
+    // away from the fields that every tick reads.
+    double rewardSumSinceRecord_ = 0.0;
+    long long rewardsSinceRecord_ = 0;
 };
 
 }  // namespace ecosim

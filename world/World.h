@@ -3,12 +3,14 @@
 #include <functional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "common/DataFolder.h"
 #include "common/Random.h"
+#include "common/RecordKinds.h"
 #include "learning/ControlInterface.h"
 #include "world/IdMap.h"
 #include "world/RLObject.h"
@@ -24,6 +26,18 @@ struct SwarmDataRecord {
     int swarmNumber = 0;
     long double summary = 0.0L;
     double meanReward = 0.0;
+};
+
+// One leader's record at an episode end with what the record files do not hold: the
+// leader, the mean of the rewards it computed since its previous record (not a number
+// when it computed none) and the RMS value of the algorithms that write one.
+struct LeaderRecord {
+    int swarmNumber = 0;
+    int leaderId = 0;
+    long double summary = 0.0L;
+    double meanReward = 0.0;
+    double rewardSinceRecord = 0.0;
+    std::optional<double> rms;
 };
 
 // Everything one simulated world owns: its objects in creation order, its bounds, the
@@ -52,6 +66,11 @@ public:
     // Told of every swarm data line with the values written, for a window's live charts;
     // unset, it costs nothing.
     std::function<void(const SwarmDataRecord&)> onSwarmData;
+    // Told of every leader's record at an episode end, after its record lines, for the
+    // run's own tables; unset, it costs nothing.
+    std::function<void(const LeaderRecord&)> onLeaderRecord;
+    // The kinds of record file written (see RecordKinds).
+    RecordKinds keptRecords;
 
     ControllerContext Context() { return {&random, &dataFolder, referencePaths}; }
     int TakeObjectId() { return objectCounter++; }

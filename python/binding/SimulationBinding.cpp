@@ -13,6 +13,7 @@
 #include "ecosystem/TickLoop.h"
 #include "python/binding/Bindings.h"
 #include "runner/RunArguments.h"
+#include "runner/RunOptions.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
@@ -51,11 +52,6 @@ bool IsWritableFolder(const std::string& path) {
            access(path.c_str(), W_OK) == 0;
 }
 
-// A warning of Python's own, which the caller may have turned into an error.
-void Warn(const std::string& text) {
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 2) != 0) throw py::error_already_set();
-}
-
 // One started world: the runner's start, and its ticks on demand. The interpreter lock is
 // let go while the world runs; a call from another thread meanwhile is refused, not raced.
 class Simulation {
@@ -77,6 +73,29 @@ class Simulation {
     };
 
     const DataFolder& Records() const { return ecosystem_->GetWorld().dataFolder; }
+
+    // An OSError with the runner's words when records or table rows were lost since the
+    // last one.
+    void ThrowWhenRecordsLost() {
+        const long long records = Records().UnwrittenBytes();
+        const long long tables = ecosystem_->Tables().UnwrittenBytes();
+        std::string text;
+        if (records > reportedRecordBytes_) {
+            text = std::to_string(records) + " bytes of records could not be written into '" +
+                   Records().Path() +
+                   "' (no folder, no permission, a full disk, a file size limit, or a record's "
+                   "name taken by a folder or device); the records there are incomplete";
+        } else if (tables > reportedTableBytes_) {
+            text = std::to_string(tables) + " bytes of the run's tables could not be written "
+                   "into '" + ecosystem_->Tables().FolderPath() + "'; the tables there are "
+                   "incomplete";
+        }
+        reportedRecordBytes_ = records;
+        reportedTableBytes_ = tables;
+        if (text.empty()) return;
+        PyErr_SetString(PyExc_OSError, text.c_str());
+        throw py::error_already_set();
+    }
     // What changes with the ticks is read only between them.
     template <class F>
     auto Read(F&& read) const {
@@ -85,28 +104,54 @@ class Simulation {
     }
 
 public:
+    // The runner's refusal of the arguments is a ValueError with its reason; what it would
+    // warn of is in Warnings().
     explicit Simulation(const std::vector<std::string>& arguments) {
         auto parsed = ParseRunArguments(arguments);
-        if (const auto* exit = std::get_if<ParseExit>(&parsed)) throw py::value_error(exit->text);
+        if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
+            throw py::value_error(ReasonOf(*exit));
+        }
         const RunOptions& options = std::get<RunOptions>(parsed);
         const RecordMode mode = options.noRecords   ? RecordMode::Off
                                 : options.reference ? RecordMode::Direct
                                                     : RecordMode::Buffered;
         ecosystem_ = std::make_unique<Ecosystem>(options.dataDir, mode);
         ecosystem_->population = options.population;
+        ecosystem_->GetWorld().keptRecords = options.records;
         ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
         if (auto problem = ecosystem_->Start(options.start)) throw py::value_error(*problem);
+        warnings_ = options.warnings;
         const DataFolder& records = Records();
         if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-            Warn("cannot write into '" + records.Path() + "'; no records are kept");
+            warnings_.push_back("cannot write into '" + records.Path() + "'; no records are kept");
         }
     }
+    // As the runner's run ends when the world goes: the ethogram files written only to be
+    // read back are removed.
+    ~Simulation() {
+        if (!closed_) ecosystem_->EndRun();
+    }
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
+    // The end of the run, as at the end of ecosim-run's: no more steps.
+    void Close() {
+        const Busy busy(*this);
+        if (closed_) return;
+        closed_ = true;
+        ecosystem_->EndRun();
+        ThrowWhenRecordsLost();
+    }
+    bool Closed() const { return closed_; }
 
     // Runs count main ticks with their environment ticks, then writes the waiting records
     // out. Ctrl-C stops it at a tick's end (KeyboardInterrupt); records lost to the disk
     // are an OSError once the ticks are done.
     long long Step(long long count) {
         const Busy busy(*this);
+        if (closed_) throw std::runtime_error("the world is closed: its run has ended");
         bool interrupted = false;
         long long run = 0;
         {
@@ -123,20 +168,10 @@ public:
                 return interrupted;
             };
             run = RunTicks(*ecosystem_, count, hooks);
-            Records().Flush();
+            ecosystem_->FlushRecords();
         }
         if (interrupted) throw py::error_already_set();
-        const long long lost = Records().UnwrittenBytes();
-        if (lost > reportedLost_) {
-            reportedLost_ = lost;
-            const std::string text =
-                std::to_string(lost) + " bytes of records could not be written into '" +
-                Records().Path() +
-                "' (no folder, no permission, a full disk, a file size limit, or a record's "
-                "name taken by a folder or device); the records there are incomplete";
-            PyErr_SetString(PyExc_OSError, text.c_str());
-            throw py::error_already_set();
-        }
+        ThrowWhenRecordsLost();
         return run;
     }
 
@@ -220,16 +255,23 @@ public:
         parameters["beta"] = p.beta;
         return parameters;
     }
-    // The folder of the record files, or None with records off.
+    // The folders of the record files and of the run's tables, or None with records off.
     py::object RecordsFolder() const {
         if (Records().Mode() == RecordMode::Off) return py::none();
         return py::str(Records().Path());
+    }
+    py::object TablesFolder() const {
+        if (Records().Mode() == RecordMode::Off) return py::none();
+        return py::str(ecosystem_->Tables().FolderPath());
     }
 
 private:
     std::unique_ptr<Ecosystem> ecosystem_;
     mutable std::atomic<bool> busy_{false};
-    long long reportedLost_ = 0;
+    bool closed_ = false;
+    std::vector<std::string> warnings_;
+    long long reportedRecordBytes_ = 0;
+    long long reportedTableBytes_ = 0;
 };
 
 }  // namespace
@@ -253,7 +295,11 @@ void BindSimulation(py::module_& module) {
         .def_property_readonly("algorithm", &Simulation::Algorithm)
         .def_property_readonly("environment", &Simulation::Environment)
         .def_property_readonly("parameters", &Simulation::Parameters)
-        .def_property_readonly("records", &Simulation::RecordsFolder);
+        .def_property_readonly("records", &Simulation::RecordsFolder)
+        .def_property_readonly("tables", &Simulation::TablesFolder)
+        .def_property_readonly("warnings", &Simulation::Warnings)
+        .def_property_readonly("closed", &Simulation::Closed)
+        .def("close", &Simulation::Close);
 
     py::list algorithms;
     for (const auto& info : kControllerKinds) algorithms.append(std::string(info.name));

@@ -5,6 +5,7 @@ import numbers
 import operator
 import os
 import re
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -27,12 +28,12 @@ _KEYWORD_OF_OPTION = {
     "--beta": "beta",
     "--scale": "scale",
     "--data-dir": "records",
+    "--records": "record_kinds",
 }
 
 
 def _runner_message(text):
     """The runner's sentence about an argument, naming the argument as World does."""
-    text = text.removeprefix("ecosim-run: ").removesuffix("\nRun with --help for usage.")
     parts = text.split("'")  # the odd ones are quoted values, left as they were given
     for i in range(0, len(parts), 2):
         parts[i] = re.sub(r"--[a-z-]+", lambda m: _KEYWORD_OF_OPTION.get(m[0], m[0]), parts[i])
@@ -50,6 +51,16 @@ def _text_of_number(name, value, whole):
     if isinstance(value, numbers.Real):
         return repr(float(value))
     raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+
+
+def _kinds_text(value):
+    """record_kinds as the runner reads it: "swarm,rms", or a list of kinds ([] is none)."""
+    if isinstance(value, str):
+        return value
+    kinds = list(value)
+    if not all(isinstance(kind, str) for kind in kinds):
+        raise TypeError(f"record_kinds must be a text or a list of texts, not {value!r}")
+    return ",".join(kinds) or "none"
 
 
 def _truth(name, value):
@@ -85,15 +96,19 @@ class World:
     is Python's keyword) and `discount` --discount-rate. `records` is the existing folder
     in which Program_Data is prepared (its earlier records deleted, as at every start), or
     None for no records at all; the three table-steered algorithms then learn from empty
-    tables. Numbers may also be given as the texts the runner reads ("0.1").
+    tables. `record_kinds` is --records: the kinds of record file kept, of "swarm", "rms"
+    and "ethogram". Numbers may also be given as the texts the runner reads ("0.1").
 
-    Bad arguments raise ValueError with the runner's own sentences.
+    Bad arguments raise ValueError with the runner's own sentences; what the runner would
+    warn of is a RuntimeWarning. The run ends, as ecosim-run's does at its end, with close()
+    (or the end of a `with` block, or when the world is deleted): the ethogram files that
+    were written only to be read back are then removed.
     """
 
     def __init__(self, algorithm, *, seed=None, width=None, height=None, epsilon=None,
                  alpha=None, discount=None, lambda_=None, beta=None, records=".",
-                 generate_agents=True, kill_agents=True, generate_adversaries=True,
-                 scale=None):
+                 record_kinds=None, generate_agents=True, kill_agents=True,
+                 generate_adversaries=True, scale=None):
         # --name=value: a value that looks like an option stays a value.
         words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
         for option, value, whole in (("--seed", seed, True), ("--width", width, True),
@@ -108,6 +123,8 @@ class World:
             words.append("--no-records")
         else:
             words.append("--data-dir=" + os.fspath(records))
+        if record_kinds is not None:
+            words.append("--records=" + _kinds_text(record_kinds))
         for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
                                     ("--no-kill-agents", kill_agents, "kill_agents"),
                                     ("--no-generate-adversaries", generate_adversaries,
@@ -118,6 +135,8 @@ class World:
             self._simulation = _ecosim.Simulation(words)
         except ValueError as error:
             raise ValueError(_runner_message(str(error))) from None
+        for warning in self._simulation.warnings:
+            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
 
     def step(self, n=1):
         """Runs n main ticks, each 25th since the start followed by the environment tick, as
@@ -134,6 +153,21 @@ class World:
             raise ValueError(f"n: '{n}' is not a whole number in 0..{2**63 - 1}")
         self._simulation.step(n)
         return self
+
+    def close(self):
+        """Ends the run as ecosim-run's ends: the waiting records written out, the ethogram
+        files written only to be read back removed (see record_kinds). No step after it."""
+        self._simulation.close()
+
+    @property
+    def closed(self):
+        return self._simulation.closed
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
 
     @property
     def tick(self):
@@ -179,6 +213,11 @@ class World:
     def records(self):
         """The folder of the record files (DATA_DIR/Program_Data), or None without records."""
         return self._simulation.records
+
+    @property
+    def tables(self):
+        """The folder of the run's own tables (DATA_DIR/Run_Tables), or None without records."""
+        return self._simulation.tables
 
     def objects(self, as_array=False):
         """Every object in list order (the order of stepping), one row each.

@@ -3,11 +3,14 @@
 // goes on without its records.
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "app/ByteSize.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::testing {
@@ -103,8 +106,8 @@ TEST_F(BadInput, APlacementWithATextThatIsNoNumberAddsNothing) {
     }
 }
 
-// The records are skipped in silence, as a file that cannot be written always is; the run
-// itself goes on.
+// The records are skipped, as a file that cannot be written always is, and the run goes
+// on; the status bar tells what could not be written, without a box to press.
 TEST_F(BadInput, AFolderThatCannotTakeRecordsLeavesTheRunGoing) {
     const struct {
         const char* name;
@@ -128,7 +131,11 @@ TEST_F(BadInput, AFolderThatCannotTakeRecordsLeavesTheRunGoing) {
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(form->IsRunning());
         EXPECT_EQ(Eco().mainTicks, 60);
-        EXPECT_GT(Eco().GetWorld().dataFolder.UnwrittenBytes(), 0);
+        const long long lost = Eco().GetWorld().dataFolder.UnwrittenBytes();
+        EXPECT_GT(lost, 0);
+        const QString records = Find<QLabel>("StatusRecords")->text();
+        EXPECT_EQ(records, QString("Records 0 B in 0 files, %1 not written")
+                               .arg(QString::fromStdString(ByteSizeText(lost))));
         if (c.needsNonRoot) {
             EXPECT_TRUE(fs::is_empty(folder));
             fs::permissions(folder, fs::perms::owner_all);

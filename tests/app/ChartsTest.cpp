@@ -1,12 +1,16 @@
 // The live charts: one point per swarm data line with the value the line received, the
-// population after every tick, and a series that stays small however long the run.
+// curve of their means, the population after every tick, and series that stay small
+// however long the run.
 #include <algorithm>
+#include <map>
 #include <sstream>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QtCharts/QXYSeries>
 
 #include "app/ChartsDock.h"
+#include "app/EpisodeRewards.h"
 #include "app/ThinnedSeries.h"
 #include "app/WorldQueries.h"
 #include "common/NumberText.h"
@@ -59,13 +63,69 @@ TEST_F(Charts, OnePointPerSwarmDataLineWithTheValueTheLineReceived) {
         ASSERT_GT(onDisk.size(), 10u);
         EXPECT_EQ(form->Charts().Rewards().Received(), static_cast<long long>(onDisk.size()));
         EXPECT_EQ(MeanRewardsCharted(), onDisk);
-        // By episode: none beyond the episodes that have ended.
+        // By main tick: none beyond the ticks run.
         for (const QPointF& p : form->Charts().RewardSeries()->points()) {
             EXPECT_GE(p.x(), 1);
-            EXPECT_LE(p.x(), Eco().episodes);
+            EXPECT_LE(p.x(), Eco().mainTicks);
         }
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
+}
+
+// The curve: at each episode end the mean of the leaders' records, and the mean of the
+// last 20 of those; the records themselves only when asked for.
+TEST_F(Charts, TheCurveIsTheMeanAtEachEpisodeEndAndItsMovingAverage) {
+    StartPausedWithSeed("RadioButtonQ", "5");
+    StepTicks(600);
+    std::map<double, std::vector<double>> byTick;
+    for (const QPointF& p : form->Charts().RewardSeries()->points()) byTick[p.x()].push_back(p.y());
+    const QList<QPointF> means = form->Charts().EpisodeMeanSeries()->points();
+    const QList<QPointF> averages = form->Charts().MovingAverageSeries()->points();
+    ASSERT_GT(means.size(), 25);
+    ASSERT_EQ(static_cast<std::size_t>(means.size()), byTick.size());
+    ASSERT_EQ(averages.size(), means.size());
+    std::size_t i = 0;
+    for (const auto& [tick, records] : byTick) {
+        double sum = 0;
+        for (const double r : records) sum += r;
+        EXPECT_EQ(means[i].x(), tick);
+        EXPECT_NEAR(means[i].y(), sum / records.size(), 1e-12);
+        double window = 0;
+        const std::size_t first = i + 1 >= 20 ? i + 1 - 20 : 0;
+        for (std::size_t j = first; j <= i; ++j) window += means[j].y();
+        EXPECT_NEAR(averages[i].y(), window / (i + 1 - first), 1e-12);
+        ++i;
+    }
+
+    EXPECT_FALSE(form->Charts().RewardSeries()->isVisible());
+    Find<QAction>("ActionChartRecords")->trigger();
+    EXPECT_TRUE(form->Charts().RewardSeries()->isVisible());
+}
+
+TEST(EpisodeRewards, MeansTheRecordsOfAnEpisodeEndAndAveragesTheLastTwenty) {
+    EpisodeRewards rewards;
+    EXPECT_FALSE(rewards.Close(3)) << "no record, no point";
+    rewards.Add(1.0);
+    rewards.Add(0.0);
+    rewards.Add(0.5);
+    const auto first = rewards.Close(14);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->tick, 14);
+    EXPECT_DOUBLE_EQ(first->mean, 0.5);
+    EXPECT_DOUBLE_EQ(first->movingAverage, 0.5);
+    // 24 more episode ends with a mean of 2 each: the average forgets the first at the 21st.
+    std::optional<EpisodeRewards::Point> last;
+    for (int end = 1; end <= 24; ++end) {
+        rewards.Add(2.0);
+        last = rewards.Close(14 + end);
+        if (end == 19) {
+            EXPECT_DOUBLE_EQ(last->movingAverage, (0.5 + 19 * 2.0) / 20);
+        }
+    }
+    EXPECT_DOUBLE_EQ(last->movingAverage, 2.0);
+    rewards.Clear();
+    rewards.Add(-1.0);
+    EXPECT_DOUBLE_EQ(rewards.Close(1)->movingAverage, -1.0);
 }
 
 TEST_F(Charts, ThePopulationAfterEveryTickAndANewStartBeginsAgain) {

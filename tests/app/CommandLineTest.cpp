@@ -30,7 +30,15 @@ TEST(WindowCommandLine, RefusesWhatTheRunnerRefusesNamingTheOption) {
         {{"--algorithm", "q"}, "--algorithm: unknown algorithm 'q'"},
         {{"--start"}, "--start needs --algorithm"},
         {{"--speed", "3x"}, "--speed: '3x' is not one of"},
-        {{"--ticks", "5"}, "Unknown option 'ticks'"},
+        {{"--ticks", "0"}, "--ticks takes a number of main ticks from 1"},
+        {{"--ticks", "5x"}, "--ticks takes"},
+        {{"--world", "1000"}, "--world: '1000' is not a world size"},
+        {{"--world", "1000x-700"}, "--world: '1000x-700' is not a world size"},
+        {{"--world", "375x522"}, "--world: The world is too small for its towers"},
+        {{"--world", "100001x700"}, "--world: The world is too large"},
+        {{"--records-warning", "lots"}, "--records-warning: 'lots' is not a size"},
+        {{"--records-warning", "-1G"}, "--records-warning: '-1G' is not a size"},
+        {{"--no-records=1"}, "Unexpected value after '--no-records'"},
         {{"--bench-ticks", "0"}, "--bench-ticks takes"},
         {{"extra"}, "unexpected argument 'extra'"},
     };
@@ -50,7 +58,8 @@ TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
     EXPECT_EQ(exit.status, 0);
     EXPECT_EQ(exit.text.rfind("Usage: ecosim [options]", 0), 0u) << exit.text;
     for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
-                             "--lambda", "--beta", "--speed", "--start", "--version",
+                             "--lambda", "--beta", "--speed", "--world", "--no-records",
+                             "--records-warning", "--ticks", "--start", "--version",
                              "q-learning", "actor-critic-rs"}) {
         EXPECT_NE(exit.text.find(name), std::string::npos) << name;
     }
@@ -68,14 +77,41 @@ TEST(WindowCommandLine, ABadValueEndsTheProgramBeforeAnyWindowOpens) {
         << r.output;
 }
 
+TEST(WindowCommandLine, RatesOutsideZeroToOneAreTakenWithAWarning) {
+    const struct {
+        QStringList arguments;
+        const char* warning;  // empty: none
+    } cases[] = {
+        {{"--epsilon", "1", "--alpha", "0", "--discount-rate", "1"}, ""},
+        {{"--epsilon", "2"}, "epsilon 2 lies outside 0 to 1; the run uses it as given"},
+        {{"--lambda", "-1", "--beta", "1.5"},
+         "lambda -1 and beta 1.5 lie outside 0 to 1; the run uses them as given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto parsed = Parse(c.arguments);
+        const auto* options = std::get_if<WindowOptions>(&parsed);
+        ASSERT_NE(options, nullptr);
+        const std::vector<std::string> expected =
+            *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(options->warnings, expected);
+    }
+}
+
 using CommandLineWindow = WindowTest;
 
 TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     const auto parsed = Parse({"--algorithm", "mc-on-policy", "--seed", "42", "--alpha", "0.5",
-                               "--lambda", "1e-3", "--speed", "10x", "--start"});
+                               "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700",
+                               "--no-records", "--records-warning", "2.5 GB", "--ticks", "30",
+                               "--start"});
     const auto& options = std::get<WindowOptions>(parsed);
     EXPECT_TRUE(options.start);
+    EXPECT_TRUE(options.warnings.empty());
     ApplyWindowOptions(*form, options);
+    EXPECT_EQ(Edit("EditWorld")->text(), "1000X700");
+    EXPECT_FALSE(form->RecordsOn());
+    EXPECT_EQ(form->RecordsWarningBytes(), 2'500'000'000);
 
     EXPECT_TRUE(Find<QRadioButton>("RadioButtonMCOP")->isChecked());
     EXPECT_EQ(Edit("EditSeed")->text(), "42");
@@ -93,6 +129,9 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     EXPECT_EQ(Eco().parameters.alpha, 0.5);
     EXPECT_EQ(Eco().parameters.lambda, 0.001);
     EXPECT_EQ(Find<QTimer>("TimerMain")->interval(), 20);
+    EXPECT_EQ(Eco().GetWorld().width, 1000);
+    EXPECT_EQ(Eco().GetWorld().height, 700);
+    EXPECT_EQ(Eco().GetWorld().dataFolder.Mode(), RecordMode::Off);
 }
 
 }  // namespace

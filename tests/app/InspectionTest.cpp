@@ -4,9 +4,11 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
+#include "world/AgentReport.h"
 #include "app/ImageView.h"
 #include "app/InspectorDock.h"
 #include "tests/app/WindowTestSupport.h"
+#include "common/NumberText.h"
 #include "world/Agent.h"
 
 namespace ecosim::testing {
@@ -61,6 +63,15 @@ TEST_F(Inspection, APressShowsTheNearestAgentAndChangesNothing) {
     const int actionCount = leader->controllers.Peek<QL>().ActionCount(leader->state);
     EXPECT_EQ(actions->rowCount(), actionCount);
     EXPECT_EQ(actions->horizontalHeaderItem(1)->text(), "Value");
+    // Every number in the records' own form, six significant digits.
+    const AgentReport report = ReportOf(*leader);
+    EXPECT_TRUE(Summary().contains(QString::fromStdString(FormatGeneral6(report.energy))));
+    for (int row = 0; row < actions->rowCount(); ++row) {
+        EXPECT_EQ(actions->item(row, 1)->text().toStdString(),
+                  FormatGeneral6(report.actions[row].value));
+        EXPECT_EQ(actions->item(row, 2)->text().toStdString(),
+                  FormatGeneral6(report.actions[row].probability));
+    }
     EXPECT_EQ(Find<ImageView>("ImageMain")->Marker(),
               QPoint(leader->position.x, leader->position.y));
     EXPECT_EQ(WorldTrace(Eco()), trace);
@@ -112,6 +123,13 @@ TEST_F(Inspection, APressAwayFromEveryAgentSelectsNothing) {
     EXPECT_FALSE(form->SelectedAgent());
     EXPECT_FALSE(Find<ImageView>("ImageMain")->Marker());
     EXPECT_TRUE(Summary().startsWith("Press on an agent"));
+    // An empty table keeps its headers.
+    auto* actions = Find<QTableWidget>("InspectorActions");
+    EXPECT_EQ(actions->rowCount(), 0);
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(actions->horizontalHeaderItem(column)->text(),
+                  (QStringList{"Behaviour", "Value", "Probability"}[column]));
+    }
 }
 
 TEST_F(Inspection, PreferenceControllersShowPreferences) {

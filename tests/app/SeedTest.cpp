@@ -1,7 +1,13 @@
 // The seed field and the seed of the run: a run seen in the window is the run that
-// ecosim-run gives for the seed and the command line the window shows.
+// ecosim-run gives for the seed and the command line the window shows, and closing the
+// window tells that command.
 #include <ctime>
+#include <functional>
 
+#include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -54,6 +60,90 @@ TEST_F(Seed, AGivenSeedGivesTheRunnersRecordsAfterNSteps) {
         Find<QAbstractButton>("ButtonEcoStop")->click();
         fs::remove_all(other);
     }
+}
+
+// Closing the window ends the run and says where it stopped and how to make it again, and
+// why that command would not give the same records when it would not.
+TEST_F(Seed, ClosingReportsTheTickAndTheCommandWithWhatKeepsItFromRepeating) {
+    std::string report;
+    form->SetReportSink([&](const std::string& text) { report = text; });
+    auto place = [&](const char* button) {
+        Find<QAbstractButton>(button)->click();
+        form->ImageMainMouseDown(120, 130);
+        Find<QAbstractButton>(button)->click();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;  // before Start
+        std::function<void()> during;  // after ten steps
+        const char* said;              // in the report; "" for no caveat
+    } cases[] = {
+        {"as it should", [] {}, [] {}, ""},
+        {"records off", [&] { form->SetRecordsOn(false); }, [] {}, ""},
+        {"placed before Start", [&] { place("SpeedButtonAddAgent"); }, [] {},
+         "objects were in the world before Start"},
+        {"placed during the run", [] {}, [&] { place("SpeedButtonAddAdversary"); },
+         "objects were placed with the mouse"},
+        {"a check box changed", [] {}, [&] { Find<QAbstractButton>("CheckBoxKAgents")->click(); },
+         "a population check box was changed"},
+        {"an environment tick off the count", [] {}, [&] { form->TimerEnviroTimer(); },
+         "at 1x the environment ticks followed their own clock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report.clear();
+        Edit("EditSeed")->setText("3");
+        c.before();
+        StartWith("RadioButtonSarsa");
+        Find<QAbstractButton>("ButtonPause")->click();
+        StepTicks(10);
+        c.during();
+        StepTicks(20);
+        const std::string command = form->RunnerCommandLine();
+        EXPECT_NE(command.find(" --ticks 30 "), std::string::npos) << command;
+        EXPECT_EQ(command.find(" --no-records") != std::string::npos, !form->RecordsOn());
+        Find<QAction>("ActionCopyCommand")->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), command);
+
+        form->close();
+        EXPECT_FALSE(form->IsRunning());
+        EXPECT_NE(report.find("ecosim: the run stopped after main tick 30; "), std::string::npos)
+            << report;
+        EXPECT_NE(report.find(form->RecordsOn() ? "its records are in " : "records were off"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("ecosim: the same run without a window: " + command + "\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("will not give the same records") == std::string::npos, !*c.said);
+        EXPECT_NE(report.find(c.said), std::string::npos) << report;
+
+        form->show();
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+        form->SetRecordsOn(true);
+        if (!Find<QAbstractButton>("CheckBoxKAgents")->isChecked()) {
+            Find<QAbstractButton>("CheckBoxKAgents")->click();
+        }
+    }
+    // Without a run there is nothing to report.
+    report.clear();
+    form->close();
+    EXPECT_EQ(report, "");
+}
+
+// A tick limit ends the run after that main tick, at any speed, as closing would.
+TEST_F(Seed, ATickLimitEndsTheRunAfterItsTick) {
+    std::string report;
+    form->SetReportSink([&](const std::string& text) { report = text; });
+    form->SetTickLimit(40);
+    form->SetSpeed(RunSpeed::Fastest);
+    StartWith("RadioButtonQ");
+    QElapsedTimer waited;
+    waited.start();
+    while (form->isVisible() && waited.elapsed() < 10000) QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Eco().mainTicks, 40);
+    EXPECT_NE(report.find("stopped after main tick 40;"), std::string::npos) << report;
 }
 
 TEST_F(Seed, AnEmptyFieldTakesTheCalendarTimeAndShowsIt) {

@@ -1,4 +1,5 @@
 // Start and Stop through the window's own buttons, and the refusals that leave it as it was.
+#include <QLabel>
 #include <QTimer>
 
 #include "app/ColourPanel.h"
@@ -98,6 +99,10 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
     Edit("EditBeta")->setText("-2.5e-1");
     StartWith("RadioButtonSarsa");
     EXPECT_EQ(Eco().parameters.epsilon, 0.25);
+    // A rate outside 0 to 1 is taken, with a word in the status bar.
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Find<QLabel>("StatusWarning")->text(),
+              "beta -0.25 lies outside 0 to 1; the run uses it as given");
     EXPECT_EQ(Eco().parameters.beta, -0.25);
     EXPECT_EQ(Eco().parameters.lambda, 0.9);
 }
@@ -186,12 +191,58 @@ TEST_F(StartStop, AWorldTooSmallIsRefusedWithTheSizeItNeeds) {
         StartWith("RadioButtonEGreedy");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].text.find("376 x 522"), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("Enlarge the window, or give a World size"),
+                  std::string::npos);
         EXPECT_TRUE(messages[0].isError);
         EXPECT_EQ(ObjectCount(), 0u);
         EXPECT_FALSE(DataFolderExists());
         ExpectTimers(false);
         ExpectAlgorithmControlsEnabled(true);
         EXPECT_EQ(Lamp("PanelSunny"), clRed);
+    }
+}
+
+// The world size field: the world of the size given whatever the window, its image fixed
+// at that size for the run; empty, the image's size; a bad size refused.
+TEST_F(StartStop, AWorldSizeGivenFixesTheWorldAndItsImageForTheRun) {
+    QWidget* panel = Find("PanelImageMain");
+    const QSize panelSize = panel->size();
+    const struct {
+        const char* text;
+        QSize world;            // empty: refused
+        const char* message;    // the refusal's start
+    } cases[] = {
+        {"", QSize(panelSize.width(), panelSize.height() - 5), ""},
+        {"1000x700", QSize(1000, 700), ""},
+        {"1500X1100", QSize(1500, 1100), ""},
+        {"1000 x 700", QSize(), "'1000 x 700' is not a world size"},
+        {"376x521", QSize(), "The world is too small for its towers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        Edit("EditWorld")->setText(c.text);
+        StartWith("RadioButtonEGreedy");
+        if (c.world.isEmpty()) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text.rfind(c.message, 0), 0u) << messages[0].text;
+            EXPECT_EQ(messages[0].text.find("Enlarge the window"), std::string::npos);
+            EXPECT_EQ(ObjectCount(), 0u);
+            ExpectTimers(false);
+            continue;
+        }
+        ASSERT_TRUE(messages.empty()) << messages[0].text;
+        EXPECT_EQ(QSize(Eco().GetWorld().width, Eco().GetWorld().height), c.world);
+        EXPECT_EQ(Find("ImageMain")->size(), c.world + QSize(0, 5));
+        EXPECT_FALSE(Edit("EditWorld")->isEnabled()) << "fixed during a run";
+        form->resize(form->size() - QSize(100, 80));
+        QApplication::processEvents();
+        EXPECT_EQ(Find("ImageMain")->size(), c.world + QSize(0, 5)) << "whatever the window";
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+        form->resize(kWidth, kHeight);
+        QApplication::processEvents();
+        EXPECT_EQ(Find("ImageMain")->size(), panelSize) << "after Stop it fills the panel again";
+        EXPECT_TRUE(Edit("EditWorld")->isEnabled());
     }
 }
 

@@ -1,13 +1,20 @@
 // The status bar tells the run as it is; Save Image writes the scene as drawn.
+#include <functional>
+
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 
+#include "app/ByteSize.h"
 #include "app/ImageView.h"
 #include "app/StatusLine.h"
+#include "app/WorldQueries.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 class StatusAndImage : public WindowTest {
 protected:
@@ -42,6 +49,74 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     EXPECT_EQ(Field("StatusAgents"), "Agents 0");
 }
 
+// Placements while the clock waits change the world at once, and the status bar with it.
+TEST_F(StatusAndImage, PlacementsAfterStopOrInAPauseAreCountedAtOnce) {
+    auto place = [&](const char* button, int x, int y) {
+        auto* b = Find<QAbstractButton>(button);
+        if (!b->isChecked()) b->click();
+        form->ImageMainMouseDown(x, y);
+    };
+    const struct {
+        const char* state;
+        std::function<void()> enter;
+    } cases[] = {
+        {"after Stop",
+         [&] {
+             StartWith("RadioButtonQ");
+             Find<QAbstractButton>("ButtonEcoStop")->click();
+         }},
+        {"paused", [&] {
+             StartWith("RadioButtonQ");
+             Find<QAbstractButton>("ButtonPause")->click();
+         }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.enter();
+        const Census before = TakeCensus(Eco().GetWorld());
+        place("SpeedButtonAddAgent", 100, 100);
+        place("SpeedButtonAddAgent", 300, 200);
+        place("SpeedButtonAddAdversary", 200, 300);
+        const Census after = TakeCensus(Eco().GetWorld());
+        EXPECT_EQ(after.agents, before.agents + 2);
+        EXPECT_EQ(after.adversaries, before.adversaries + 1);
+        EXPECT_EQ(Field("StatusAgents"), QString("Agents %1").arg(after.agents));
+        EXPECT_EQ(Field("StatusLeaders"), QString("Leaders %1").arg(after.leaders));
+        EXPECT_EQ(Field("StatusAdversaries"), QString("Adversaries %1").arg(after.adversaries));
+        Find<QAbstractButton>("SpeedButtonAddAdversary")->click();  // up again
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+    }
+}
+
+// The records field is the writer's own count, and it agrees with the folder.
+TEST_F(StatusAndImage, TheRecordsFieldAgreesWithTheFolder) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "records on" : "records off");
+        form->SetRecordsOn(on);
+        Edit("EditSeed")->setText("8");
+        StartWith("RadioButtonRCR");  // reads back and empties its ethogram files
+        EXPECT_FALSE(Find<QAction>("ActionRecords")->isEnabled()) << "fixed during a run";
+        Find<QAbstractButton>("ButtonPause")->click();
+        for (int i = 0; i < 120; ++i) Find<QAbstractButton>("ButtonStep")->click();
+        long long bytes = 0, files = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(Root()) / "Program_Data")) {
+            bytes += static_cast<long long>(entry.file_size());
+            ++files;
+        }
+        if (on) {
+            ASSERT_GT(files, 0);
+            EXPECT_EQ(Field("StatusRecords"),
+                      QString("Records %1 in %2 files")
+                          .arg(QString::fromStdString(ByteSizeText(bytes)))
+                          .arg(files));
+        } else {
+            EXPECT_EQ(files, 0);
+            EXPECT_EQ(Field("StatusRecords"), "Records off");
+        }
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+        EXPECT_TRUE(Find<QAction>("ActionRecords")->isEnabled());
+    }
+}
+
 TEST(WeatherText, NamesEachFlagSet) {
     const struct {
         EnvironmentFlags flags;  // emf, lightning, sunny, windy
@@ -49,8 +124,8 @@ TEST(WeatherText, NamesEachFlagSet) {
     } cases[] = {
         {{false, false, false, false}, "Overcast"},
         {{false, false, true, false}, "Sunny"},
-        {{false, false, true, true}, "Sunny, windy"},
-        {{true, true, false, true}, "Windy, lightning, EMF"},
+        {{false, false, true, true}, "Sunny, Windy"},
+        {{true, true, false, true}, "Windy, Lightning, EMF"},
     };
     for (const auto& c : cases) EXPECT_EQ(WeatherText(c.flags), c.text);
 }

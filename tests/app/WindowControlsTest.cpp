@@ -1,6 +1,11 @@
-// The window as it opens: names, captions, defaults, colours and the places of the groups.
+// The window as it opens: names, captions, defaults, colours, the places of the groups and
+// how they fit the window.
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
+#include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app/ColourPanel.h"
@@ -19,28 +24,88 @@ TEST(WindowOpening, IsMaximisedAndNamedFormRL) {
 
 using WindowControls = WindowTest;
 
-TEST_F(WindowControls, ToolStripAboveTheImageWithItsGroupsLeftToRight) {
+TEST_F(WindowControls, ToolStripSpansTheWindowWithItsGroupsAtTheirDesignedPlaces) {
     QWidget* tool = Find("PanelTool");
     QWidget* image = Find("PanelImageMain");
-    EXPECT_EQ(tool->height(), 113);
-    EXPECT_EQ(tool->y(), 0);
-    EXPECT_EQ(image->y(), 113);
-    // Both span the client area; the docks stand at its right.
-    EXPECT_EQ(image->width(), tool->width());
-    EXPECT_EQ(Find("ImageMain")->size(), image->size());
+    // Above the image and the docks, the whole window wide.
+    EXPECT_EQ(tool->width(), form->width());
+    EXPECT_GE(image->mapTo(form.get(), QPoint(0, 0)).y(),
+              tool->mapTo(form.get(), QPoint(0, tool->height())).y());
+    EXPECT_EQ(Find("PanelToolGroups")->font().pixelSize(), 11);
 
-    const char* groups[] = {"BevelDisplay", "BevelAdd", "BevelStatus", "BevelAlg",
-                            "BevelAgentStatusBevel"};
-    const int minimumWidths[] = {127, 87, 150, 453, 195};
-    int right = 0;
-    for (int i = 0; i < 5; ++i) {
-        QWidget* group = Find(groups[i]);
-        EXPECT_GE(group->x(), right) << groups[i];
-        EXPECT_GE(group->width(), minimumWidths[i]) << groups[i];
-        EXPECT_EQ(group->y(), 0) << groups[i];
-        EXPECT_EQ(group->height(), 108) << groups[i];
-        right = group->x() + group->width();
+    const struct {
+        const char* name;
+        int x, width;
+    } groups[] = {{"BevelDisplay", 2, 127},
+                  {"BevelAdd", 131, 87},
+                  {"BevelStatus", 220, 150},
+                  {"BevelAlg", 372, 453},
+                  {"BevelAgentStatusBevel", 826, 195}};
+    for (const auto& g : groups) {
+        QWidget* group = Find(g.name);
+        EXPECT_EQ(group->x(), g.x) << g.name;
+        // Wider only where the strip's font needs more room than the designed face.
+        EXPECT_EQ(group->width(), g.width)
+            << g.name << " in " << QFontInfo(group->font()).family().toStdString();
+        EXPECT_EQ(group->y(), 0) << g.name;
+        EXPECT_EQ(group->height(), 108) << g.name;
     }
+    QWidget* run = Find("BevelRun");
+    EXPECT_EQ(run->x(), 1023) << "after the legend";
+    EXPECT_EQ(run->height(), 108);
+}
+
+// Every control of the strip wholly on the screen and none cut short, and room for a
+// world, on common screens; on a smaller window the strip and the image scroll.
+TEST_F(WindowControls, TheStripFitsCommonScreensAndScrollsOnSmallerOnes) {
+    auto fullyShown = [](QWidget* w) { return w->visibleRegion() == QRegion(w->rect()); };
+    const struct {
+        int width, height;  // the window's, as a maximised one gets it with its frame
+        bool stripFits;
+    } cases[] = {{1366, 740, true}, {1600, 970, true}, {1000, 650, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        form->resize(c.width, c.height);
+        QApplication::processEvents();
+        auto* tool = Find<QScrollArea>("PanelTool");
+        EXPECT_EQ(tool->horizontalScrollBar()->isVisible(), !c.stripFits);
+        EXPECT_EQ(tool->height(),
+                  113 + (c.stripFits ? 0 : tool->horizontalScrollBar()->height()));
+        if (!c.stripFits) continue;
+        EXPECT_TRUE(Find("DockCharts")->isVisible());
+        EXPECT_TRUE(Find("DockInspector")->isVisible());
+        // Each control (a widget with none inside: a group's visible region leaves out
+        // its lamps) wholly shown, and as wide as its caption.
+        for (QWidget* w : Find("PanelToolGroups")->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form.get()) || !w->findChildren<QWidget*>().isEmpty()) continue;
+            const std::string name = w->objectName().toStdString();
+            EXPECT_TRUE(fullyShown(w)) << name;
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) ||
+                qobject_cast<QRadioButton*>(w)) {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(button->text())) << name;
+            }
+        }
+        for (const char* legend : {"StaticTextRecharge", "Shutdown", "StaticTextSearch",
+                                   "StaticTextHide", "StaticTextUndesire", "StaticTextFlee",
+                                   "StaticTextSHighWinds", "StaticTextInspectTower",
+                                   "StaticTextReportEMF", "StaticTextLeader"}) {
+            EXPECT_TRUE(fullyShown(Find(legend))) << legend;
+        }
+        QWidget* image = Find("PanelImageMain");
+        EXPECT_GE(image->width(), Ecosystem::kMinWorldWidth);
+        EXPECT_GE(image->height() - TFormRL::kWorldHeightInset, Ecosystem::kMinWorldHeight);
+    }
+
+    // The standard world in the small window: its image keeps its size and scrolls.
+    Edit("EditWorld")->setText("1000x700");
+    StartWith("RadioButtonEGreedy");
+    QApplication::processEvents();
+    auto* area = Find<QScrollArea>("PanelImageMain");
+    EXPECT_EQ(Find("ImageMain")->size(), QSize(1000, 705));
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowControls, CaptionsOfButtonsAndCheckBoxes) {

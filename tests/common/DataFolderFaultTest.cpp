@@ -94,6 +94,9 @@ TEST_P(RecordFaultTest, IsSkippedCountedAndHarmsNothingElse) {
     folder.Flush();
 
     EXPECT_EQ(folder.UnwrittenBytes(), static_cast<long long>(2 * kRow.size()));
+    // Only what landed is counted as kept.
+    EXPECT_EQ(folder.BytesKept(), 12);
+    EXPECT_EQ(folder.FilesCreated(), 1);
     EXPECT_EQ(fs::symlink_status(folder.PathOf(kBad)).type(), typeBefore);
     EXPECT_EQ(ReadBytes(folder.PathOf(kGood)), "0 0\r\n1 0.5\r\n");
     EXPECT_EQ(folder.Read(kGood), "0 0\r\n1 0.5\r\n");

@@ -140,19 +140,34 @@ std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
     return reads;
 }
 
+// The folder's own count of what it keeps agrees with what is on disk, when every file
+// there was made since its last Prepare.
+void ExpectCountsMatchTheDisk(const DataFolder& folder) {
+    folder.Flush();
+    long long bytes = 0, files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        bytes += static_cast<long long>(entry.file_size());
+        ++files;
+    }
+    EXPECT_EQ(folder.BytesKept(), bytes);
+    EXPECT_EQ(folder.FilesCreated(), files);
+}
+
 // Runs the script on a direct and on a buffered folder: both must read the same and leave
-// the same files, which are returned.
+// the same files, which are returned, and count them right.
 std::map<std::string, std::string> ExpectBufferedEndsAsDirect(const std::vector<Operation>& script) {
     TempDir directDir, bufferedDir;
     std::vector<std::optional<std::string>> directReads, bufferedReads;
     {
         const DataFolder direct(directDir.Str(), RecordMode::Direct);
         directReads = RunScript(direct, script);
+        ExpectCountsMatchTheDisk(direct);
     }
     {
         const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
         bufferedReads = RunScript(buffered, script);
-    }  // written out when the folder goes
+        ExpectCountsMatchTheDisk(buffered);
+    }
     EXPECT_EQ(bufferedReads, directReads);
     auto directFiles = test::FolderContents(directDir / "Program_Data");
     EXPECT_EQ(test::FolderContents(bufferedDir / "Program_Data"), directFiles);

@@ -4,7 +4,8 @@
 #
 # Which lines are commands: in Markdown, the lines of fenced code blocks that start with
 # "$ "; in a manual page, the lines of the rendered page that start with "$ " (its
-# examples). In Markdown, a fenced line that starts like a command (ecosim-run, build/,
+# examples). A fenced block that names a file of the sources after its language
+# ("```toml docs/examples/x.toml") shows that file and must equal it. In Markdown, a fenced line that starts like a command (ecosim-run, build/,
 # ./scripts/ ...) without "$ ", or such a command in an indented code block, is an error,
 # and so is a document without any command.
 #
@@ -62,6 +63,25 @@ extract() {
       ;;
   esac
 }
+
+# Files shown whole: each such block against its file.
+if [[ $document == *.md ]]; then
+  shown=$work/shown
+  mkdir -p "$shown"
+  awk -v dir="$shown" '
+    /^```[a-z]+ [^ ]+$/ && !open { open = 1; n++; split($0, w, " "); names[n] = w[2]; next }
+    /^```/ && open { open = 0; next }
+    open { print > (dir "/" n) }
+    END { for (i = 1; i <= n; i++) print i "\t" names[i] > (dir "/list") }
+  ' "$document"
+  if [[ -f $shown/list ]]; then
+    while IFS=$'\t' read -r n file; do
+      touch "$shown/$n"
+      cmp -s "$shown/$n" "$source_dir/$file" ||
+        fail "the block that shows $file is not that file: $(diff "$shown/$n" "$source_dir/$file" | head -n 5)"
+    done <"$shown/list"
+  fi
+fi
 
 commands=$(extract)
 [[ -n $commands ]] || fail "no command line found (lines starting with '\$ ')"

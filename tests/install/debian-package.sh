@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build with CPack in a scratch folder and checks its
-# contents and control fields.
+# contents and control fields, that lintian finds nothing to say, and that the installed
+# documents' links lead to installed files.
 # Usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW(0|1) [PYTHON_PACKAGE_DIR PYTHON]
 set -euo pipefail
 build_dir=${1:?usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW [PYTHON_PACKAGE_DIR PYTHON]}
 version=${2:?}
 with_window=${3:?}
 python_package=${4:-}
+python=${5:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-deb-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -22,9 +24,11 @@ packages=("$work"/ecosim_*.deb)
 deb=${packages[0]}
 
 dpkg-deb --contents "$deb" >"$work/contents"
-expected=(usr/bin/ecosim-run usr/share/man/man1/ecosim-run.1 usr/share/doc/ecosim/user-guide.md)
+expected=(usr/bin/ecosim-run usr/share/man/man1/ecosim-run.1.gz usr/share/doc/ecosim/user-guide.md
+  usr/share/doc/ecosim/experiments.md usr/share/doc/ecosim/copyright usr/share/doc/ecosim/changelog.gz)
 if ((with_window)); then
-  expected+=(usr/bin/ecosim usr/bin/ecosim-plot usr/share/man/man1/ecosim.1
+  expected+=(usr/bin/ecosim usr/bin/ecosim-plot usr/share/man/man1/ecosim.1.gz
+    usr/share/man/man1/ecosim-plot.1.gz
     usr/share/applications/ecosim.desktop usr/share/icons/hicolor/scalable/apps/ecosim.svg)
 fi
 if [[ -n $python_package ]]; then
@@ -55,4 +59,30 @@ if [[ -n $python_package ]]; then
     [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
   done
 fi
-echo "debian-package: $(basename "$deb"): Depends: $depends"
+
+# Lintian, from Debian (scripts/install-deps.sh): no error and no warning.
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
+if grep -E '^[EW]: ' "$work/lintian.log" >&2; then fail "lintian reports errors or warnings"; fi
+
+# The installed documents: every relative link names a file that the package installs too,
+# and the changelog's version is the package's.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+docs=$root/usr/share/doc/ecosim
+for document in "$docs"/*.md; do
+  while read -r target; do
+    target=${target%%#*}
+    [[ -z $target || $target == *://* ]] && continue
+    [[ -e $docs/$target ]] || fail "$(basename "$document") links to $target, which is not installed"
+  done < <(grep -o '](\([^)]*\))' "$document" | sed 's/^](//; s/)$//')
+done
+[[ $(zcat "$docs/changelog.gz" | head -n 1) == "ecosim ($version) "* ]] ||
+  fail "the changelog does not start with version $version"
+# The packaged Python module imports from where the package puts it.
+if [[ -n $python_package ]]; then
+  (cd "$work" && PYTHONPATH="$root/usr/${python_package%/ecosim}" "$python" -c \
+    'import ecosim, sys; sys.exit(not ecosim.__file__.startswith(sys.argv[1]))' "$root/") ||
+    fail "the packaged Python module does not import from /usr/${python_package%/ecosim}"
+fi
+echo "debian-package: $(basename "$deb"): Depends: $depends; lintian is silent"

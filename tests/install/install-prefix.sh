@@ -23,10 +23,11 @@ fail() {
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
-expected=(bin/ecosim-run share/man/man1/ecosim-run.1 share/doc/ecosim/user-guide.md)
+expected=(bin/ecosim-run share/man/man1/ecosim-run.1.gz share/doc/ecosim/user-guide.md
+  share/doc/ecosim/experiments.md)
 if ((with_window)); then
-  expected+=(bin/ecosim bin/ecosim-plot share/man/man1/ecosim.1 share/applications/ecosim.desktop
-    share/icons/hicolor/scalable/apps/ecosim.svg)
+  expected+=(bin/ecosim bin/ecosim-plot share/man/man1/ecosim.1.gz share/man/man1/ecosim-plot.1.gz
+    share/applications/ecosim.desktop share/icons/hicolor/scalable/apps/ecosim.svg)
 fi
 for file in "${expected[@]}"; do
   [[ -s $prefix/$file ]] || fail "no $file in the prefix"
@@ -35,8 +36,8 @@ for program in "$prefix"/bin/*; do
   [[ -x $program ]] || fail "$program is not executable"
 done
 # The manual pages are the built ones, with the version filled in.
-grep -q "\"ecosim $version\"" "$prefix/share/man/man1/ecosim-run.1" ||
-  fail "ecosim-run.1 does not carry the version $version"
+zgrep -q "\"ecosim $version\"" "$prefix/share/man/man1/ecosim-run.1.gz" ||
+  fail "ecosim-run.1.gz does not carry the version $version"
 
 # The installed programs alone: no build folder on PATH, no display.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$prefix/bin:/usr/bin:/bin" "$@"; }
@@ -45,6 +46,8 @@ line=$(run ecosim-run --version)
 if ((with_window)); then
   line=$(run ecosim --version)
   [[ $line =~ ^ecosim\ "$version"\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim --version: '$line'"
+  line=$(run ecosim-plot --version)
+  [[ $line =~ ^ecosim-plot\ "$version"\ \(commit\ [0-9a-z.-]+\)$ ]] || fail "ecosim-plot --version: '$line'"
   # desktop-file-utils and libxml2-utils: scripts/install-deps.sh.
   desktop-file-validate "$prefix/share/applications/ecosim.desktop" ||
     fail "the desktop entry is not valid"

@@ -24,5 +24,11 @@ def runner():
 
 
 def folder_contents(path):
-    """{file name: bytes} of a folder's files."""
-    return {name: open(os.path.join(path, name), "rb").read() for name in sorted(os.listdir(path))}
+    """{path below the folder: bytes} of every file in a folder and its folders."""
+    contents = {}
+    for folder, _, names in os.walk(path):
+        for name in names:
+            file = os.path.join(folder, name)
+            with open(file, "rb") as opened:
+                contents[os.path.relpath(file, path)] = opened.read()
+    return contents

@@ -64,24 +64,29 @@ def test_collect_gives_the_runners_tables_of_the_same_records(tmp_path, runner):
     assert sum(": cd " in line for line in episodes.attrs["header"]) == 4  # each run's command
     assert set(episodes.algorithm) == {"q-learning", "actor-critic"}
     run = episodes.run.iat[0]
-    ours = episodes[episodes.run == run].reset_index(drop=True)
+    records = episodes[episodes.run == run]  # a row per leader record, in tick order
     swarms = ecosim.read_swarm_data(tmp_path / "sweep" / run)
     rms = ecosim.read_rms(tmp_path / "sweep" / run)
-    assert list(ours.swarm) == list(swarms.swarm) and list(ours.episode) == list(swarms.episode)
-    assert list(ours.mean_reward) == pytest.approx(list(swarms.mean_reward), rel=1e-5)
-    assert list(ours.rms) == pytest.approx(list(rms.rms), rel=1e-5)
+    assert sorted(records.swarm.unique()) == sorted(swarms.swarm.unique())
+    for swarm, ours in records.groupby("swarm"):
+        lines = swarms[swarms.swarm == swarm]
+        assert list(ours.summary) == pytest.approx(list(lines.summary), rel=1e-5)
+        assert list(ours.mean_reward) == pytest.approx(list(lines.mean_reward), rel=1e-5)
+        assert list(ours.rms) == pytest.approx(list(rms[rms.swarm == swarm].rms), rel=1e-5)
 
 
 def test_collect_tells_what_it_left_out_and_refuses_nothing_to_collect(tmp_path, runner):
     (tmp_path / "sweep" / "unfinished" / "Program_Data").mkdir(parents=True)
-    with pytest.raises(ValueError, match="no finished run in"):
+    with pytest.raises(ValueError, match="no finished run with records in"):
         ecosim.collect(tmp_path / "sweep")
     runner("sweep", "-a", "sarsa", "-s", 1, "-o", tmp_path / "sweep", "--", "--ticks", 100)
     with pytest.warns(RuntimeWarning, match="left out unfinished: not finished"):
         tables = ecosim.collect(tmp_path / "sweep")
     assert len(tables["summary"]) == 1
-    with pytest.raises(ValueError, match="Directory does not exist"):
+    with pytest.raises(ValueError, match="folder: '.*' .*is not a folder"):
         ecosim.collect(tmp_path / "nothing")
+    with pytest.raises(ValueError, match="against: 'weeks' is neither ticks nor episodes"):
+        ecosim.collect(tmp_path / "sweep", against="weeks")
 
 
 def test_empty_files_nan_and_infinity_are_records(tmp_path):

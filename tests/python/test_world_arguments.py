@@ -5,7 +5,7 @@ import pytest
 
 import ecosim
 
-ALGORITHM_LIST_START = "one of:\n  0 e-greedy"
+ALGORITHM_LIST_START = "one of e-greedy, mc-off-policy"
 
 
 @pytest.mark.parametrize("arguments, message", [
@@ -24,6 +24,7 @@ ALGORITHM_LIST_START = "one of:\n  0 e-greedy"
     (dict(width=390, height=522, seed=3), "The towers cannot be placed in a world of 390 x 522"),
     (dict(scale=0), "scale: Value 0 not in range 1 to 1000"),
     (dict(records="/no/such/folder"), "records: '/no/such/folder' is not an existing folder"),
+    (dict(record_kinds="swarm,bogus"), "record_kinds: 'swarm,bogus' is not a list of swarm, rms"),
 ])
 def test_bad_values_get_the_runners_sentences(arguments, message):
     arguments = {"algorithm": "q-learning", "records": None, **arguments}
@@ -34,6 +35,7 @@ def test_bad_values_get_the_runners_sentences(arguments, message):
 
 @pytest.mark.parametrize("arguments", [
     dict(epsilon=True), dict(seed=[1]), dict(kill_agents="no"), dict(generate_agents=1),
+    dict(record_kinds=[1]),
 ])
 def test_values_of_the_wrong_type_are_type_errors(arguments):
     with pytest.raises(TypeError):
@@ -47,6 +49,12 @@ def test_a_step_takes_a_whole_number_of_ticks(n, error):
     with pytest.raises(error):
         world.step(n)
     assert world.tick == 0
+
+
+def test_what_the_runner_warns_of_is_a_warning():
+    with pytest.warns(RuntimeWarning, match="^alpha 1.5 is outside 0..1"):
+        world = ecosim.World("q-learning", seed=1, alpha=1.5, records=None)
+    assert world.parameters["alpha"] == 1.5
 
 
 def test_numbers_may_be_given_as_the_runners_texts():

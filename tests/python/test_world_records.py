@@ -1,4 +1,5 @@
-"""A world driven from Python writes the records of ecosim-run with the same arguments."""
+"""A world driven from Python writes the records and the run's tables of ecosim-run with the
+same arguments."""
 
 import pytest
 
@@ -17,13 +18,13 @@ STEPS = (313, 0, 1, 386)
 def python_and_runner_records(tmp_path, runner, world_arguments, runner_arguments):
     (tmp_path / "py").mkdir()
     (tmp_path / "run").mkdir()
-    world = ecosim.World(records=tmp_path / "py", **world_arguments)
-    for n in STEPS:
-        world.step(n)
-    assert world.tick == TICKS
+    with ecosim.World(records=tmp_path / "py", **world_arguments) as world:
+        for n in STEPS:
+            world.step(n)
+        assert world.tick == TICKS
     runner(*runner_arguments, "--ticks", TICKS, "--data-dir", tmp_path / "run", "--quiet")
-    return (folder_contents(tmp_path / "py" / "Program_Data"),
-            folder_contents(tmp_path / "run" / "Program_Data"))
+    # Program_Data and Run_Tables
+    return folder_contents(tmp_path / "py"), folder_contents(tmp_path / "run")
 
 
 @pytest.mark.parametrize("algorithm", ecosim.ALGORITHMS)
@@ -31,7 +32,7 @@ def test_every_algorithm_writes_the_runners_records(tmp_path, runner, algorithm)
     ours, theirs = python_and_runner_records(
         tmp_path, runner, dict(algorithm=algorithm, seed=20260101, **PARAMETERS),
         ["--algorithm", algorithm, "--seed", 20260101, *RUNNER_PARAMETERS])
-    assert theirs, "the run wrote no records"
+    assert any(name.startswith("Program_Data") for name in theirs), "the run wrote no records"
     assert ours.keys() == theirs.keys()
     for name in theirs:
         assert ours[name] == theirs[name], name
@@ -45,7 +46,19 @@ def test_every_algorithm_writes_the_runners_records(tmp_path, runner, algorithm)
           generate_adversaries=False),
      ["-a", "mc-off-rs", "-s", 5, "--no-generate-agents", "--no-kill-agents",
       "--no-generate-adversaries"]),
+    # The ethogram files it reads back are removed at the end.
+    (dict(algorithm="actor-critic-rs", seed=6, record_kinds=["swarm", "rms"]),
+     ["-a", "actor-critic-rs", "-s", 6, "--records", "swarm,rms"]),
 ])
 def test_the_worlds_options_are_the_runners(tmp_path, runner, world_arguments, runner_arguments):
     ours, theirs = python_and_runner_records(tmp_path, runner, world_arguments, runner_arguments)
     assert theirs and ours == theirs
+
+
+def test_a_closed_world_takes_no_more_steps():
+    world = ecosim.World("q-learning", seed=1, records=None).step(10)
+    world.close()
+    world.close()  # once closed, it stays so
+    assert world.closed and world.tick == 10
+    with pytest.raises(RuntimeError, match="the world is closed"):
+        world.step(1)

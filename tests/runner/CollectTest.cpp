@@ -1,77 +1,98 @@
-// ecosim-run collect on a small sweep: the tables' columns and rows against the record
-// files, the header block, the picture, and a clear word when ecosim-plot is missing.
+// ecosim-run collect on small sweeps: the tables against the runs' own files, the columns
+// of every option a sweep varies, the header block, what is refused, the picture.
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "analysis/Csv.h"
 #include "common/NumberText.h"
-#include "runner/Csv.h"
 #include "tests/runner/SweepTestKit.h"
 
 namespace ecosim::sweeptest {
 namespace {
 
-// Made once: two algorithms, one with RMS records and one without, two seeds each.
+// The table's lines that are not comments, split into fields.
+std::vector<std::vector<std::string>> Rows(const fs::path& table) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& line : Lines(ReadText(table))) {
+        if (!line.starts_with("#")) rows.push_back(SplitCsvLine(line));
+    }
+    return rows;
+}
+
+std::size_t Column(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+// The lines of a record file without their CR LF.
+std::vector<std::string> RecordLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    for (auto line : Lines(ReadText(file))) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Made once: e-greedy crossed over two epsilons, actor-critic (which does not read epsilon)
+// once; two seeds each.
 class Collect : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         work_ = new TempFolder();
         const Outcome sweep =
-            Runner("sweep -a e-greedy,actor-critic -s 4,5 --alpha 0.1,0.2 -q -o " + Out().string() +
+            Runner("sweep -a e-greedy,actor-critic -s 4,5 --epsilon 0.1,0.2 -o " + Out().string() +
                    " -- --ticks 300");
         ASSERT_EQ(sweep.status, 0) << sweep.output;
+        ASSERT_NE(sweep.output.find("2 runs saved"), std::string::npos) << sweep.output;
         const Outcome collect = Runner("collect " + Out().string());
         ASSERT_EQ(collect.status, 0) << collect.output;
     }
     static void TearDownTestSuite() { delete work_; }
     static fs::path Out() { return work_->path() / "sweep"; }
 
-    // The table's lines that are not comments, split into fields.
-    static std::vector<std::vector<std::string>> Rows(const std::string& table) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& line : Lines(ReadText(Out() / table))) {
-            if (!line.starts_with("#")) rows.push_back(SplitCsvLine(line));
-        }
-        return rows;
-    }
-
     static TempFolder* work_;
 };
 TempFolder* Collect::work_ = nullptr;
 
-TEST_F(Collect, EpisodeTableHasARowPerRunSwarmAndRecordWithTheRecordTexts) {
-    const auto rows = Rows("episodes.csv");
+// Every row of episodes.csv is a row of a run's own leader table, and the leader tables
+// agree with the record files: swarm by swarm, the same lines in the same order.
+TEST_F(Collect, EpisodeRowsAreTheRunsLeaderRecordsAndAgreeWithTheRecordFiles) {
+    const auto rows = Rows(Out() / "episodes.csv");
     ASSERT_FALSE(rows.empty());
     const std::vector<std::string> columns{
-        "run",   "algorithm", "epsilon", "alpha", "discount_rate", "lambda",  "beta",        "seed",
-        "width", "height",    "ticks",   "swarm", "episode",       "summary", "mean_reward", "rms"};
+        "run",    "algorithm",       "epsilon",     "alpha",          "discount_rate",
+        "lambda", "beta",            "ticks",       "width",          "height",
+        "scale",  "generate_agents", "kill_agents", "generate_adversaries", "seed",
+        "tick",   "episode_ends",    "swarm",       "leader",         "summary",
+        "mean_reward", "episode_reward", "rms"};
     ASSERT_EQ(rows[0], columns);
 
-    // Rebuild every row from the record files themselves.
     std::multiset<std::vector<std::string>> expected;
     for (const auto& name : RunFolders(Out())) {
-        const bool hasRms = name.starts_with("e-greedy");
-        const std::string alpha = name.find("_alpha0.2_") != std::string::npos ? "0.2" : "0.1";
+        const bool greedy = name.starts_with("e-greedy");
+        const std::string epsilon = !greedy ? "" : name.find("_eps0.2_") != std::string::npos ? "0.2" : "0.1";
         const std::string seed = name.substr(name.rfind("seed") + 4);
-        for (const auto& [file, content] : ReadFolder(Out() / name / "Program_Data")) {
-            if (!file.starts_with("SwarmData_")) continue;
-            const std::string swarm = file.substr(10, file.size() - 14);
-            const auto rms =
-                Lines(ReadText(Out() / name / "Program_Data" / ("RMS_" + swarm + ".txt")));
-            EXPECT_EQ(fs::exists(Out() / name / "Program_Data" / ("RMS_" + swarm + ".txt")), hasRms)
-                << name;
-            const auto lines = Lines(content);
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                ASSERT_TRUE(lines[i].ends_with("\r"));
-                const std::string line = lines[i].substr(0, lines[i].size() - 1);
-                const auto space = line.find(' ');
-                std::string rmsText = hasRms ? rms.at(i) : "";
-                if (!rmsText.empty()) rmsText.pop_back();  // its CR
-                expected.insert({name, name.substr(0, name.find('_')), "0.1", alpha, "0.1", "0.9",
-                                 "0.1", seed, "1000", "700", "300", swarm, std::to_string(i + 1),
-                                 line.substr(0, space), line.substr(space + 1), rmsText});
-            }
+        const auto table = Rows(Out() / name / "Run_Tables" / "leader_records.csv");
+        ASSERT_FALSE(table.empty()) << name;
+        std::map<std::string, std::vector<std::string>> swarmLines, rmsLines;
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            const auto& t = table[i];  // tick, episode_ends, swarm, leader, summary, mean_reward, episode_reward, rms
+            ASSERT_EQ(t.size(), 8u);
+            expected.insert({name, greedy ? "e-greedy" : "actor-critic", epsilon, "", greedy ? "" : "0.1",
+                             "", greedy ? "" : "0.1", "300", "1000", "700", "1", "on", "on", "on", seed,
+                             t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]});
+            swarmLines[t[2]].push_back(t[4] + " " + t[5]);
+            if (greedy) rmsLines[t[2]].push_back(t[7]);
+            EXPECT_EQ(t[7].empty(), !greedy);
+        }
+        for (const auto& [swarm, lines] : swarmLines) {
+            EXPECT_EQ(RecordLines(Out() / name / "Program_Data" / ("SwarmData_" + swarm + ".txt")), lines)
+                << name << " swarm " << swarm;
+        }
+        for (const auto& [swarm, lines] : rmsLines) {
+            EXPECT_EQ(RecordLines(Out() / name / "Program_Data" / ("RMS_" + swarm + ".txt")), lines);
         }
     }
     const std::multiset<std::vector<std::string>> actual(rows.begin() + 1, rows.end());
@@ -84,12 +105,11 @@ TEST_F(Collect, HeaderBlockStatesTheVersionTheDateAndEveryRunsCommand) {
     const Outcome version = Runner("--version");
     ASSERT_EQ(version.status, 0);
     EXPECT_TRUE(version.output.starts_with("ecosim-run ")) << version.output;
-    EXPECT_NE(version.output.find(" (commit "), std::string::npos) << version.output;
     EXPECT_EQ(lines.at(0) + "\n", "# " + version.output);
     EXPECT_TRUE(lines.at(1).starts_with("# collected 20")) << lines.at(1);
 
     const auto names = RunFolders(Out());
-    ASSERT_EQ(names.size(), 8u);
+    ASSERT_EQ(names.size(), 6u);
     std::vector<std::string> commands;
     for (const auto& name : names) {
         const std::string prefix = "# run " + name + ": ";
@@ -110,63 +130,60 @@ TEST_F(Collect, HeaderBlockStatesTheVersionTheDateAndEveryRunsCommand) {
 }
 
 TEST_F(Collect, SummaryHasARowPerPointOverItsSeeds) {
-    const auto rows = Rows("summary.csv");
-    ASSERT_EQ(rows.size(), 1u + 4);
-    const std::vector<std::string> columns{"algorithm",
-                                           "epsilon",
-                                           "alpha",
-                                           "discount_rate",
-                                           "lambda",
-                                           "beta",
-                                           "width",
-                                           "height",
-                                           "ticks",
-                                           "seeds",
-                                           "final_mean_reward_mean",
-                                           "final_mean_reward_sd",
-                                           "episodes_mean",
-                                           "episodes_sd",
-                                           "agents_alive_mean",
-                                           "agents_alive_sd"};
-    EXPECT_EQ(rows[0], columns);
+    const auto rows = Rows(Out() / "summary.csv");
+    ASSERT_EQ(rows.size(), 1u + 3);
+    const auto& names = rows[0];
+    EXPECT_EQ(names.back(), "agents_alive_ci95");
     const std::vector<std::pair<std::string, std::string>> points{
-        {"e-greedy", "0.1"}, {"e-greedy", "0.2"}, {"actor-critic", "0.1"}, {"actor-critic", "0.2"}};
+        {"e-greedy", "0.1"}, {"e-greedy", "0.2"}, {"actor-critic", ""}};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const auto& row = rows[i + 1];
         EXPECT_EQ(row[0], points[i].first);
-        EXPECT_EQ(row[2], points[i].second);
-        EXPECT_EQ(row[9], "2");
-        for (std::size_t cell = 10; cell < row.size(); ++cell) {
-            EXPECT_TRUE(ParseDecimal(row[cell]).has_value())
-                << columns[cell] << " '" << row[cell] << "'";
+        EXPECT_EQ(row[Column(names, "epsilon")], points[i].second);
+        EXPECT_EQ(row[Column(names, "seeds")], "2");
+        for (std::size_t cell = Column(names, "seeds") + 1; cell < row.size(); ++cell) {
+            EXPECT_TRUE(ParseDecimal(row[cell]).has_value()) << names[cell] << " '" << row[cell] << "'";
         }
     }
-    // The episodes of e-greedy at alpha 0.1 over seeds 4 and 5, from the runs' own summaries.
+    // The episodes of e-greedy at epsilon 0.1 over seeds 4 and 5, from the runs' own summaries.
     double episodes = 0;
     for (const char* seed : {"4", "5"}) {
-        const std::string marker = ReadText(
-            Out() /
-            ("e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed" + std::string(seed)) /
-            "run.json");
+        const std::string marker =
+            ReadText(Out() / ("e-greedy_eps0.1_seed" + std::string(seed)) / "run.json");
         const auto at = marker.find("episodes=");
         ASSERT_NE(at, std::string::npos);
         episodes += std::stod(marker.substr(at + 9));
     }
-    EXPECT_EQ(*ParseDecimal(rows[1][12]), episodes / 2);
+    EXPECT_EQ(*ParseDecimal(rows[1][Column(names, "episodes_mean")]), episodes / 2);
 }
 
-TEST_F(Collect, CurvesHaveALinePerPointLabelledByWhatVaries) {
-    std::set<std::string> labels;
-    for (const auto& row : Rows("curves.csv")) labels.insert(row.at(0));
-    EXPECT_EQ(labels, (std::set<std::string>{"curve", "e-greedy alpha=0.1", "e-greedy alpha=0.2",
-                                             "actor-critic alpha=0.1", "actor-critic alpha=0.2"}));
+TEST_F(Collect, CurvesHaveAColumnPerAxisAndGoToTheEndOfTheRuns) {
+    const auto rows = Rows(Out() / "curves.csv");
+    const auto& names = rows.at(0);
+    std::set<std::pair<std::string, std::string>> curves;
+    double lastTick = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        curves.insert({rows[i][0], rows[i][Column(names, "epsilon")]});
+        lastTick = std::max(lastTick, std::stod(rows[i][Column(names, "tick")]));
+    }
+    EXPECT_EQ(curves, (std::set<std::pair<std::string, std::string>>{
+                          {"e-greedy", "0.1"}, {"e-greedy", "0.2"}, {"actor-critic", ""}}));
+    EXPECT_EQ(lastTick, 300);  // bins of 100 ticks, the shortest, up to the runs' end
+
+    const Outcome byEpisodes = Runner("collect " + Out().string() + " --against episodes --into " +
+                                      (Out() / "by-episodes").string());
+    ASSERT_EQ(byEpisodes.status, 0) << byEpisodes.output;
+    const auto episodeRows = Rows(Out() / "by-episodes" / "curves.csv");
+    ASSERT_LT(Column(episodeRows.at(0), "episode_end"), episodeRows[0].size());
 }
 
-TEST_F(Collect, LeavesTheRecordFilesAsTheyWere) {
+TEST_F(Collect, LeavesTheRunsFilesAsTheyWere) {
     const auto name = RunFolders(Out()).front();
     const auto before = ReadFolder(Out() / name / "Program_Data");
+    const auto tables = ReadFolder(Out() / name / "Run_Tables");
     ASSERT_EQ(Runner("collect " + Out().string()).status, 0);
     EXPECT_EQ(ReadFolder(Out() / name / "Program_Data"), before);
+    EXPECT_EQ(ReadFolder(Out() / name / "Run_Tables"), tables);
 }
 
 TEST_F(Collect, PlotDrawsAPngWithEcosimPlotBesideTheRunner) {
@@ -196,14 +213,60 @@ TEST_F(Collect, PlotWithoutEcosimPlotSaysSoAndStillWritesTheTables) {
     EXPECT_FALSE(fs::exists(alone.path() / "learning-curves.png"));
 }
 
-TEST(CollectRefusals, NothingToCollect) {
+// The options a sweep can vary besides the parameters are columns of their own, so that
+// runs of another world or other population rules are never one point.
+TEST(CollectColumns, ASweepOverScaleAndAPopulationSwitchTablesBoth) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    const Outcome sweep = Runner("sweep -a q-learning -s 1,2 --scale 1,2 --kill-agents on,off -q -o " +
+                                 out.string() + " -- --ticks 100");
+    ASSERT_EQ(sweep.status, 0) << sweep.output;
+    EXPECT_EQ(RunFolders(out).size(), 8u);
+    EXPECT_TRUE(fs::exists(out / "q-learning_eps0.1_alpha0.1_discount0.1_scale2_kill-off_seed1" /
+                           "run.json"));
+    const Outcome collect = Runner("collect " + out.string());
+    ASSERT_EQ(collect.status, 0) << collect.output;
+    const auto rows = Rows(out / "summary.csv");
+    ASSERT_EQ(rows.size(), 1u + 4);
+    std::set<std::pair<std::string, std::string>> points;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        points.insert({rows[i][Column(rows[0], "scale")], rows[i][Column(rows[0], "kill_agents")]});
+        EXPECT_EQ(rows[i][Column(rows[0], "seeds")], "2");
+    }
+    EXPECT_EQ(points, (std::set<std::pair<std::string, std::string>>{
+                          {"1", "on"}, {"1", "off"}, {"2", "on"}, {"2", "off"}}));
+    // A scaled world has four times the agents: its rows say so through their own column.
+    const std::string marker = ReadText(out / "q-learning_eps0.1_alpha0.1_discount0.1_scale2_kill-off_seed1" / "run.json");
+    EXPECT_NE(marker.find("\"scale\": 2"), std::string::npos) << marker;
+    EXPECT_NE(marker.find("\"kill_agents\": false"), std::string::npos) << marker;
+}
+
+TEST(CollectRefusals, WhatCannotBeCollectedIsSaidAndFailsTheCommand) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    // Runs with and without --reference: the same numbers, but no column would tell them apart.
+    ASSERT_EQ(Runner("sweep -a 0 -s 1 -q -o " + out.string() + " -- --ticks 50").status, 0);
+    ASSERT_EQ(Runner("sweep -a 0 -s 2 -q -o " + out.string() + " -- --ticks 50 --reference").status, 0);
+    const Outcome unlike = Runner("collect " + out.string());
+    EXPECT_EQ(unlike.status, 2);
+    EXPECT_NE(unlike.output.find("differ in --reference"), std::string::npos) << unlike.output;
+    EXPECT_FALSE(fs::exists(out / "curves.csv"));
+
+    // Runs without records: said, and no success.
+    const fs::path bare = work.path() / "bare";
+    ASSERT_EQ(Runner("sweep -a 0 -s 1,2 -q -o " + bare.string() + " -- --ticks 50 --no-records").status, 0);
+    const Outcome none = Runner("collect " + bare.string());
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.output.find("made with --no-records"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("no finished run with records"), std::string::npos) << none.output;
+
     TempFolder empty;
     fs::create_directories(empty.path() / "stopped-run" / "Program_Data");
     const Outcome collect = Runner("collect " + empty.path().string());
     EXPECT_EQ(collect.status, 2);
     EXPECT_NE(collect.output.find("left out stopped-run"), std::string::npos) << collect.output;
-    EXPECT_NE(collect.output.find("no finished run"), std::string::npos) << collect.output;
     EXPECT_EQ(Runner("collect /nonexistent/ecosim").status, 2);
+    EXPECT_EQ(Runner("collect " + out.string() + " --against years").status, 2);
 }
 
 }  // namespace

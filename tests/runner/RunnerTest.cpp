@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -126,15 +127,82 @@ TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
         {"--algorithm 0 --ticks 10 --scale abc", "--scale"},
         {"--algorithm 0 --ticks 10 --trace /nonexistent/ecosim/trace.txt", "--trace"},
         {"--algorithm 0 --ticks 10 surplus", "surplus"},
+        // Flags take no value (CLI11 would read "--quiet=no" as quiet); an empty trace name.
+        {"--algorithm 0 --ticks 10 --quiet=yes", "--quiet takes no value, but was given 'yes'"},
+        {"--algorithm 0 --ticks 10 --no-records=1", "--no-records takes no value"},
+        {"--algorithm 0 --ticks 10 --reference=", "--reference takes no value"},
+        {"--algorithm 0 --ticks 10 --trace ''", "--trace: needs the name of a file"},
+        {"--algorithm 0 --ticks 10 --records swarm,tables", "--records: 'swarm,tables'"},
+        {"--algorithm 0 --ticks 10 --records ''", "--records"},
     };
     for (const auto& c : cases) {
         const fs::path dir = MakeTempDir();
         const Result r = RunRunner(std::string(c.arguments) + " --data-dir " + dir.string());
         EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;
         EXPECT_TRUE(fs::is_empty(dir)) << c.arguments;
         fs::remove_all(dir);
     }
+}
+
+// A pasted file or a runaway script is not echoed back whole.
+TEST(Runner, LongArgumentsAreCutInMessages) {
+    const std::string huge(100000, 'x');
+    for (const std::string& arguments :
+         {"--algorithm " + huge + " --ticks 10", "--algorithm 0 --ticks " + huge,
+          "--algorithm 0 --ticks 10 --epsilon " + huge, "--algorithm 0 --ticks 10 --" + huge}) {
+        const Result r = RunRunner(arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.output.size(), 600u) << r.output.substr(0, 300);
+        EXPECT_NE(r.output.find("characters"), std::string::npos) << r.output.substr(0, 300);
+    }
+}
+
+// Rates and step sizes outside 0..1 are taken, as the window takes them, with a word.
+TEST(Runner, RatesOutsideZeroToOneAreWarnedOfNotRefused) {
+    const fs::path dir = MakeTempDir();
+    const Result r = RunRunner("--algorithm 0 --ticks 10 --epsilon 2 --beta -1 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("warning: --epsilon 2 is outside 0..1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("warning: --beta -1 is outside 0..1"), std::string::npos) << r.output;
+    const Result quiet = RunRunner("--algorithm 0 --ticks 10 --alpha 1 --lambda 0 --data-dir " + dir.string());
+    EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
+    fs::remove_all(dir);
+}
+
+// The help says both figures of the width: the least, and where every seed places its towers.
+TEST(Runner, HelpStatesTheWorldSizesThatTheRefusalsUse) {
+    const Result help = RunRunner("--help");
+    EXPECT_NE(help.output.find("at least 376; below 420"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("'ecosim-run job --help'"), std::string::npos);
+    EXPECT_EQ(help.output.find("WorldWidth"), std::string::npos);
+    const fs::path dir = MakeTempDir();
+    // Seed 3 cannot place its towers 380 wide.
+    const Result narrow = RunRunner("--algorithm 0 --ticks 10 --width 380 --seed 3 --data-dir " + dir.string());
+    EXPECT_EQ(narrow.status, 2);
+    EXPECT_NE(narrow.output.find("from 420 pixels wide every seed does"), std::string::npos) << narrow.output;
+    fs::remove_all(dir);
+}
+
+// With -q and no --seed nothing is printed, but the seed is in the run's tables.
+TEST(Runner, TheSeedOfAQuietRunIsInItsTables) {
+    const fs::path dir = MakeTempDir();
+    const Result r = RunRunner("--algorithm 0 --ticks 30 -q --data-dir " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    std::ifstream table(dir / "Run_Tables" / "population.csv");
+    std::string program, settings;
+    std::getline(table, program);
+    std::getline(table, settings);
+    const auto at = settings.find(" seed=");
+    ASSERT_NE(at, std::string::npos) << settings;
+    const std::string seed = settings.substr(at + 6, settings.find(' ', at + 1) - at - 6);
+    const fs::path again = MakeTempDir();
+    ASSERT_EQ(RunRunner("--algorithm 0 --ticks 30 -q --seed " + seed + " --data-dir " + again.string()).status, 0);
+    EXPECT_EQ(ReadFolder(again / "Program_Data"), ReadFolder(dir / "Program_Data"));
+    fs::remove_all(dir);
+    fs::remove_all(again);
 }
 
 TEST(Runner, MissingDataDirIsRefused) {

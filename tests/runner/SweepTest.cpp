@@ -28,11 +28,15 @@ TEST(Sweep, WritesTheRecordsOfTheSameRunsMadeOneByOne) {
 
     const struct {
         const char* algorithm;
+        const char* parameters;  // those it reads
         const char* seed;
-    } runs[] = {{"e-greedy", "1"}, {"e-greedy", "2"}, {"rein-comp-rs", "1"}, {"rein-comp-rs", "2"}};
+    } runs[] = {{"e-greedy", "_eps0.1", "1"},
+                {"e-greedy", "_eps0.1", "2"},
+                {"rein-comp-rs", "_beta0.1", "1"},
+                {"rein-comp-rs", "_beta0.1", "2"}};
     for (const auto& run : runs) {
-        const std::string name = std::string(run.algorithm) +
-                                 "_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed" + run.seed;
+        const std::string name =
+            std::string(run.algorithm) + run.parameters + "_seed" + run.seed;
         const fs::path alone = work.path() / ("alone-" + name);
         fs::create_directories(alone);
         const Outcome single = Runner(std::string("--algorithm ") + run.algorithm + " --seed " +
@@ -96,12 +100,12 @@ TEST(Sweep, ARunThatFailsIsNotFinished) {
         EXPECT_NE(ReadText(out / name / "run.err").find("--trace"), std::string::npos);
     }
     // A folder that cannot be made counts as failed too, and the others still run.
-    std::ofstream(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed3")
+    std::ofstream(out / "e-greedy_eps0.1_seed3")
         << "in the way";
     const Outcome blocked =
         Runner(std::string("sweep -a 0 -s 3,4 -o ") + out.string() + " -- --ticks 50");
     EXPECT_EQ(blocked.status, 1) << blocked.output;
-    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_alpha0.1_discount0.1_lambda0.9_beta0.1_seed4" /
+    EXPECT_TRUE(fs::exists(out / "e-greedy_eps0.1_seed4" /
                            "run.json"));
 }
 
@@ -135,6 +139,74 @@ TEST(Sweep, JobListRunByGnuParallelGivesTheTablesOfTheLocalSweep) {
         EXPECT_GE(Lines(fromLocal).size(), 4u) << table;  // version, columns, two rows at least
         EXPECT_EQ(WithoutDate(ReadText(emitted / table)), fromLocal) << table;
     }
+}
+
+}  // namespace
+}  // namespace ecosim::sweeptest
+
+namespace ecosim::sweeptest {
+namespace {
+
+// The experiment file goes with its runs: copied beside them, named by its SHA-256 in every
+// run.json (also through an emitted job list) and in the header of every collected table.
+TEST(Sweep, AnExperimentFileIsKeptWithItsRunsAndNamedInTheirTables) {
+    TempFolder work;
+    const fs::path file = work.path() / "plan.toml";
+    const std::string text = "algorithms = [\"e-greedy\"]\nseeds = [1, 2]\nticks = 100\nout = \"" +
+                             (work.path() / "sweep").string() + "\"\n";
+    std::ofstream(file) << text;
+    const Outcome sweep = Runner("sweep -q --config " + file.string());
+    ASSERT_EQ(sweep.status, 0) << sweep.output;
+    EXPECT_EQ(ReadText(work.path() / "sweep" / "experiment.toml"), text);
+    const Outcome hash = Shell("sha256sum " + file.string());
+    const std::string sha256 = hash.output.substr(0, 64);
+    for (const auto& name : RunFolders(work.path() / "sweep")) {
+        EXPECT_NE(ReadText(work.path() / "sweep" / name / "run.json").find(sha256), std::string::npos);
+    }
+    ASSERT_EQ(Runner("collect " + (work.path() / "sweep").string()).status, 0);
+    for (const char* table : {"episodes.csv", "summary.csv", "curves.csv"}) {
+        EXPECT_NE(ReadText(work.path() / "sweep" / table)
+                      .find("# experiment experiment.toml sha256 " + sha256),
+                  std::string::npos)
+            << table;
+    }
+    const Outcome emit = Runner("sweep -q --emit --config " + file.string() + " -o " +
+                                (work.path() / "emitted").string());
+    ASSERT_EQ(emit.status, 0) << emit.output;
+    const auto lines = Lines(ReadText(work.path() / "emitted" / "jobs.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" --experiment-hash " + sha256 + " -- "), std::string::npos) << lines[0];
+    const Outcome job = Shell(lines[0]);
+    ASSERT_EQ(job.status, 0) << job.output;
+    EXPECT_NE(ReadText(work.path() / "emitted" / RunFolders(work.path() / "emitted")[0] / "run.json")
+                  .find(sha256),
+              std::string::npos);
+}
+
+// A sweep that would fill the disk does not start unless told to; nothing is made.
+TEST(Sweep, RefusesToStartWhenTheDiskIsTooSmall) {
+    TempFolder work;
+    const fs::path out = work.path() / "huge";
+    const std::string plan = "sweep -a all -s 1-2 --emit -o " + out.string();
+    const Outcome refused = Runner(plan + " -- --ticks 1000000000000");
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("the runs will take about"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("--ignore-disk-space"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "jobs.txt"));
+    // Told to, it starts.
+    const Outcome told = Runner(plan + " --ignore-disk-space -- --ticks 1000000000000");
+    EXPECT_EQ(told.status, 0) << told.output;
+    EXPECT_TRUE(fs::exists(out / "jobs.txt"));
+}
+
+// A job whose run options a run would refuse makes nothing: no folder, no run.out.
+TEST(Sweep, AJobWithBadRunOptionsLeavesNothing) {
+    TempFolder work;
+    const fs::path folder = work.path() / "job";
+    const Outcome job = Runner("job " + folder.string() + " -- -a 0 -t 10 --bogus");
+    EXPECT_EQ(job.status, 2);
+    EXPECT_NE(job.output.find("--bogus"), std::string::npos) << job.output;
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace

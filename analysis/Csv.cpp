@@ -1,4 +1,4 @@
-#include "runner/Csv.h"
+#include "analysis/Csv.h"
 
 #include <algorithm>
 

@@ -1,0 +1,121 @@
+#include "analysis/CurveTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+
+#include "common/NumberText.h"
+
+namespace ecosim {
+namespace {
+
+constexpr std::string_view kStatColumns[] = {"replicates", "mean", "sd", "se", "ci95"};
+
+double Number(const std::string& text) {
+    return ParseDecimal(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::string Cell(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
+
+void Label(CurveTable& table) {
+    const std::size_t columns = table.keyColumns.size();
+    // A column tells curves apart when two of them hold different values in it; an empty
+    // cell (not applicable) differs from nothing.
+    std::vector<bool> varies(columns, false);
+    std::vector<const std::string*> seen(columns, nullptr);
+    for (const auto& curve : table.curves) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (curve.key[c].empty()) continue;
+            if (seen[c] && *seen[c] != curve.key[c]) varies[c] = true;
+            if (!seen[c]) seen[c] = &curve.key[c];
+        }
+    }
+    for (auto& curve : table.curves) {
+        std::string label;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (!varies[c] || curve.key[c].empty()) continue;
+            if (!label.empty()) label += ' ';
+            label += table.keyColumns[c] == "algorithm" ? curve.key[c]
+                                                         : table.keyColumns[c] + "=" + curve.key[c];
+        }
+        curve.label = label.empty() ? curve.key.empty() ? "" : curve.key.front() : label;
+    }
+}
+
+}  // namespace
+
+void WriteCurveColumns(CsvWriter& csv, const std::vector<std::string>& keyColumns,
+                       std::string_view xColumn) {
+    std::vector<std::string> names = keyColumns;
+    names.emplace_back(xColumn);
+    for (const auto column : kStatColumns) names.emplace_back(column);
+    csv.Row(names);
+}
+
+void WriteCurveRow(CsvWriter& csv, const std::vector<std::string>& key, double x,
+                   const ReplicateSummary& stats) {
+    std::vector<std::string> row = key;
+    row.push_back(FormatShortest(x));
+    row.push_back(std::to_string(stats.count));
+    for (const double value : {stats.mean, stats.sd, stats.se, stats.ci95}) row.push_back(Cell(value));
+    csv.Row(row);
+}
+
+bool ReadCurveTable(const std::string& path, CurveTable& table, std::string& problem) {
+    table = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot read '" + path + "'";
+        return false;
+    }
+    std::vector<std::string> names;
+    std::size_t xAt = 0;
+    std::vector<std::size_t> statAt;
+    std::map<std::vector<std::string>, std::size_t> curveIndex;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.starts_with("#")) continue;
+        auto fields = SplitCsvLine(line);
+        if (names.empty()) {
+            names = std::move(fields);
+            const auto x = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+                return n == kTickColumn || n == kEpisodeEndColumn;
+            });
+            for (const auto column : kStatColumns) {
+                statAt.push_back(static_cast<std::size_t>(
+                    std::find(names.begin(), names.end(), column) - names.begin()));
+            }
+            if (x == names.end() || *std::max_element(statAt.begin(), statAt.end()) >= names.size()) {
+                problem = "'" + path + "' is not a curve table of 'ecosim-run collect': it needs a "
+                          "column tick or episode_end and the columns replicates, mean, sd, se "
+                          "and ci95";
+                return false;
+            }
+            xAt = static_cast<std::size_t>(x - names.begin());
+            table.xColumn = *x;
+            table.keyColumns.assign(names.begin(), x);
+            continue;
+        }
+        if (fields.size() != names.size()) continue;
+        std::vector<std::string> key(fields.begin(), fields.begin() + static_cast<long>(xAt));
+        const auto [found, added] = curveIndex.try_emplace(key, table.curves.size());
+        if (added) table.curves.push_back({key, {}, {}});
+        const double replicates = Number(fields[statAt[0]]);
+        const ReplicateSummary stats{
+            Number(fields[statAt[1]]), Number(fields[statAt[2]]), Number(fields[statAt[3]]),
+            Number(fields[statAt[4]]),
+            replicates >= 0 && replicates < 1e9 ? static_cast<int>(replicates) : 0};
+        table.curves[found->second].points.push_back({Number(fields[xAt]), stats});
+    }
+    if (names.empty()) {
+        problem = "'" + path + "' is empty";
+        return false;
+    }
+    Label(table);
+    return true;
+}
+
+}  // namespace ecosim

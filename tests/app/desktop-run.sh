@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The real ecosim on a real X server (Xvfb), with openbox as its window manager or with
+# none, on a screen of the given size:
+# - it opens maximised (by the window manager, or by itself where there is none), starts
+#   from its command line once it has its size, and its records equal ecosim-run's for the
+#   tick count it reports, whether it ends at a tick limit (--ticks) or is closed in the
+#   middle of a run (by the window manager's close, or by SIGTERM without one);
+# - the README's and the manual's window commands, typed as they stand, start their runs;
+# - a picture of the screen is left in PICTURES (screen-WxH-openbox.png, ...) to be seen.
+# Exits 77 (skipped) when Xvfb, openbox or the X tools are missing.
+#
+# Usage: desktop-run.sh SOURCE_DIR ECOSIM ECOSIM_RUN WIDTHxHEIGHT openbox|none PICTURES
+set -uo pipefail
+source_dir=$(realpath "${1:?usage: desktop-run.sh SOURCE_DIR ECOSIM ECOSIM_RUN WxH openbox|none PICTURES}")
+ecosim=$(realpath "${2:?}")
+runner=$(realpath "${3:?}")
+screen=${4:?}
+manager=${5:?}
+pictures=${6:?}
+name=desktop-$screen-$manager
+
+for tool in xwininfo import wmctrl; do
+  command -v "$tool" >/dev/null || { echo "$name: skipped, $tool is missing"; exit 77; }
+done
+# On a desktop of its own first.
+if [[ -z ${ECOSIM_DESKTOP:-} ]]; then
+  exec bash "$source_dir/scripts/with-desktop.sh" "$screen" "$manager" bash "$0" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-desktop-run-XXXXXX")
+window_pid=""
+# A window left by a failed check goes with the test.
+trap '[[ -n $window_pid ]] && kill -KILL "$window_pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+  echo "$name: $*" >&2
+  exit 1
+}
+
+# The id of the window named FormRL, once it is mapped.
+window_id() {
+  xwininfo -root -tree 2>/dev/null | awk '/"FormRL"/ { print $1; exit }'
+}
+
+# Runs the window in the folder $1 with the arguments after it, in the background.
+start_window() {
+  local folder=$1
+  shift
+  mkdir -p "$folder"
+  (cd "$folder" && exec "$@") >"$folder/window.log" 2>&1 &
+  window_pid=$!
+}
+
+# Waits (a minute at most) until the run of the window in $1 has written records.
+wait_for_records() {
+  for _ in $(seq 600); do
+    compgen -G "$1/Program_Data/SwarmData_*.txt" >/dev/null && return 0
+    kill -0 "$window_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the window to end, within a minute; its exit status.
+wait_window() {
+  for _ in $(seq 600); do
+    kill -0 "$window_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$window_pid" 2>/dev/null && { kill -KILL "$window_pid"; fail "the window did not end"; }
+  wait "$window_pid"
+}
+
+# The closing report of the window in $1 names the tick it stopped after and the ecosim-run
+# command of the run: that command, run here, writes the same records.
+check_same_records() {
+  local folder=$1 command
+  grep -q "^ecosim: the run stopped after main tick [0-9]*;" "$folder/window.log" ||
+    fail "no closing report in $folder: $(cat "$folder/window.log")"
+  command=$(sed -n 's/^ecosim: the same run without a window: ecosim-run //p' "$folder/window.log")
+  [[ -n $command ]] || fail "no ecosim-run command in the closing report"
+  if grep -q "will not give the same records" "$folder/window.log"; then
+    fail "the run is said not to repeat: $(cat "$folder/window.log")"
+  fi
+  mkdir -p "$folder/runner"
+  # The command as printed: words without quotes.
+  # shellcheck disable=SC2086
+  "$runner" $command --data-dir "$folder/runner" --quiet || fail "ecosim-run $command failed"
+  diff -r "$folder/Program_Data" "$folder/runner/Program_Data" >"$folder/diff.txt" ||
+    fail "the window's records differ from ecosim-run $command: $(head -5 "$folder/diff.txt")"
+  echo "$name: same records as ecosim-run $command"
+}
+
+# The window fills the screen: maximised by the manager, or sized to the screen itself.
+check_maximised() {
+  local id=$1 geometry width height
+  if [[ $manager == openbox ]]; then
+    local state
+    state=$(xprop -id "$id" _NET_WM_STATE)
+    [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] ||
+      fail "the window is not maximised: $state"
+  else
+    geometry=$(xwininfo -id "$id")
+    width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+    height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+    [[ ${width}x$height == "$screen" ]] || fail "the window is ${width}x$height on a $screen screen"
+  fi
+}
+
+world=(--algorithm q-learning --seed 42 --start --world 1000x700)
+
+# 1. Stopped by its tick limit, at the fastest speed.
+start_window "$work/limit" "$ecosim" "${world[@]}" --speed max --ticks 600
+wait_window || fail "the run to its tick limit ended with status $?: $(cat "$work/limit/window.log")"
+grep -q "stopped after main tick 600;" "$work/limit/window.log" ||
+  fail "not stopped at the tick limit: $(cat "$work/limit/window.log")"
+check_same_records "$work/limit"
+
+# 2. Closed in the middle of a run at 10x, as a user or the session would: a picture first.
+start_window "$work/closed" "$ecosim" "${world[@]}" --speed 10x
+wait_for_records "$work/closed" || fail "no records: $(cat "$work/closed/window.log")"
+sleep 2
+id=$(window_id)
+[[ -n $id ]] || fail "no window named FormRL"
+check_maximised "$id"
+mkdir -p "$pictures"
+import -window root "$pictures/screen-$screen-$manager.png" || fail "no picture of the screen"
+if [[ $manager == openbox ]]; then
+  wmctrl -c FormRL || fail "wmctrl cannot close the window"
+  wait_window || fail "closed by the window manager, the window ended with status $?"
+else
+  kill -TERM "$window_pid"
+  wait_window
+  status=$?
+  ((status == 128 + 15)) || fail "stopped by SIGTERM, the window ended with status $status"
+fi
+check_same_records "$work/closed"
+
+# 3. The documents' window commands as they stand, each in a folder of its own: the run
+#    starts (no window too small for its world) and reports its tick when stopped.
+if [[ $manager == openbox && $screen == 1366x768 ]]; then
+  mkdir -p "$work/bin"
+  ln -s "$ecosim" "$work/bin/ecosim"
+  i=0
+  for command in "ecosim --algorithm q-learning --seed 42 --start" \
+                 "ecosim -a actor-critic --beta 0.3 -s 7 --speed 5x --start"; do
+    i=$((i + 1))
+    # shellcheck disable=SC2086
+    start_window "$work/doc$i" env PATH="$work/bin:$PATH" $command
+    wait_for_records "$work/doc$i" || fail "$command: no run: $(cat "$work/doc$i/window.log")"
+    kill -TERM "$window_pid"
+    wait_window
+    grep -q "^ecosim: the run stopped after main tick [1-9][0-9]*;" "$work/doc$i/window.log" ||
+      fail "$command: $(cat "$work/doc$i/window.log")"
+    echo "$name: ran: $command"
+  done
+  # run-window.sh opens the window of this build; its set-up scripts have run already.
+  mkdir -p "$work/source/scripts"
+  ln -s "$source_dir/scripts/run-window.sh" "$work/source/scripts/"
+  for done_before in install-deps.sh build.sh; do
+    ln -s "$source_dir/tests/docs/built-already.sh" "$work/source/scripts/$done_before"
+  done
+  start_window "$work/script" env ECOSIM_BUILD_DIR="$(dirname "$(dirname "$ecosim")")" \
+    "$work/source/scripts/run-window.sh"
+  for _ in $(seq 600); do
+    [[ -n $(window_id) ]] && break
+    sleep 0.1
+  done
+  [[ -n $(window_id) ]] || fail "run-window.sh: no window: $(cat "$work/script/window.log")"
+  kill -TERM "$window_pid"
+  wait_window
+  echo "$name: ran: ./scripts/run-window.sh"
+fi
+echo "$name: ok"
