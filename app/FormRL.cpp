@@ -101,8 +101,13 @@ void TFormRL::ButtonEcoStartClick() {
     const bool objectsBefore = !ecosystem_.GetWorld().objects.empty();
     DataFolder& records = ecosystem_.GetWorld().dataFolder;
     records.SetMode(recordsAction_->isChecked() ? RecordMode::Buffered : RecordMode::Off);
+    // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
+    const bool sizeRefused =
+        Ecosystem::WorldSizeProblem(settings.width, settings.height).has_value();
     if (auto problem = ecosystem_.Start(settings)) {
-        if (!chosen) *problem += " Enlarge the window, or give a World size, and start again.";
+        if (!chosen && sizeRefused) {
+            *problem += " Enlarge the window, or give a World size, and start again.";
+        }
         showMessage_(ErrorMessage(*problem));
         return;
     }

@@ -180,8 +180,7 @@ RecordFacts TFormRL::RecordsNow() const {
     records.bytes = std::max(0LL, folder.BytesKept());
     records.files = folder.FilesCreated();
     records.unwrittenBytes = folder.UnwrittenBytes() - run_.unwrittenAtStart;
-    // records.staleFiles stays 0 until the data folder can tell which old record files its
-    // Start could not empty.
+    records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
     return records;
 }
 

@@ -1,13 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unordered_set>
+#include <vector>
+
+#include "common/Descriptor.h"
+#include "common/FolderLock.h"
+#include "common/RecordArena.h"
+#include "common/RecordNames.h"
 
 namespace ecosim {
+
+class OpenFileCache;
 
 // How the record files are written.
 enum class RecordMode {
@@ -23,8 +34,18 @@ enum class RecordMode {
 
 // The folder "Program_Data" inside a working directory, where swarm leaders keep their
 // run records. Every file operation here fails silently: a record that cannot be written
-// is skipped and the run goes on. The bytes that could not be written are counted, so a
-// shell may tell its user that the records are incomplete.
+// is skipped and the run goes on. What could not be written is counted, so a shell may tell
+// its user that the records are incomplete.
+//
+// Nothing outside the folder is ever written, emptied or deleted: files are opened relative
+// to the folder, and a record whose name leads elsewhere (a symbolic link, or a file with
+// other hard links) is never written. Program_Data itself may be a link to a folder. A
+// record file is always a beginning of what the run appended to it, whole records only: a
+// write that fails part way is cut back to its last whole record (a line, or an ethogram
+// block), and a file that lost bytes takes nothing more until the next Prepare.
+//
+// The waiting bytes of the buffered form are part of the folder's content, only not yet on
+// disk: whatever may write them out (an append, a read, a flush) changes the folder.
 class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
@@ -36,14 +57,16 @@ public:
     // a file is written a block at a time, even with ten thousand swarms. The memory that
     // holds them may reach twice the budget with bytes of files emptied since, which are
     // then compacted away.
-    static constexpr std::size_t kBufferPerFile = 4u << 10;
-    static constexpr std::size_t kMinBufferBudget = 256u << 10;
-    static constexpr std::size_t kBufferBudget = 256u << 20;
+    static constexpr std::size_t kBufferPerFile = RecordArena::kBufferPerFile;
+    static constexpr std::size_t kMinBufferBudget = RecordArena::kMinBudget;
+    static constexpr std::size_t kBufferBudget = RecordArena::kMaxBudget;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
-    DataFolder(const DataFolder& other);
-    DataFolder& operator=(const DataFolder& other);
+    // Moved, never copied: two folders writing out the same waiting bytes would write
+    // them twice.
+    DataFolder(DataFolder&& other) noexcept;
+    DataFolder& operator=(DataFolder&& other) noexcept;
     ~DataFolder();
 
     RecordMode Mode() const { return mode_; }
@@ -53,20 +76,30 @@ public:
     const std::string& Path() const { return path_; }
     std::string PathOf(std::string_view fileName) const;
 
-    // At every Start: creates the folder when nothing of that name exists; otherwise deletes
-    // its regular files whose names end in ".txt" and do not contain ".m", clearing a
-    // read-only mode first. Symbolic links, folders and other files are left alone. With
-    // records off, does nothing: the records of an earlier run stay.
-    void Prepare() const;
+    // At every Start: creates the folder when nothing of that name exists and takes its
+    // lock (FolderLock), held until Release or the folder's end; then deletes the entries
+    // whose names end in ".txt" and do not contain ".m": regular files and symbolic links
+    // (the link, never what it leads to). Folders and other files are left alone. A record
+    // file that cannot be deleted is a stale file: left as it was, and never appended to.
+    // Returns a sentence for the user, and touches nothing, when another process holds the
+    // folder's lock. With records off, touches nothing: an earlier run's records stay.
+    std::optional<std::string> Prepare();
+    // At the run's end (a Stop): writes out what waits and lets go of the folder and its
+    // lock. What was counted stays until the next Prepare.
+    void Release();
 
-    // Appends text to the file, creating it when missing.
-    void Append(std::string_view fileName, std::string_view text) const;
+    // Deletes the entries of the folder whose names match: regular files and links (the
+    // link, never what it leads to).
+    void RemoveFiles(const std::function<bool(std::string_view name)>& matches);
 
-    // Appends what format(std::string& out) appends to out: buffered, straight among the
-    // waiting bytes, so a record written at every tick costs no string of its own; with
-    // records off, format is not called. format must only append to out.
+    // Appends text, one whole record, to the file, creating it when missing.
+    void Append(std::string_view fileName, std::string_view text);
+
+    // Appends what format(std::string& out) appends to out, one whole record: buffered,
+    // straight among the waiting bytes, so a record written at every tick costs no string
+    // of its own; with records off, format is not called. format must only append to out.
     template <class Format>
-    void AppendFormatted(std::string_view fileName, Format&& format) const {
+    void AppendFormatted(std::string_view fileName, Format&& format) {
         if (mode_ == RecordMode::Off) return;
         if (mode_ == RecordMode::Direct) {
             std::string text;
@@ -74,81 +107,109 @@ public:
             Append(fileName, text);
             return;
         }
-        std::string& arena = WaitingArena();
-        const std::size_t before = arena.size();
-        format(arena);
+        std::string& tail = arena_->Tail();
+        const std::size_t before = tail.size();
+        format(tail);
         Waited(fileName, before);
     }
 
-    // The whole content of the file, or nothing when it cannot be read.
-    std::optional<std::string> Read(std::string_view fileName) const;
+    // The whole content of the file, or nothing when it cannot be read. Writes out the
+    // file's waiting bytes first, unless the folder knows it holds nothing else.
+    std::optional<std::string> Read(std::string_view fileName);
+    struct BoundedRead {
+        std::optional<std::string> text;  // nothing when the file cannot be read or is too large
+        bool tooLarge = false;            // it holds more than the limit: read no further
+    };
+    // As Read, for a file that may have been made huge by someone else: never more than
+    // limit bytes (and a buffer) are read or held.
+    BoundedRead ReadAtMost(std::string_view fileName, std::size_t limit);
 
     // Leaves the file existing and empty (creates it when missing).
-    void Truncate(std::string_view fileName) const;
+    void Truncate(std::string_view fileName);
 
     // Writes every waiting append to its file. Does nothing in the direct form.
-    void Flush() const;
+    void Flush();
 
-    // Bytes of appends that did not reach the disk since this folder was made: no folder,
-    // no permission, a full disk, a file size limit, or a name held by something that is
-    // not a regular file. Bytes still waiting in memory are not counted until written.
+    // Bytes of appends that did not reach the disk (or were cut back from it) since the last
+    // Prepare: no folder, no permission, a full disk, a file size limit, a name held by a
+    // link, a folder or a device, a stale file. Bytes still waiting are not counted until
+    // written.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
+    // Record files that lost bytes since the last Prepare, stale ones included.
+    long long IncompleteFiles() const { return incompleteFiles_; }
+    // The stale files of the last Prepare, by name: left as they were, never appended to.
+    const std::vector<std::string>& StaleFiles() const { return stale_; }
     // What this folder's own writes left in its files since the last Prepare (or since it
     // was made), so that a shell can show how large the records grow without scanning the
-    // folder: bytes written less bytes emptied by Truncate, and files it created.
+    // folder: bytes written less bytes emptied by Truncate or cut back, and files it created.
     long long BytesKept() const { return bytesKept_; }
     long long FilesCreated() const { return filesCreated_; }
+    // Reads refused since the last Prepare because the file held more than their limit.
+    long long TooLargeReads() const { return tooLargeReads_; }
+    // When Program_Data was a symbolic link at the last Prepare: the folder it led to,
+    // where the records go.
+    const std::optional<std::string>& LinkedFolder() const { return linkedFolder_; }
 
 private:
-    struct Pending;  // the buffered form's state
-
-    // Where the buffered form's appends are written, and the book-keeping after one: the
-    // bytes from arenaBefore on are the file's.
-    std::string& WaitingArena() const;
-    void Waited(std::string_view fileName, std::size_t arenaBefore) const;
+    // The buffered form's book-keeping after an append: the arena's bytes from before on
+    // are the file's.
+    void Waited(std::string_view fileName, std::size_t before);
 
     // The direct form's append: opened, written line by line, closed.
-    void AppendToDisk(std::string_view fileName, std::string_view text) const;
-    // The buffered form's write of a file's waiting bytes, through a descriptor kept open.
-    void WriteOut(std::string_view fileName, std::string_view text) const;
-    // Writes text to an open file, counting what reached it and what did not.
-    void WriteCounted(int fd, std::string_view text) const;
-    // Opens a file of the folder (a descriptor, or -1); when the process is out of
-    // descriptors, the folder gives back the ones it keeps and tries once more.
-    int OpenFile(const std::string& path, int flags) const;
-    std::optional<std::string> ReadFromDisk(std::string_view fileName) const;
-    // Whether the file could be opened for writing (and so was emptied).
-    bool TruncateOnDisk(std::string_view fileName) const;
+    void AppendToDisk(std::string_view fileName, std::string_view text);
+    // The buffered form's write of a file's waiting bytes, through a descriptor kept open;
+    // file tells where its records end.
+    void WriteOut(std::string_view fileName, std::string_view text, const RecordArena::File& file);
+    // The folder's descriptor: after a Prepare the one it opened, if any; before, the
+    // folder opened now into scratch; -1 when there is no folder, or another run holds it.
+    int Folder(Descriptor& scratch) const;
+    // Opens a record of the folder for writing or reading: a regular file with one link,
+    // named without a '/', never through a symbolic link; an invalid descriptor otherwise.
+    // When the process is out of descriptors, the folder gives back the ones it keeps and
+    // tries once more. info receives the file's status.
+    Descriptor OpenRecord(std::string_view fileName, int flags, struct stat& info);
+    BoundedRead ReadFromDisk(std::string_view fileName, std::size_t limit);
+    // Whether the file could be opened for writing and was emptied.
+    bool TruncateOnDisk(std::string_view fileName);
     // Whether the file is on disk, regular and empty, as a truncation left it.
     bool EmptyOnDisk(std::string_view fileName) const;
+    // After a write that failed part way, with `written` bytes of text on disk: cuts the
+    // file back to the end of its first `kept` bytes (its whole records) and refuses it
+    // from now on; the rest of text is lost.
+    void LoseBytes(std::string_view fileName, int fd, std::size_t written, std::size_t kept,
+                   std::size_t textSize);
+    // Whether the file takes nothing more: a stale file, or one that lost bytes.
+    bool Refused(std::string_view fileName) const {
+        return !refused_.empty() && refused_.find(fileName) != refused_.end();
+    }
+    void Refuse(std::string_view fileName);
+    void Forget();
+    // Deletes the matching regular files and links; returns the names that would not go.
+    std::vector<std::string> Remove(const std::function<bool(std::string_view)>& matches);
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
 
     std::string path_;
     RecordMode mode_;
-    // Logically const: waiting bytes are part of the folder's content, only not yet on disk.
-    mutable std::unique_ptr<Pending> pending_;
-    mutable long long unwrittenBytes_ = 0;
-    mutable long long bytesKept_ = 0;
-    mutable long long filesCreated_ = 0;
+    std::unique_ptr<RecordArena> arena_;
+    std::unique_ptr<OpenFileCache> open_;
+    Descriptor folder_;
+    // Since a Prepare, until Release: records go only where that Prepare found the folder.
+    bool prepared_ = false;
+    std::unique_ptr<FolderLock> lock_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> refused_;
+    std::vector<std::string> stale_;
+    std::optional<std::string> linkedFolder_;
+    long long unwrittenBytes_ = 0;
+    long long incompleteFiles_ = 0;
+    long long tooLargeReads_ = 0;
+    long long bytesKept_ = 0;
+    long long filesCreated_ = 0;
 };
-
-// A record file's name held in place: leaders name their files at every tick.
-class RecordFileName {
-public:
-    RecordFileName(std::string_view prefix, int swarmNumber);
-    operator std::string_view() const { return {text_, size_}; }
-    std::string str() const { return std::string(text_, size_); }
-
-private:
-    char text_[48];
-    std::size_t size_ = 0;
-};
-
-// File names of the three run records of a swarm: "SwarmData_24.txt" and so on.
-RecordFileName SwarmDataRecordName(int swarmNumber);
-RecordFileName EthogramRecordName(int swarmNumber);
-RecordFileName RmsRecordName(int swarmNumber);
-inline std::string SwarmDataFileName(int swarmNumber) { return SwarmDataRecordName(swarmNumber).str(); }
-inline std::string EthogramFileName(int swarmNumber) { return EthogramRecordName(swarmNumber).str(); }
-inline std::string RmsFileName(int swarmNumber) { return RmsRecordName(swarmNumber).str(); }
 
 }  // namespace ecosim

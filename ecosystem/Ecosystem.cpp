@@ -43,19 +43,12 @@ bool AllApart(const std::array<int, N>& values, int spacing) {
 
 Colour LampColour(bool set) { return set ? clLime : clRed; }
 
-// Removes the folder's ethogram files by name (a link goes, never its target).
-void RemoveEthogramFiles(const std::string& folder) {
-    DIR* listing = opendir(folder.c_str());
-    if (!listing) return;
+// An ethogram file's name as the writers make it: "Ethogram_", digits, ".txt".
+bool IsEthogramFileName(std::string_view name) {
     constexpr std::string_view kPrefix = "Ethogram_";
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) continue;
-        const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
-        unlinkat(dirfd(listing), entry->d_name, 0);
-    }
-    closedir(listing);
+    if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) return false;
+    const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
@@ -111,6 +104,8 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
                "room. Another seed may place them; from " + std::to_string(kSureTowerWidth) +
                " pixels wide every seed does.";
     }
+    // The data folder first: a folder another run writes into refuses the Start.
+    if (auto problem = world_.dataFolder.Prepare()) return problem;
     controllerKind = settings.controllerKind;
     parameters = settings.parameters;
 
@@ -124,7 +119,6 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     lamps.sunny = clLime;
     seed = startSeed;
     world_.random.Seed(seed);
-    world_.dataFolder.Prepare();
     for (int row = 0; row < scale; ++row) {
         for (int column = 0; column < scale; ++column) {
             const Tile tile{{column * settings.width, row * settings.height}, settings.width,
@@ -154,6 +148,7 @@ void Ecosystem::ResetEpisodeCountdown() {
 void Ecosystem::Teardown() {
     tables_.Flush();
     world_.Clear();
+    world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
 }
 
 void Ecosystem::FlushRecords() {
@@ -168,7 +163,7 @@ void Ecosystem::EndRun() {
         folder.Mode() == RecordMode::Off) {
         return;
     }
-    RemoveEthogramFiles(folder.Path());
+    folder.RemoveFiles(IsEthogramFileName);
 }
 
 void Ecosystem::PlaceTowers(const Tile& tile) {

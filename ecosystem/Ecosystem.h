@@ -81,12 +81,13 @@ public:
     static constexpr long long kTowerDrawBudget = 40'000'000;
 
     // Start with an algorithm chosen: the start sequence, then a new episode countdown.
-    // Refuses a world too small, changing nothing, and returns the reason.
+    // Refuses a world too small, or a data folder that another run writes into, changing
+    // nothing, and returns the reason.
     std::optional<std::string> Start(const StartSettings& settings);
     // A new episode countdown: EpisodeTick 0 and EpisodeLength in 10..19.
     void ResetEpisodeCountdown();
-    // Destroys every object; the run state otherwise stays as it is. The run's tables are
-    // written out first.
+    // Destroys every object and lets go of the data folder (its lock); the run state
+    // otherwise stays as it is. The run's tables are written out first.
     void Teardown();
     // Every waiting record and table row written out; the run goes on.
     void FlushRecords();

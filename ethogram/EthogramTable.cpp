@@ -130,13 +130,19 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
 
 }  // namespace
 
-void EthogramTable::Load(const DataFolder& folder, int ethogramNumber) {
+void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes) {
     const RecordFileName fileName = EthogramRecordName(ethogramNumber);
-    if (std::optional<std::string> content = folder.Read(fileName)) {
-        EthogramText text(std::move(*content));
+    DataFolder::BoundedRead read = folder.ReadAtMost(fileName, maxBytes);
+    if (read.tooLarge) {
+        raw_.Reset(EthogramText());
+        rawRows_.reset();
+        tooLarge_ = true;
+    } else if (read.text) {
+        EthogramText text(std::move(*read.text));
         if (text.RowCount() > 0) {
             raw_.Reset(std::move(text));
             rawRows_.reset();
+            tooLarge_ = false;
         }
     }
     folder.Truncate(fileName);
@@ -162,13 +168,14 @@ const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
     return *rows_;
 }
 
-std::optional<double> EthogramTable::EvaluateTable(const DataFolder& folder, int ethogramNumber,
-                                                   bool straightforward) {
+std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethogramNumber,
+                                                   bool straightforward, std::size_t maxBytes) {
     intervalBounds_.Reset({});
     intervals_.Reset({});
     rows_.reset();
-    Load(folder, ethogramNumber);
+    Load(folder, ethogramNumber, maxBytes);
     evaluated_ = raw_;
+    if (tooLarge_) return std::nullopt;
     return straightforward ? MeasureStraightforward() : Measure();
 }
 
@@ -247,7 +254,7 @@ std::optional<double> EthogramTable::Measure() {
     return MeanLowerShareOf(ClassesByKey(text, keys, lastInterval + 1));
 }
 
-void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
+void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,
                          double& measure, bool straightforward) {
     if (folder == nullptr) return;
     if (const std::optional<double> m = table.EvaluateTable(*folder, ethogramNumber, straightforward)) {

@@ -21,17 +21,32 @@ class EthogramTable {
 public:
     using Row = EthogramRow;
 
+    // The most bytes of a file a table reads. Several leaders share a swarm number after
+    // swarms split, and rows pile up over the episodes in which no leader of that number
+    // records an episode end: in runs of up to 300,000 ticks of the three table-steered
+    // algorithms, at scales 1 to 6 and with extreme parameters, the largest table read held
+    // 3,450 rows in 132 KB. The cap is more than a hundred times that, and holds 25,000
+    // rows even of the longest form (two values near 1.8e308 written out in full, about
+    // 660 bytes a row). Reading and measuring a table of the cap takes about 100 MB.
+    static constexpr std::size_t kMaxTableBytes = 16u << 20;
+
     // Replaces rawRows with the file's rows when it holds at least one line; then leaves
-    // the file existing and empty, so the next load sees only the rows written since.
-    void Load(const DataFolder& folder, int ethogramNumber);
+    // the file existing and empty, so the next load sees only the rows written since. A
+    // file larger than maxBytes is read no further and counts as damaged: rawRows are
+    // emptied and the table gives no result until a load finds rows again.
+    void Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes = kMaxTableBytes);
 
     // Loads, then computes the table measure, a number in [0, 1]. Nothing when no row was
     // ever loaded, or when the rows cannot be measured: a line without exactly seven fields,
-    // a condition field that is not a finite decimal number, or a column whose intervals
-    // cannot be built. The straightforward form works on rows of strings, one per field,
-    // as the measure is defined; the default works on the text as read and gives the same.
-    std::optional<double> EvaluateTable(const DataFolder& folder, int ethogramNumber,
-                                        bool straightforward = false);
+    // a condition field that is not a finite decimal number, a column whose intervals
+    // cannot be built, or a file larger than maxBytes. The straightforward form works on
+    // rows of strings, one per field, as the measure is defined; the default works on the
+    // text as read and gives the same.
+    std::optional<double> EvaluateTable(DataFolder& folder, int ethogramNumber,
+                                        bool straightforward = false,
+                                        std::size_t maxBytes = kMaxTableBytes);
+    // Whether the last load that found anything found a file too large to read.
+    bool TooLarge() const { return tooLarge_; }
 
     // The rows as last loaded; they stay until a load finds at least one line.
     const std::vector<Row>& RawRows() const;
@@ -45,6 +60,7 @@ private:
     std::optional<double> MeasureStraightforward();
 
     CopyOnWrite<EthogramText> raw_;
+    bool tooLarge_ = false;
     // The last evaluation: the rows it read, and for each of them and each condition column
     // the interval number that replaced the field, or -1 where the field stayed as read.
     CopyOnWrite<EthogramText> evaluated_;
@@ -57,7 +73,7 @@ private:
 
 // Evaluates the swarm's table at an episode end and keeps the measure when there is one;
 // with no data folder to read, nothing is evaluated and the measure stays.
-void RefreshTableMeasure(EthogramTable& table, const DataFolder* folder, int ethogramNumber,
+void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,
                          double& measure, bool straightforward = false);
 
 }  // namespace ecosim

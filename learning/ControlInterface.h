@@ -11,7 +11,7 @@ class DataFolder;
 // straightforward forms (the oracle of the fast ones). Nothing here is owned.
 struct ControllerContext {
     Random* random = nullptr;
-    const DataFolder* dataFolder = nullptr;
+    DataFolder* dataFolder = nullptr;
     bool straightforward = false;
 };
 

@@ -111,13 +111,44 @@ inline int SelectByProbability(std::span<const double> probabilities,
     return 0;
 }
 
-// Softmax refresh of one state: probabilities = exp(preferences) / sum, unshifted.
+// Softmax refresh of one state: probabilities = exp(preferences) / sum, unshifted while the
+// sum is finite and positive; otherwise shifted by the largest preference.
 inline void RefreshSoftmax(pieRCEntry& entry) {
+    const int n = entry.actionCount;
     double sum = 0.0;
-    for (int j = 0; j < entry.actionCount; ++j) sum += std::exp(entry.preferences[j]);
-    for (int j = 0; j < entry.actionCount; ++j) {
-        entry.probabilities[j] = std::exp(entry.preferences[j]) / sum;
+    for (int j = 0; j < n; ++j) sum += std::exp(entry.preferences[j]);
+    if (std::isfinite(sum) && sum > 0.0) {
+        for (int j = 0; j < n; ++j) entry.probabilities[j] = std::exp(entry.preferences[j]) / sum;
+        return;
     }
+    // The sum overflowed (a preference above about 709.78), underflowed to 0 (every
+    // preference below about -745) or met an infinity or a NaN. exp(p - largest) / sum of
+    // the same gives the same probabilities in exact arithmetic, and its sum lies in [1, n].
+    // Its limits: preferences at +inf share all the probability equally; a NaN preference
+    // counts as -inf, never chosen; when every preference is -inf (or NaN) they are all
+    // equal, and so equally likely.
+    double largest = -INFINITY;
+    int atPlusInfinity = 0;
+    for (int j = 0; j < n; ++j) {
+        const double p = entry.preferences[j];
+        if (p > largest) largest = p;
+        if (p == INFINITY) ++atPlusInfinity;
+    }
+    if (atPlusInfinity > 0 || largest == -INFINITY) {
+        for (int j = 0; j < n; ++j) {
+            entry.probabilities[j] = atPlusInfinity == 0 ? 1.0 / n
+                                     : entry.preferences[j] == INFINITY ? 1.0 / atPlusInfinity
+                                                                        : 0.0;
+        }
+        return;
+    }
+    double shiftedSum = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double p = entry.preferences[j];
+        entry.probabilities[j] = std::isnan(p) ? 0.0 : std::exp(p - largest);
+        shiftedSum += entry.probabilities[j];
+    }
+    for (int j = 0; j < n; ++j) entry.probabilities[j] /= shiftedSum;
 }
 
 // The one-step temporal-difference error r + gamma * next - value (Sutton & Barto, 6.4-6.5).

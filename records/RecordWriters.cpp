@@ -15,14 +15,14 @@ std::string SwarmDataLine(long double summary, double meanReward) {
     return FormatGeneral6(summary) + ' ' + FormatGeneral6(meanReward) + kLineEnd;
 }
 
-void WriteSwarmData(const DataFolder& folder, int swarmNumber, long double summary,
+void WriteSwarmData(DataFolder& folder, int swarmNumber, long double summary,
                     double meanReward) {
     folder.Append(SwarmDataRecordName(swarmNumber), SwarmDataLine(summary, meanReward));
 }
 
 std::string RmsLine(double rms) { return FormatGeneral6(rms) + kLineEnd; }
 
-void WriteRms(const DataFolder& folder, int swarmNumber, double rms) {
+void WriteRms(DataFolder& folder, int swarmNumber, double rms) {
     folder.Append(RmsRecordName(swarmNumber), RmsLine(rms));
 }
 
@@ -44,7 +44,7 @@ std::span<const int> EthogramActions(int state) {
     }
 }
 
-void AppendEthogramBlock(const DataFolder& folder, int swarmNumber, const std::string& block) {
+void AppendEthogramBlock(DataFolder& folder, int swarmNumber, const std::string& block) {
     folder.Append(EthogramRecordName(swarmNumber), block);
 }
 

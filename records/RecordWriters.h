@@ -22,14 +22,14 @@ inline constexpr const char* kLineEnd = "\r\n";
 // "summary meanReward", both in the general form of precision 6. The summary is a long
 // double for the controllers whose reward mean is kept in extended precision.
 std::string SwarmDataLine(long double summary, double meanReward);
-void WriteSwarmData(const DataFolder& folder, int swarmNumber, long double summary,
+void WriteSwarmData(DataFolder& folder, int swarmNumber, long double summary,
                     double meanReward);
 
 // The root mean square deviation of the values from a reference, in the given order.
 template <class ValueSource>
 double RmsDeviation(ValueSource&& values, double reference);
 std::string RmsLine(double rms);
-void WriteRms(const DataFolder& folder, int swarmNumber, double rms);
+void WriteRms(DataFolder& folder, int swarmNumber, double rms);
 
 // The condition code of a leader's ethogram rows: 0, 1, 2, 3 or 5.
 int EthogramCondition(double energy, bool adversarySeen, bool atTower, bool lightning, bool windy,
@@ -82,7 +82,7 @@ std::string EthogramBlock(int state, int condition, int chosenBehaviour, double 
 
 // Appends the block to the swarm's ethogram file, formatted in place.
 template <class Probability, class Value>
-void WriteEthogramBlock(const DataFolder& folder, int swarmNumber, int state, int condition,
+void WriteEthogramBlock(DataFolder& folder, int swarmNumber, int state, int condition,
                         int chosenBehaviour, double reward, Probability&& probabilityOf,
                         Value&& valueOf) {
     folder.AppendFormatted(EthogramRecordName(swarmNumber), [&](std::string& out) {
@@ -90,7 +90,7 @@ void WriteEthogramBlock(const DataFolder& folder, int swarmNumber, int state, in
     });
 }
 
-void AppendEthogramBlock(const DataFolder& folder, int swarmNumber, const std::string& block);
+void AppendEthogramBlock(DataFolder& folder, int swarmNumber, const std::string& block);
 
 template <class ValueSource>
 double RmsDeviation(ValueSource&& values, double reference) {

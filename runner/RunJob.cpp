@@ -1,10 +1,15 @@
 #include "runner/RunJob.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string_view>
 
+#include "common/DataFolder.h"
+#include "common/Descriptor.h"
+#include "common/FolderLock.h"
 #include "common/Types.h"
 #include "runner/RunArguments.h"
 #include "runner/RunMarker.h"
@@ -50,6 +55,15 @@ bool DescribeRun(const Job& job, RunMarker& marker) {
     return true;
 }
 
+// Who holds the run folder's data folder, when another run writes into it: starting one
+// more there would empty its output files under it.
+std::optional<std::string> HolderOf(const fs::path& runFolder) {
+    const Descriptor data(open((runFolder / DataFolder::kFolderName).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!data) return std::nullopt;
+    return FolderLock::Take(data.Get()).heldBy;  // a lock taken here is let go at once
+}
+
 }  // namespace
 
 JobState StateOf(const Job& job) {
@@ -66,6 +80,11 @@ std::optional<pid_t> StartJob(const Job& job, std::string& problem) {
     fs::create_directories(job.folder, error);
     if (error) {
         problem = "cannot make the folder '" + job.folder.string() + "': " + error.message();
+        return std::nullopt;
+    }
+    if (const auto holder = HolderOf(job.folder)) {
+        problem = "'" + job.folder.string() + "' is in use by another run (" + *holder +
+                  "); not started";
         return std::nullopt;
     }
     fs::remove(job.folder / kRunMarkerFile, error);

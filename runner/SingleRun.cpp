@@ -13,13 +13,12 @@
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "runner/ProgressBar.h"
+#include "runner/RecordsReport.h"
+#include "runner/StopSignals.h"
 #include "world/RLObject.h"
 
 namespace ecosim {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
 
 bool IsWritableFolder(const std::string& path) {
     struct stat info {};
@@ -67,6 +66,7 @@ int RunSingle(const RunOptions& options) {
     }
     if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
         std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
                   << "'; no records are kept\n";
@@ -75,8 +75,7 @@ int RunSingle(const RunOptions& options) {
 
     ProgressBar progress(options.ticks, !options.quiet && isatty(STDERR_FILENO), "ticks");
     // An interrupted run still leaves every record it made on disk.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
     TickLoopHooks hooks;
     hooks.afterMainTick = [&](long long tick) {
@@ -86,7 +85,7 @@ int RunSingle(const RunOptions& options) {
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
     }
-    hooks.stop = [] { return stopRequested != 0; };
+    hooks.stop = [] { return StopSignal() != 0; };
     const long long ticksRun = RunTicks(ecosystem, options.ticks, hooks);
     ecosystem.EndRun();
     const double seconds =
@@ -94,13 +93,7 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
-    const bool recordsLost = records.UnwrittenBytes() > 0;
-    if (recordsLost) {
-        std::cerr << "ecosim-run: " << records.UnwrittenBytes() << " bytes of records could not "
-                  << "be written into '" << records.Path() << "' (no folder, no permission, a "
-                  << "full disk, a file size limit, or a record's name taken by a folder or "
-                  << "device); the records there are incomplete\n";
-    }
+    const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
     const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
     if (tableBytesLost > 0) {
         std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
@@ -116,7 +109,7 @@ int RunSingle(const RunOptions& options) {
                       << "'\n";
         }
     }
-    if (stopRequested) {
+    if (StopSignal()) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
                      ticksRun, options.ticks);
         return 130;

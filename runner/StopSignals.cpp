@@ -1,6 +1,7 @@
 #include "runner/StopSignals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace ecosim {
 namespace {
@@ -15,8 +16,7 @@ void CatchStopSignals() {
     action.sa_handler = NoteStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 int StopSignal() { return caughtSignal; }

@@ -208,7 +208,7 @@ long double Agent::WriteSwarmData() {
             return c.GreedyValueSum();
         }
     });
-    const World& world = GetWorld();
+    World& world = GetWorld();
     if (world.keptRecords.swarmData) {
         ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     }
@@ -241,7 +241,7 @@ void Agent::WriteEthogramRows(double reward) {
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    const DataFolder& folder = GetWorld().dataFolder;
+    DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&](auto& c) {
         auto write = [&](auto&& probability) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ecosystem/TickLoop.h"
 #include "python/binding/Bindings.h"
 #include "runner/RunArguments.h"
+#include "runner/RecordsReport.h"
 #include "runner/RunOptions.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
@@ -74,26 +76,33 @@ class Simulation {
 
     const DataFolder& Records() const { return ecosystem_->GetWorld().dataFolder; }
 
-    // An OSError with the runner's words when records or table rows were lost since the
-    // last one.
+    // What the runner tells at its end of records it could not keep, when that has changed
+    // since the last step: an OSError with its words, its warnings as warnings.
     void ThrowWhenRecordsLost() {
-        const long long records = Records().UnwrittenBytes();
-        const long long tables = ecosystem_->Tables().UnwrittenBytes();
-        std::string text;
-        if (records > reportedRecordBytes_) {
-            text = std::to_string(records) + " bytes of records could not be written into '" +
-                   Records().Path() +
-                   "' (no folder, no permission, a full disk, a file size limit, or a record's "
-                   "name taken by a folder or device); the records there are incomplete";
-        } else if (tables > reportedTableBytes_) {
-            text = std::to_string(tables) + " bytes of the run's tables could not be written "
-                   "into '" + ecosystem_->Tables().FolderPath() + "'; the tables there are "
-                   "incomplete";
+        std::ostringstream report;
+        ReportRecordsAtEnd(Records(), report);
+        if (const long long tables = ecosystem_->Tables().UnwrittenBytes(); tables > 0) {
+            report << "ecosim-run: " << tables << " bytes of the run's tables could not be "
+                   << "written into '" << ecosystem_->Tables().FolderPath()
+                   << "'; the tables there are incomplete\n";
         }
-        reportedRecordBytes_ = records;
-        reportedTableBytes_ = tables;
-        if (text.empty()) return;
-        PyErr_SetString(PyExc_OSError, text.c_str());
+        if (report.str() == lastReport_) return;
+        lastReport_ = report.str();
+        std::istringstream lines(lastReport_);
+        std::string line, errors;
+        while (std::getline(lines, line)) {
+            constexpr std::string_view kProgram = "ecosim-run: ", kWarning = "warning: ";
+            if (line.starts_with(kProgram)) line.erase(0, kProgram.size());
+            if (line.starts_with(kWarning)) {
+                if (PyErr_WarnEx(PyExc_RuntimeWarning, line.substr(kWarning.size()).c_str(), 2) != 0) {
+                    throw py::error_already_set();
+                }
+            } else {
+                errors += (errors.empty() ? "" : "\n") + line;
+            }
+        }
+        if (errors.empty()) return;
+        PyErr_SetString(PyExc_OSError, errors.c_str());
         throw py::error_already_set();
     }
     // What changes with the ticks is read only between them.
@@ -136,12 +145,14 @@ public:
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
-    // The end of the run, as at the end of ecosim-run's: no more steps.
+    // The end of the run, as at the end of ecosim-run's: no more steps, and the data folder
+    // free for another run.
     void Close() {
         const Busy busy(*this);
         if (closed_) return;
         closed_ = true;
         ecosystem_->EndRun();
+        ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
         ThrowWhenRecordsLost();
     }
     bool Closed() const { return closed_; }
@@ -270,8 +281,7 @@ private:
     mutable std::atomic<bool> busy_{false};
     bool closed_ = false;
     std::vector<std::string> warnings_;
-    long long reportedRecordBytes_ = 0;
-    long long reportedTableBytes_ = 0;
+    std::string lastReport_;  // of records not kept, as last told
 };
 
 }  // namespace

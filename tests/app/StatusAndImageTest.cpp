@@ -9,6 +9,7 @@
 #include "app/ImageView.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
+#include "common/FolderLock.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::testing {
@@ -101,6 +102,7 @@ TEST_F(StatusAndImage, TheRecordsFieldAgreesWithTheFolder) {
         for (int i = 0; i < 120; ++i) Find<QAbstractButton>("ButtonStep")->click();
         long long bytes = 0, files = 0;
         for (const auto& entry : fs::directory_iterator(fs::path(Root()) / "Program_Data")) {
+            if (entry.path().filename() == FolderLock::kFileName) continue;  // the run's lock
             bytes += static_cast<long long>(entry.file_size());
             ++files;
         }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/FolderLock.h"
 #include "ecosystem/Trace.h"
 
 namespace ecosim::testing {
@@ -25,6 +26,7 @@ ProgramResult RunProgram(const std::string& command) {
 std::map<std::string, std::string> ReadFolder(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() == FolderLock::kFileName) continue;  // a run's, not a record
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream content;
         content << in.rdbuf();

@@ -90,7 +90,7 @@ struct ProgramResult {
 };
 ProgramResult RunProgram(const std::string& command);
 
-// Every file of a folder, by name.
+// Every file of a folder, by name; a live data folder's lock left out.
 std::map<std::string, std::string> ReadFolder(const std::filesystem::path& folder);
 
 // The world's state as the trace dump writes it: positions, energies, perception, the

@@ -34,11 +34,14 @@ TEST(DataFolderTest, RecordFileNamesCarryTheSwarmNumber) {
 TEST(DataFolderTest, PrepareCreatesAMissingFolderAndTouchesNothingElse) {
     TempDir dir;
     WriteBytes(dir / "SwarmData_1.txt", "beside the folder\r\n");
-    DataFolder folder(dir.Str());
-    folder.Prepare();
-    ASSERT_TRUE(fs::is_directory(folder.Path()));
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
-    EXPECT_EQ(ReadBytes(dir / "SwarmData_1.txt"), "beside the folder\r\n");
+    {
+        DataFolder folder(dir.Str());
+        EXPECT_EQ(folder.Prepare(), std::nullopt);
+        ASSERT_TRUE(fs::is_directory(folder.Path()));
+        EXPECT_TRUE(test::FolderContents(folder.Path()).empty());
+        EXPECT_EQ(ReadBytes(dir / "SwarmData_1.txt"), "beside the folder\r\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "Program_Data")) << "the folder's lock goes with it";
 }
 
 TEST(DataFolderTest, PrepareDeletesTheRecordsOfTheLastRunOnly) {
@@ -52,22 +55,31 @@ TEST(DataFolderTest, PrepareDeletesTheRecordsOfTheLastRunOnly) {
     }
     fs::permissions(data / "Ethogram_1.txt", fs::perms::owner_read | fs::perms::group_read |
                                                  fs::perms::others_read);
+    // Links by the same rule as files: the link goes, never what it leads to.
     WriteBytes(outside / "target.txt", "outside\r\n");
+    fs::create_directory(outside / "folder");
+    WriteBytes(outside / "folder" / "RMS_1.txt", "outside\r\n");
     fs::create_symlink(outside / "target.txt", data / "x.txt");
+    fs::create_symlink(outside / "folder", data / "RMS_9.txt");
+    fs::create_symlink(outside / "nothing", data / "SwarmData_9.txt");
+    fs::create_symlink(outside / "target.txt", data / "kept.m.txt");
+    fs::create_hard_link(outside / "target.txt", data / "Ethogram_9.txt");
     fs::create_directory(data / "d.txt");
     WriteBytes(data / "d.txt" / "inner.txt", "inner\r\n");
 
     DataFolder(dir.Str()).Prepare();
 
-    for (const char* gone : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt"}) {
+    for (const char* gone : {"SwarmData_3.txt", "RMS_3.txt", "Ethogram_1.txt", "x.txt", "RMS_9.txt",
+                             "SwarmData_9.txt", "Ethogram_9.txt"}) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(data / gone))) << gone << " was kept";
     }
     for (const char* kept :
          {"notes.m.txt", "a.mat.txt", "data.csv", "Ethogram_2.txt.bak", "README", ".txt.m"}) {
         EXPECT_EQ(ReadBytes(data / kept), std::string(kept) + "\r\n") << kept;
     }
-    EXPECT_TRUE(fs::is_symlink(data / "x.txt"));
+    EXPECT_TRUE(fs::is_symlink(data / "kept.m.txt"));
     EXPECT_EQ(ReadBytes(outside / "target.txt"), "outside\r\n");
+    EXPECT_EQ(ReadBytes(outside / "folder" / "RMS_1.txt"), "outside\r\n");
     EXPECT_TRUE(fs::is_directory(data / "d.txt"));
     EXPECT_EQ(ReadBytes(data / "d.txt" / "inner.txt"), "inner\r\n");
 }
@@ -125,7 +137,7 @@ struct Operation {
     const char* text = "";
 };
 
-std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
+std::vector<std::optional<std::string>> RunScript(DataFolder& folder,
                                                   const std::vector<Operation>& script) {
     std::vector<std::optional<std::string>> reads;
     for (const auto& op : script) {
@@ -142,10 +154,11 @@ std::vector<std::optional<std::string>> RunScript(const DataFolder& folder,
 
 // The folder's own count of what it keeps agrees with what is on disk, when every file
 // there was made since its last Prepare.
-void ExpectCountsMatchTheDisk(const DataFolder& folder) {
+void ExpectCountsMatchTheDisk(DataFolder& folder) {
     folder.Flush();
     long long bytes = 0, files = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().filename() == FolderLock::kFileName) continue;  // the run's, not a record
         bytes += static_cast<long long>(entry.file_size());
         ++files;
     }
@@ -159,12 +172,12 @@ std::map<std::string, std::string> ExpectBufferedEndsAsDirect(const std::vector<
     TempDir directDir, bufferedDir;
     std::vector<std::optional<std::string>> directReads, bufferedReads;
     {
-        const DataFolder direct(directDir.Str(), RecordMode::Direct);
+        DataFolder direct(directDir.Str(), RecordMode::Direct);
         directReads = RunScript(direct, script);
         ExpectCountsMatchTheDisk(direct);
     }
     {
-        const DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
+        DataFolder buffered(bufferedDir.Str(), RecordMode::Buffered);
         bufferedReads = RunScript(buffered, script);
         ExpectCountsMatchTheDisk(buffered);
     }
@@ -238,22 +251,22 @@ TEST(DataFolderTest, FilesEmptiedOverAndOverLeaveTheOthersWhole) {
     ExpectBufferedEndsAsDirect(script);
 }
 
-TEST(DataFolderTest, ACopyDoesNotWriteTheWaitingBytesTwice) {
+// A folder moves with its waiting bytes, which then reach the disk once, in order.
+TEST(DataFolderTest, AMovedFolderTakesItsWaitingBytesAlong) {
     TempDir dir;
     DataFolder folder(dir.Str(), RecordMode::Buffered);
     folder.Prepare();
     folder.Append("RMS_1.txt", "0\r\n");
-    {
-        DataFolder copy(folder);
-        copy.Append("RMS_1.txt", "1\r\n");
-        EXPECT_EQ(copy.Read("RMS_1.txt"), "0\r\n1\r\n");
-    }
+    DataFolder moved(std::move(folder));
+    moved.Append("RMS_1.txt", "1\r\n");
+    EXPECT_EQ(moved.Read("RMS_1.txt"), "0\r\n1\r\n");
+    moved.Append("RMS_1.txt", "2\r\n");
     DataFolder assigned(dir.Str(), RecordMode::Buffered);
-    assigned = folder;
-    folder.Append("RMS_1.txt", "2\r\n");
+    assigned.Append("RMS_2.txt", "a\r\n");
+    assigned = std::move(moved);  // writes out its own bytes first
+    EXPECT_EQ(ReadBytes(dir / "Program_Data" / "RMS_2.txt"), "a\r\n");
     assigned.Flush();
-    folder.Flush();
-    EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), "0\r\n1\r\n2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "Program_Data" / "RMS_1.txt"), "0\r\n1\r\n2\r\n");
 }
 
 TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {
@@ -278,6 +291,8 @@ TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {
     folder.Append("RMS_1.txt", "0\r\n");
     folder.Flush();
     EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), "7\r\n");
+    EXPECT_EQ(test::FolderContents(folder.Path()).size(), 1u);
+    EXPECT_FALSE(fs::exists(folder.PathOf(std::string(FolderLock::kFileName)))) << "no lock taken";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/FolderLock.h"
+
 // Folders and files for tests that touch the disk. Every test makes its own folder under the
 // system's temporary folder, so tests never share files and never use the working directory.
 
@@ -51,11 +53,12 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 }
 
 // Every regular file of a folder by name, with its bytes; empty when the folder is missing.
+// The lock of a data folder in use is no record, and is left out.
 inline std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file() && entry.path().filename() != FolderLock::kFileName) {
             files[entry.path().filename().string()] = ReadBytes(entry.path()).value_or("");
         }
     }

@@ -131,7 +131,7 @@ void PrintTo(const Block& block, std::ostream* out) { *out << block.name; }
 const Block kBlocks[] = {
     {"read_only", [](const fs::path& file) { fs::permissions(file, fs::perms::owner_read); },
      /*needsNonRoot=*/true},
-    {"full_disk",
+    {"replaced_by_a_link_to_a_device",
      [](const fs::path& file) {
          fs::remove(file);
          fs::create_symlink("/dev/full", file);

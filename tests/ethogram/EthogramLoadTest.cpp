@@ -111,7 +111,7 @@ TEST(EthogramLoad, DamagedLinesKeepTheirFields) {
 
 TEST(EthogramLoad, MissingDataFolderIsSkippedSilently) {
     TempDataFolder data;
-    const DataFolder elsewhere(data->Path() + "/no-such-folder");
+    DataFolder elsewhere(data->Path() + "/no-such-folder");
     EthogramTable table;
     table.Load(elsewhere, kSwarm);
     EXPECT_TRUE(table.RawRows().empty());

@@ -32,16 +32,16 @@ public:
     TempDataFolder(const TempDataFolder&) = delete;
     TempDataFolder& operator=(const TempDataFolder&) = delete;
 
-    const DataFolder& Folder() const { return folder_; }
-    const DataFolder* operator->() const { return &folder_; }
+    DataFolder& Folder() { return folder_; }
+    DataFolder* operator->() { return &folder_; }
 
     // Leaves the ethogram file of swarm n holding exactly text.
-    void WriteEthogram(int n, const std::string& text) const {
+    void WriteEthogram(int n, const std::string& text) {
         folder_.Truncate(EthogramFileName(n));
         folder_.Append(EthogramFileName(n), text);
     }
     // The file's content, or nothing when it does not exist.
-    std::optional<std::string> EthogramText(int n) const {
+    std::optional<std::string> EthogramText(int n) {
         return folder_.Read(EthogramFileName(n));
     }
 
@@ -90,7 +90,7 @@ inline const std::vector<int>& IdsOf(int state) { return state % 2 == 0 ? kSeven
 // every parameter 0.1 (lambda 0.9), `states` states alternating seven and eight actions,
 // every initial value 0.
 template <class Controller>
-Controller MakeTableController(Random& random, const DataFolder* folder, int ethogramNumber,
+Controller MakeTableController(Random& random, DataFolder* folder, int ethogramNumber,
                                int states = 4) {
     Controller c(17, ControllerContext{&random, folder});
     c.SetAlpha(0.1);

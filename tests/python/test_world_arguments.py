@@ -71,3 +71,11 @@ def test_records_that_cannot_be_written_are_told(tmp_path):
         world.step(300)
     assert world.tick == 300
     world.step(0)  # nothing more was lost
+
+
+def test_a_folder_that_another_world_writes_into_is_refused_until_it_closes(tmp_path):
+    first = ecosim.World("q-learning", seed=1, records=tmp_path)
+    with pytest.raises(ValueError, match="Another run is writing its records into"):
+        ecosim.World("sarsa", seed=1, records=tmp_path)
+    first.close()
+    ecosim.World("sarsa", seed=1, records=tmp_path).close()

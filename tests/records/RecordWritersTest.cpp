@@ -197,7 +197,7 @@ testing::AssertionResult CrLfLines(const std::string& text) {
 
 TEST(RecordFilesTest, WritersAppendCrLfLinesToTheSwarmsFiles) {
     test::TempDir dir;
-    const DataFolder folder(dir.Str());
+    DataFolder folder(dir.Str());
     folder.Prepare();
     Random random(1);
     const EGreedy c = AgentEGreedy(random, 0.1);
@@ -232,7 +232,7 @@ TEST(RecordFilesTest, WritersAppendCrLfLinesToTheSwarmsFiles) {
 
 TEST(RecordFilesTest, WithoutTheDataFolderNoFileIsCreated) {
     test::TempDir dir;
-    const DataFolder folder(dir.Str());  // never prepared
+    DataFolder folder(dir.Str());  // never prepared
     Random random(1);
     WriteSwarmData(folder, 24, 0.0L, 0.0);
     WriteRms(folder, 24, 0.0);

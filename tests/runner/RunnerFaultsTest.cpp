@@ -66,12 +66,6 @@ struct RunFault {
 void PrintTo(const RunFault& fault, std::ostream* out) { *out << fault.name; }
 
 const RunFault kFaults[] = {
-    {"full disk for one record",
-     [](const fs::path& d, const std::string& blocked) {
-         fs::create_directory(d / "Program_Data");
-         fs::create_symlink("/dev/full", d / "Program_Data" / blocked);
-     },
-     RunFault::AllButBlocked},
     {"folder in the place of one record",
      [](const fs::path& d, const std::string& blocked) {
          fs::create_directories(d / "Program_Data" / blocked);
@@ -136,6 +130,7 @@ TEST_P(RunnerFault, TheRunEndsAndSaysItsRecordsAreIncomplete) {
             for (const auto& [name, bytes] : written) {
                 ASSERT_TRUE(expected.count(name)) << name;
                 EXPECT_TRUE(expected.at(name).starts_with(bytes)) << name;
+                EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << name << " ends in a line";
                 cut = cut || bytes.size() < expected.at(name).size();
             }
             EXPECT_TRUE(cut) << "no record reached the size limit";
@@ -174,8 +169,9 @@ TEST(RunnerFaults, ATraceOnAFullDiskEndsWithStatusOne) {
 }
 
 // An algorithm that reads its ethogram back at every episode end, from a record that is a
-// device: reading /dev/zero would never end, a FIFO would wait for a writer forever.
-TEST(RunnerFaults, AnEthogramThatIsADeviceOrAFifoIsNeverReadForEver) {
+// FIFO, which would wait for a writer forever, or a folder. (A device can only be reached
+// through a link, which Start deletes.)
+TEST(RunnerFaults, AnEthogramThatIsAFifoOrAFolderIsNeverReadForEver) {
     for (const char* form : {"", "--reference"}) {
         TempFolder work;
         const fs::path healthy = work.path() / "healthy";
@@ -191,7 +187,7 @@ TEST(RunnerFaults, AnEthogramThatIsADeviceOrAFifoIsNeverReadForEver) {
 
         const fs::path faulty = work.path() / "faulty";
         fs::create_directories(faulty / "Program_Data");
-        fs::create_symlink("/dev/zero", faulty / "Program_Data" / ethograms[0]);
+        fs::create_directory(faulty / "Program_Data" / ethograms[0]);
         mkfifo((faulty / "Program_Data" / ethograms[1]).c_str(), 0644);
         const Outcome run =
             Shell("timeout 120 " + std::string(ECOSIM_RUNNER) + " " + arguments + faulty.string());

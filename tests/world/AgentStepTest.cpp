@@ -22,7 +22,7 @@ protected:
     AgentStepTest() {
         for (Agent* agent : {&a, &b}) agent->environment = {};
     }
-    std::optional<std::string> Record(const std::string& name) const { return s.world.dataFolder.Read(name); }
+    std::optional<std::string> Record(const std::string& name) { return s.world.dataFolder.Read(name); }
 
     SmallWorld s{400, 300};
     Agent& a = s.AddAgent({100, 100}, ControllerKind::EGreedy, {.epsilon = 0.0});
