@@ -4,7 +4,7 @@
 
 #include <QDockWidget>
 
-#include "app/AgentReport.h"
+#include "world/AgentReport.h"
 
 class QLabel;
 class QTableWidget;

@@ -114,6 +114,7 @@ std::optional<std::string> DataFolder::Prepare() {
     linkedFolder_.reset();
     unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = bytesKept_ = filesCreated_ = 0;
     prepared_ = true;
+    if (mode_ == RecordMode::Off) return std::nullopt;  // nothing is written: the folder stays
 
     struct stat info {};
     const bool existed = lstat(path_.c_str(), &info) == 0;

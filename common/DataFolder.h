@@ -82,7 +82,7 @@ public:
     // (the link, never what it leads to). Folders and other files are left alone. A record
     // file that cannot be deleted is a stale file: left as it was, and never appended to.
     // Returns a sentence for the user, and touches nothing, when another process holds the
-    // folder's lock.
+    // folder's lock. With records off, touches nothing: an earlier run's records stay.
     std::optional<std::string> Prepare();
     // At the run's end (a Stop): writes out what waits and lets go of the folder and its
     // lock. What was counted stays until the next Prepare.

@@ -151,10 +151,14 @@ void Ecosystem::Teardown() {
     world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
 }
 
-void Ecosystem::EndRun() {
-    DataFolder& folder = world_.dataFolder;
-    folder.Flush();
+void Ecosystem::FlushRecords() {
+    world_.dataFolder.Flush();
     tables_.Flush();
+}
+
+void Ecosystem::EndRun() {
+    FlushRecords();
+    DataFolder& folder = world_.dataFolder;
     if (world_.keptRecords.ethogram || !InfoOf(controllerKind).keeps.readsEthogram ||
         folder.Mode() == RecordMode::Off) {
         return;
@@ -270,10 +274,7 @@ void Ecosystem::MainTick() {
     if (mainTicks % RunTables::kPopulationEvery == 0) {
         tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
     }
-    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) {
-        world_.dataFolder.Flush();
-        tables_.Flush();
-    }
+    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
 }
 
 void Ecosystem::EdgeWrap(RLObject& object) {

@@ -89,6 +89,8 @@ public:
     // Destroys every object and lets go of the data folder (its lock); the run state
     // otherwise stays as it is. The run's tables are written out first.
     void Teardown();
+    // Every waiting record and table row written out; the run goes on.
+    void FlushRecords();
     // At the end of a run: every waiting record and table row written out, and the ethogram
     // files that were written only to be read back (RecordKinds) removed.
     void EndRun();

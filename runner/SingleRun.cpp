@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "runner/ProgressBar.h"
 #include "runner/RecordsReport.h"
@@ -77,17 +78,16 @@ int RunSingle(const RunOptions& options) {
     // An interrupted run still leaves every record it made on disk.
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
-    long long ticksRun = 0;
-    for (long long tick = 1; tick <= options.ticks && !StopSignal(); ++tick) {
-        ecosystem.MainTick();
+    TickLoopHooks hooks;
+    hooks.afterMainTick = [&](long long tick) {
         if (trace) WriteTrace(trace, ecosystem, "main", tick);
-        if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
-            ecosystem.EnvironmentTick();
-            if (trace) WriteTrace(trace, ecosystem, "env", tick);
-        }
         progress.Update(tick);
-        ticksRun = tick;
+    };
+    if (trace) {
+        hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
     }
+    hooks.stop = [] { return StopSignal() != 0; };
+    const long long ticksRun = RunTicks(ecosystem, options.ticks, hooks);
     ecosystem.EndRun();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

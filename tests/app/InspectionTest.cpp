@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
-#include "app/AgentReport.h"
+#include "world/AgentReport.h"
 #include "app/ImageView.h"
 #include "app/InspectorDock.h"
 #include "tests/app/WindowTestSupport.h"

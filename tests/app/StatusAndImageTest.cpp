@@ -88,8 +88,10 @@ TEST_F(StatusAndImage, PlacementsAfterStopOrInAPauseAreCountedAtOnce) {
     }
 }
 
-// The records field is the writer's own count, and it agrees with the folder.
+// The records field is the writer's own count, and it agrees with the folder. A run with
+// records off leaves the folder as the run before left it.
 TEST_F(StatusAndImage, TheRecordsFieldAgreesWithTheFolder) {
+    long long bytesBefore = 0, filesBefore = 0;
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "records on" : "records off");
         form->SetRecordsOn(on);
@@ -110,8 +112,11 @@ TEST_F(StatusAndImage, TheRecordsFieldAgreesWithTheFolder) {
                       QString("Records %1 in %2 files")
                           .arg(QString::fromStdString(ByteSizeText(bytes)))
                           .arg(files));
+            bytesBefore = bytes;
+            filesBefore = files;
         } else {
-            EXPECT_EQ(files, 0);
+            EXPECT_EQ(files, filesBefore);
+            EXPECT_EQ(bytes, bytesBefore);
             EXPECT_EQ(Field("StatusRecords"), "Records off");
         }
         Find<QAbstractButton>("ButtonEcoStop")->click();

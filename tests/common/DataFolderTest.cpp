@@ -282,13 +282,17 @@ TEST(DataFolderTest, BufferedOrOffWithoutTheFolderCreatesNothing) {
         }
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
-    // Off writes nothing even into a prepared folder.
+    // Off neither clears an earlier run's records nor writes into their folder.
     TempDir dir;
+    fs::create_directory(dir.Path() / "Program_Data");
+    WriteBytes(dir.Path() / "Program_Data" / "RMS_1.txt", "7\r\n");
     DataFolder folder(dir.Str(), RecordMode::Off);
     folder.Prepare();
     folder.Append("RMS_1.txt", "0\r\n");
     folder.Flush();
-    EXPECT_TRUE(test::FolderContents(folder.Path()).empty());
+    EXPECT_EQ(ReadBytes(folder.PathOf("RMS_1.txt")), "7\r\n");
+    EXPECT_EQ(test::FolderContents(folder.Path()).size(), 1u);
+    EXPECT_FALSE(fs::exists(folder.PathOf(std::string(FolderLock::kFileName)))) << "no lock taken";
 }
 
 }  // namespace

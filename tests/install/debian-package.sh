@@ -2,11 +2,13 @@
 # Makes the Debian package of the build with CPack in a scratch folder and checks its
 # contents and control fields, that lintian finds nothing to say, and that the installed
 # documents' links lead to installed files.
-# Usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
+# Usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW(0|1) [PYTHON_PACKAGE_DIR PYTHON]
 set -euo pipefail
-build_dir=${1:?usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW}
+build_dir=${1:?usage: debian-package.sh BUILD_DIR VERSION WITH_WINDOW [PYTHON_PACKAGE_DIR PYTHON]}
 version=${2:?}
 with_window=${3:?}
+python_package=${4:-}
+python=${5:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-deb-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -29,6 +31,11 @@ if ((with_window)); then
     usr/share/man/man1/ecosim-plot.1.gz
     usr/share/applications/ecosim.desktop usr/share/icons/hicolor/scalable/apps/ecosim.svg)
 fi
+if [[ -n $python_package ]]; then
+  expected+=("usr/$python_package/__init__.py" usr/share/doc/ecosim/python.md)
+  grep -q " \./usr/$python_package/_ecosim[^/]*\.so\$" "$work/contents" ||
+    { cat "$work/contents" >&2; fail "the package lacks the compiled module in /usr/$python_package"; }
+fi
 for file in "${expected[@]}"; do
   grep -q " \./$file\$" "$work/contents" || { cat "$work/contents" >&2; fail "the package lacks /$file"; }
 done
@@ -44,6 +51,12 @@ done
 if ((with_window)); then
   for library in libqt6widgets6 libqt6charts6; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+  done
+fi
+if [[ -n $python_package ]]; then
+  recommends=$(field Recommends)
+  for package in python3-numpy python3-pandas; do
+    [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
   done
 fi
 
@@ -66,4 +79,10 @@ for document in "$docs"/*.md; do
 done
 [[ $(zcat "$docs/changelog.gz" | head -n 1) == "ecosim ($version) "* ]] ||
   fail "the changelog does not start with version $version"
+# The packaged Python module imports from where the package puts it.
+if [[ -n $python_package ]]; then
+  (cd "$work" && PYTHONPATH="$root/usr/${python_package%/ecosim}" "$python" -c \
+    'import ecosim, sys; sys.exit(not ecosim.__file__.startswith(sys.argv[1]))' "$root/") ||
+    fail "the packaged Python module does not import from /usr/${python_package%/ecosim}"
+fi
 echo "debian-package: $(basename "$deb"): Depends: $depends; lintian is silent"

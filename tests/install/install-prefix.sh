@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, checks that every file lands where programs,
 # man and desktop environments look for it, and runs the installed programs from there:
-# both --version lines, and a short run of ecosim-run in a scratch folder.
-# Usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
+# both --version lines, and a short run of ecosim-run in a scratch folder; with the Python
+# module, a short run through it too.
+# Usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW(0|1) [PYTHON_PACKAGE_DIR PYTHON]
+#   PYTHON_PACKAGE_DIR: where the package ecosim goes, relative to the prefix
 set -euo pipefail
-build_dir=${1:?usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW}
+build_dir=${1:?usage: install-prefix.sh BUILD_DIR VERSION WITH_WINDOW [PYTHON_PACKAGE_DIR PYTHON]}
 version=${2:?}
 with_window=${3:?}
+python_package=${4:-}
+python=${5:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ecosim-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -56,4 +60,22 @@ summary=$(cd "$work/run" && run ecosim-run --algorithm mc-off-rs --seed 5 --tick
 [[ $summary == ticks=300\ * ]] || fail "the installed ecosim-run printed '$summary'"
 compgen -G "$work/run/Program_Data/SwarmData_*.txt" >/dev/null ||
   fail "the installed ecosim-run wrote no swarm data"
-echo "install-prefix: the programs, manual pages, guide, desktop entry and icon install and run"
+if [[ -n $python_package ]]; then
+  for file in __init__.py _records.py; do
+    [[ -s $prefix/$python_package/$file ]] || fail "no $python_package/$file in the prefix"
+  done
+  compgen -G "$prefix/$python_package/_ecosim*.so" >/dev/null || fail "no compiled module in $python_package"
+  # The folder is one that the interpreter searches when the prefix is /usr/local or /usr.
+  site=${python_package%/ecosim}
+  for system_prefix in /usr/local /usr; do
+    "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$system_prefix/$site" ||
+      fail "$python does not look in $system_prefix/$site"
+  done
+  mkdir "$work/python"
+  (cd "$work/python" && run env PYTHONPATH="$prefix/$site" "$python" -c \
+    'import ecosim; ecosim.World("q-learning", seed=5).step(300)') ||
+    fail "the installed Python module did not run"
+  compgen -G "$work/python/Program_Data/SwarmData_*.txt" >/dev/null ||
+    fail "the installed Python module wrote no swarm data"
+fi
+echo "install-prefix: the programs, manual pages, guide, desktop entry, icon and module install and run"

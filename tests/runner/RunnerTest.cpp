@@ -84,10 +84,13 @@ TEST(Runner, ReferenceRunsTheStraightforwardForms) {
                                    c.options + " --data-dir " + dir.string());
         ASSERT_EQ(r.status, 0) << c.options << "\n" << r.output;
         EXPECT_NE(r.output.find(c.paths), std::string::npos) << c.options << "\n" << r.output;
-        const auto records = ReadFolder(dir / "Program_Data");
         if (!c.records) {
-            EXPECT_TRUE(records.empty()) << c.options;
-        } else if (fastRecords.empty()) {
+            EXPECT_FALSE(fs::exists(dir / "Program_Data")) << c.options;
+            fs::remove_all(dir);
+            continue;
+        }
+        const auto records = ReadFolder(dir / "Program_Data");
+        if (fastRecords.empty()) {
             fastRecords = records;
             EXPECT_FALSE(fastRecords.empty());
         } else {

@@ -1,4 +1,4 @@
-#include "app/AgentReport.h"
+#include "world/AgentReport.h"
 
 #include <array>
 

@@ -9,8 +9,8 @@ namespace ecosim {
 
 class Agent;
 
-// What the inspector shows of one agent: read from it, never changing it (no draw from
-// the world's generator, no private copy of a shared controller).
+// What the window's inspector and the Python module show of one agent: read from it, never
+// changing it (no draw from the world's generator, no private copy of a shared controller).
 struct AgentReport {
     struct Action {
         int behaviour = 0;

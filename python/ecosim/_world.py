@@ -1,0 +1,254 @@
+"""The world as a Python object: started as ecosim-run starts it, stepped on demand."""
+
+import dataclasses
+import numbers
+import operator
+import os
+import re
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _ecosim
+
+KINDS = ("agent", "tower", "adversary")
+ROLES = ("lone", "follower", "leader")
+
+# The keyword of World for each option of ecosim-run, for the runner's messages.
+_KEYWORD_OF_OPTION = {
+    "--algorithm": "algorithm",
+    "--seed": "seed",
+    "--width": "width",
+    "--height": "height",
+    "--epsilon": "epsilon",
+    "--alpha": "alpha",
+    "--discount-rate": "discount",
+    "--lambda": "lambda_",
+    "--beta": "beta",
+    "--scale": "scale",
+    "--data-dir": "records",
+    "--records": "record_kinds",
+}
+
+
+def _runner_message(text):
+    """The runner's sentence about an argument, naming the argument as World does."""
+    parts = text.split("'")  # the odd ones are quoted values, left as they were given
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"--[a-z-]+", lambda m: _KEYWORD_OF_OPTION.get(m[0], m[0]), parts[i])
+    return "'".join(parts)
+
+
+def _text_of_number(name, value, whole):
+    """The text the runner reads for a value given as a number or as the runner's own text."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be a number, not a truth value")
+    if whole and hasattr(value, "__index__"):
+        return str(operator.index(value))
+    if isinstance(value, numbers.Real):
+        return repr(float(value))
+    raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+
+
+def _kinds_text(value):
+    """record_kinds as the runner reads it: "swarm,rms", or a list of kinds ([] is none)."""
+    if isinstance(value, str):
+        return value
+    kinds = list(value)
+    if not all(isinstance(kind, str) for kind in kinds):
+        raise TypeError(f"record_kinds must be a text or a list of texts, not {value!r}")
+    return ",".join(kinds) or "none"
+
+
+def _truth(name, value):
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be True or False, not {value!r}")
+    return bool(value)
+
+
+@dataclasses.dataclass(frozen=True)
+class AgentReport:
+    """One agent as the window's inspector shows it."""
+
+    id: int
+    role: str  # "leader", "follower" or "lone"
+    leader_id: int
+    swarm_number: int  # the number in the names of its swarm's record files
+    state: int
+    behaviour: int
+    energy: float
+    algorithm: str
+    preferences: bool  # the values are softmax preferences, not action values
+    # The actions of its state in the controller's order: behaviour (code), name, value,
+    # probability.
+    actions: pd.DataFrame = dataclasses.field(repr=False)
+
+
+class World:
+    """One world, started as `ecosim-run` starts it and run tick by tick from Python.
+
+    The arguments are ecosim-run's options; those left out (None) take the runner's
+    defaults. `algorithm` is an index 0..11 or a name of ecosim.ALGORITHMS; `seed` a
+    whole number in 0..4294967295 (None: the calendar time); `lambda_` is --lambda (lambda
+    is Python's keyword) and `discount` --discount-rate. `records` is the existing folder
+    in which Program_Data is prepared (its earlier records deleted, as at every start), or
+    None for no records at all; the three table-steered algorithms then learn from empty
+    tables. `record_kinds` is --records: the kinds of record file kept, of "swarm", "rms"
+    and "ethogram". Numbers may also be given as the texts the runner reads ("0.1").
+
+    Bad arguments raise ValueError with the runner's own sentences; what the runner would
+    warn of is a RuntimeWarning. The run ends, as ecosim-run's does at its end, with close()
+    (or the end of a `with` block, or when the world is deleted): the ethogram files that
+    were written only to be read back are then removed.
+    """
+
+    def __init__(self, algorithm, *, seed=None, width=None, height=None, epsilon=None,
+                 alpha=None, discount=None, lambda_=None, beta=None, records=".",
+                 record_kinds=None, generate_agents=True, kill_agents=True,
+                 generate_adversaries=True, scale=None):
+        # --name=value: a value that looks like an option stays a value.
+        words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
+        for option, value, whole in (("--seed", seed, True), ("--width", width, True),
+                                     ("--height", height, True), ("--scale", scale, True),
+                                     ("--epsilon", epsilon, False), ("--alpha", alpha, False),
+                                     ("--discount-rate", discount, False),
+                                     ("--lambda", lambda_, False), ("--beta", beta, False)):
+            if value is not None:
+                name = _KEYWORD_OF_OPTION[option]
+                words.append(f"{option}={_text_of_number(name, value, whole)}")
+        if records is None:
+            words.append("--no-records")
+        else:
+            words.append("--data-dir=" + os.fspath(records))
+        if record_kinds is not None:
+            words.append("--records=" + _kinds_text(record_kinds))
+        for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
+                                    ("--no-kill-agents", kill_agents, "kill_agents"),
+                                    ("--no-generate-adversaries", generate_adversaries,
+                                     "generate_adversaries")):
+            if not _truth(name, value):
+                words.append(option)
+        try:
+            self._simulation = _ecosim.Simulation(words)
+        except ValueError as error:
+            raise ValueError(_runner_message(str(error))) from None
+        for warning in self._simulation.warnings:
+            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+
+    def step(self, n=1):
+        """Runs n main ticks, each 25th since the start followed by the environment tick, as
+        ecosim-run does, then writes the waiting records out; returns the world.
+
+        The interpreter lock is released meanwhile. Ctrl-C stops at the end of a tick
+        (KeyboardInterrupt); records that could not be written raise OSError after the
+        ticks.
+        """
+        if isinstance(n, (bool, np.bool_)) or not hasattr(n, "__index__"):
+            raise TypeError(f"n must be a whole number, not {n!r}")
+        n = operator.index(n)
+        if not 0 <= n < 2**63:
+            raise ValueError(f"n: '{n}' is not a whole number in 0..{2**63 - 1}")
+        self._simulation.step(n)
+        return self
+
+    def close(self):
+        """Ends the run as ecosim-run's ends: the waiting records written out, the ethogram
+        files written only to be read back removed (see record_kinds). No step after it."""
+        self._simulation.close()
+
+    @property
+    def closed(self):
+        return self._simulation.closed
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    @property
+    def tick(self):
+        """Main ticks run since the start."""
+        return self._simulation.tick
+
+    @property
+    def episode(self):
+        """Episodes ended since the start: the index, from 0, of the one running."""
+        return self._simulation.episode
+
+    @property
+    def environment(self):
+        """The four flags now: {"emf": ..., "lightning": ..., "sunny": ..., "windy": ...}."""
+        return self._simulation.environment
+
+    @property
+    def seed(self):
+        """The seed the world started from (the calendar time when none was given)."""
+        return self._simulation.seed
+
+    @property
+    def width(self):
+        """The whole world's width in pixels (the tile's times the scale)."""
+        return self._simulation.width
+
+    @property
+    def height(self):
+        """The whole world's height in pixels."""
+        return self._simulation.height
+
+    @property
+    def algorithm(self):
+        """The algorithm's name, one of ecosim.ALGORITHMS."""
+        return self._simulation.algorithm
+
+    @property
+    def parameters(self):
+        """The five parameters agents are made with, by World's keywords."""
+        return self._simulation.parameters
+
+    @property
+    def records(self):
+        """The folder of the record files (DATA_DIR/Program_Data), or None without records."""
+        return self._simulation.records
+
+    @property
+    def tables(self):
+        """The folder of the run's own tables (DATA_DIR/Run_Tables), or None without records."""
+        return self._simulation.tables
+
+    def objects(self, as_array=False):
+        """Every object in list order (the order of stepping), one row each.
+
+        Columns: id, kind ("agent", "tower", "adversary"), x, y, heading (0..7, -1 for
+        towers), energy, state (0..16, -1 for others than agents), behaviour (the code;
+        ecosim.BEHAVIOURS names it), leader_id, swarm_size (of the swarm as the agent last
+        formed it), swarm_number, role ("lone", "follower", "leader"; missing for others
+        than agents). A pandas DataFrame; with as_array, a NumPy structured array with
+        kind and role as codes (indexes into ecosim.KINDS and ecosim.ROLES, -1 for none).
+        """
+        rows = self._simulation.objects()
+        if as_array:
+            return rows
+        frame = pd.DataFrame(rows)
+        frame["kind"] = pd.Categorical.from_codes(rows["kind"], KINDS)
+        frame["role"] = pd.Categorical.from_codes(rows["role"], ROLES)
+        return frame
+
+    def agent(self, object_id):
+        """The agent with this id as the window's inspector shows it (AgentReport); KeyError
+        when no agent has it."""
+        report = self._simulation.agent(operator.index(object_id))
+        if report is None:
+            raise KeyError(f"no agent with id {object_id}")
+        actions = pd.DataFrame(report.pop("actions"),
+                               columns=["behaviour", "value", "probability"])
+        actions.insert(1, "name", [_ecosim.BEHAVIOURS[code] for code in actions["behaviour"]])
+        report["role"] = ROLES[report["role"]]
+        return AgentReport(actions=actions, **report)
+
+    def __repr__(self):
+        return (f"<ecosim.World {self.algorithm} seed={self.seed} tick={self.tick} "
+                f"{self.width}x{self.height}>")
