@@ -11,6 +11,11 @@ struct Colour {
     constexpr int Green() const { return (rgb >> 8) & 0xFF; }
     constexpr int Blue() const { return rgb & 0xFF; }
     constexpr bool operator==(const Colour&) const = default;
+
+    template <class A>
+    void Fields(A& a) {
+        a(rgb);
+    }
 };
 
 // The named colours the world and the window use, with their customary values.

@@ -23,6 +23,12 @@ public:
     // Replaces the value without copying the old one first.
     void Reset(T value) { value_ = std::make_shared<T>(std::move(value)); }
 
+    // Saved once however many copies share it, and shared again when loaded.
+    template <class A>
+    void Fields(A& a) {
+        a.Shared(value_, [] { return std::make_shared<T>(); });
+    }
+
 private:
     std::shared_ptr<T> value_;
 };

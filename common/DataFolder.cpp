@@ -65,7 +65,8 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       incompleteFiles_(other.incompleteFiles_),
       tooLargeReads_(other.tooLargeReads_),
       bytesKept_(other.bytesKept_),
-      filesCreated_(other.filesCreated_) {}
+      filesCreated_(other.filesCreated_),
+      ledger_(std::move(other.ledger_)) {}
 
 DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
     if (this != &other) {
@@ -85,6 +86,7 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         tooLargeReads_ = other.tooLargeReads_;
         bytesKept_ = other.bytesKept_;
         filesCreated_ = other.filesCreated_;
+        ledger_ = std::move(other.ledger_);
     }
     return *this;
 }
@@ -106,20 +108,22 @@ void DataFolder::Forget() {
     open_->CloseAll();
 }
 
-std::optional<std::string> DataFolder::Prepare() {
+void DataFolder::Restart() {
     Flush();
     Forget();
     refused_.clear();
     stale_.clear();
     linkedFolder_.reset();
+    ledger_.Clear();
     unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = bytesKept_ = filesCreated_ = 0;
     prepared_ = true;
-    if (mode_ == RecordMode::Off) return std::nullopt;  // nothing is written: the folder stays
+}
 
+std::optional<std::string> DataFolder::TakeFolder(bool make, bool& existed) {
     struct stat info {};
-    const bool existed = lstat(path_.c_str(), &info) == 0;
+    existed = lstat(path_.c_str(), &info) == 0;
     if (!existed && errno == ENOENT) {
-        mkdir(path_.c_str(), 0777);
+        if (make) mkdir(path_.c_str(), 0777);
     } else if (existed && S_ISLNK(info.st_mode)) {
         // Users keep their records on another disk so.
         if (char* real = realpath(path_.c_str(), nullptr)) {
@@ -144,7 +148,16 @@ std::optional<std::string> DataFolder::Prepare() {
         lock_ = std::move(attempt.lock);
     }
     folder_ = std::move(folder);
-    if (!existed) return std::nullopt;  // a new folder holds nothing to delete
+    return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::Prepare() {
+    Restart();
+    if (mode_ == RecordMode::Off) return std::nullopt;  // nothing is written: the folder stays
+
+    bool existed = false;
+    if (auto problem = TakeFolder(/*make=*/true, existed)) return problem;
+    if (!folder_ || !existed) return std::nullopt;  // a new folder holds nothing to delete
 
     for (const std::string& name : Remove([](std::string_view name) {
              return name.ends_with(".txt") && name.find(".m") == std::string_view::npos;
@@ -171,7 +184,11 @@ std::vector<std::string> DataFolder::Remove(const std::function<bool(std::string
         struct stat file {};
         if (fstatat(folder, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(file.st_mode) && !S_ISLNK(file.st_mode)) continue;
-        if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) kept.push_back(name);
+        if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            kept.push_back(name);
+        } else {
+            ledger_.Erase(name);
+        }
     }
     return kept;
 }
@@ -320,6 +337,7 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
         file = open(flags);
     }
     if (!file || fstat(file.Get(), &info) != 0 || !IsOwnRegularFile(info)) return Descriptor();
+    if ((flags & O_CREAT) != 0) ledger_.Of(fileName);  // it exists now, as the ledger says
     return file;
 }
 
@@ -360,6 +378,7 @@ void DataFolder::AppendToDisk(std::string_view fileName, std::string_view text) 
         rest.remove_prefix(end);
     }
     bytesKept_ += static_cast<long long>(text.size());
+    ledger_.Appended(fileName, text);
 }
 
 void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
@@ -398,11 +417,14 @@ void DataFolder::WriteOut(std::string_view fileName, std::string_view text,
     const std::size_t left = WriteAll(fd, text);
     if (left > 0) {
         const std::size_t written = text.size() - left;
-        LoseBytes(fileName, fd, written, arena_->WholeRecords(file, written), text.size());
+        const std::size_t kept = arena_->WholeRecords(file, written);
+        LoseBytes(fileName, fd, written, kept, text.size());
+        ledger_.Appended(fileName, text.substr(0, kept));
         open_->Forget(fileName);
         return;
     }
     bytesKept_ += static_cast<long long>(text.size());
+    ledger_.Appended(fileName, text);
     if (opened) open_->Keep(fileName, std::move(opened), info);
 }
 
@@ -441,6 +463,7 @@ bool DataFolder::TruncateOnDisk(std::string_view fileName) {
     const Descriptor file = OpenRecord(fileName, O_WRONLY | O_CREAT, info);
     if (!file || ftruncate(file.Get(), 0) != 0) return false;
     bytesKept_ -= static_cast<long long>(info.st_size);
+    ledger_.Emptied(fileName);
     return true;
 }
 
@@ -451,6 +474,192 @@ bool DataFolder::EmptyOnDisk(std::string_view fileName) const {
     return folder >= 0 && IsPlainName(fileName) &&
            fstatat(folder, std::string(fileName).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
            IsOwnRegularFile(info) && info.st_size == 0;
+}
+
+}  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const DataFolder::WholeFile* WholeNamed(const std::vector<DataFolder::WholeFile>& whole,
+                                        std::string_view name) {
+    for (const auto& file : whole) {
+        if (file.name == name) return &file;
+    }
+    return nullptr;
+}
+
+// The names of the swarms' record files in the folder open as dir.
+std::vector<std::string> RecordNamesIn(int dir) {
+    std::vector<std::string> names;
+    if (DIR* listing = fdopendir(fcntl(dir, F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent* entry = readdir(listing)) {
+            if (RecordCode(entry->d_name)) names.emplace_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string RecordProblem(std::string_view name, const std::string& problem) {
+    return "the record file '" + std::string(DataFolder::kFolderName) + "/" + std::string(name) +
+           "' " + problem;
+}
+
+}  // namespace
+
+DataFolder::State DataFolder::SaveState() {
+    Flush();
+    State state;
+    ledger_.ForEach([&](std::string_view name, const RecordLedger::Entry& entry) {
+        state.files.push_back({std::string(name), entry.size, entry.hash.Digest()});
+    });
+    std::sort(state.files.begin(), state.files.end(),
+              [](const FilePrefix& a, const FilePrefix& b) { return a.name < b.name; });
+    state.refused.assign(refused_.begin(), refused_.end());
+    std::sort(state.refused.begin(), state.refused.end());
+    state.stale = stale_;
+    state.unwrittenBytes = unwrittenBytes_;
+    state.incompleteFiles = incompleteFiles_;
+    state.tooLargeReads = tooLargeReads_;
+    state.bytesKept = bytesKept_;
+    state.filesCreated = filesCreated_;
+    return state;
+}
+
+std::optional<std::string> DataFolder::WrittenText(std::string_view fileName) {
+    Flush();
+    Descriptor scratch;
+    const int folder = Folder(scratch);
+    if (folder < 0 || !IsPlainName(fileName)) return std::nullopt;
+    RecordLedger::Entry& entry = ledger_.Of(fileName);
+    return PrefixText(folder, {std::string(fileName), entry.size, entry.hash.Digest()});
+}
+
+void DataFolder::Adopt(const State& state) {
+    refused_.insert(state.refused.begin(), state.refused.end());
+    stale_ = state.stale;
+    unwrittenBytes_ = state.unwrittenBytes;
+    incompleteFiles_ = state.incompleteFiles;
+    tooLargeReads_ = state.tooLargeReads;
+    bytesKept_ = state.bytesKept;
+    filesCreated_ = state.filesCreated;
+}
+
+std::optional<std::string> DataFolder::Resume(const State& state, const std::vector<WholeFile>& whole,
+                                              const std::string* from) {
+    Restart();
+    if (mode_ == RecordMode::Off) {
+        Adopt(state);
+        return std::nullopt;
+    }
+    std::optional<std::string> problem =
+        from ? ResumeCopying(state, whole, *from) : ResumeInPlace(state, whole);
+    if (problem) {
+        Release();  // the lock goes, and with it its file: the folder is as it was
+        ledger_.Clear();
+        return problem;
+    }
+    Adopt(state);
+    return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::ResumeInPlace(const State& state,
+                                                     const std::vector<WholeFile>& whole) {
+    bool existed = false;
+    if (auto problem = TakeFolder(/*make=*/state.files.empty(), existed)) return problem;
+    if (!folder_) {
+        if (state.files.empty()) return std::nullopt;  // the run before had no folder either
+        return "the data folder '" + path_ + "' is missing";
+    }
+    const int dir = folder_.Get();
+    // Everything is checked before anything changes.
+    std::vector<std::pair<const FilePrefix*, RunningHash>> kept;
+    for (const FilePrefix& file : state.files) {
+        if (const WholeFile* content = WholeNamed(whole, file.name)) {
+            if (!WritableName(dir, file.name)) {
+                return RecordProblem(file.name, "is not a regular file of its own");
+            }
+            RunningHash hash;
+            hash.Add(content->text);
+            kept.emplace_back(&file, hash);
+            continue;
+        }
+        auto checked = CheckPrefix(dir, file);
+        if (auto* problem = std::get_if<std::string>(&checked)) return RecordProblem(file.name, *problem);
+        kept.emplace_back(&file, std::get<RunningHash>(checked));
+    }
+    std::vector<std::string> later;
+    for (std::string& name : RecordNamesIn(dir)) {
+        const bool known = std::any_of(state.files.begin(), state.files.end(),
+                                       [&](const FilePrefix& f) { return f.name == name; });
+        if (!known && !HoldsName(state.stale, name)) later.push_back(std::move(name));
+    }
+    // The folder matches: its files are made what they were.
+    for (auto& [file, hash] : kept) {
+        const WholeFile* content = WholeNamed(whole, file->name);
+        const bool done = content ? WriteWhole(dir, file->name, content->text)
+                                  : CutBack(dir, file->name, file->size);
+        if (!done) return RecordProblem(file->name, "cannot be restored");
+        RecordLedger::Entry& entry = ledger_.Of(file->name);
+        entry.size = file->size;
+        entry.hash = hash;
+    }
+    for (const std::string& name : later) {
+        if (unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+            return RecordProblem(name, "was written after the checkpoint and cannot be deleted");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::ResumeCopying(const State& state,
+                                                     const std::vector<WholeFile>& whole,
+                                                     const std::string& from) {
+    const Descriptor source(open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!source && !state.files.empty()) return "the data folder '" + from + "' is missing";
+    // The source's files first, read only.
+    for (const FilePrefix& file : state.files) {
+        if (WholeNamed(whole, file.name)) continue;
+        auto checked = CheckPrefix(source.Get(), file);
+        if (auto* problem = std::get_if<std::string>(&checked)) {
+            return "in '" + from + "', " + RecordProblem(file.name, *problem);
+        }
+    }
+    {
+        const Descriptor existing(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (existing) {
+            const std::vector<std::string> names = RecordNamesIn(existing.Get());
+            if (!names.empty()) {
+                return "'" + path_ + "' holds record files already (" + names.front() +
+                       "); give the branch a folder without records";
+            }
+        }
+    }
+    bool existed = false;
+    if (auto problem = TakeFolder(/*make=*/true, existed)) return problem;
+    if (!folder_) return "cannot make the data folder '" + path_ + "'";
+    for (const FilePrefix& file : state.files) {
+        RecordLedger::Entry& entry = ledger_.Of(file.name);
+        entry.size = file.size;
+        if (const WholeFile* content = WholeNamed(whole, file.name)) {
+            if (!WriteWhole(folder_.Get(), file.name, content->text)) {
+                return RecordProblem(file.name, "cannot be written");
+            }
+            entry.hash = RunningHash();
+            entry.hash.Add(content->text);
+            continue;
+        }
+        auto copied = CopyPrefix(source.Get(), folder_.Get(), file);
+        if (auto* problem = std::get_if<std::string>(&copied)) return RecordProblem(file.name, *problem);
+        entry.hash = std::get<RunningHash>(copied);
+    }
+    return std::nullopt;
 }
 
 }  // namespace ecosim

@@ -14,7 +14,9 @@
 #include "common/Descriptor.h"
 #include "common/FolderLock.h"
 #include "common/RecordArena.h"
+#include "common/RecordLedger.h"
 #include "common/RecordNames.h"
+#include "common/RecordPrefix.h"
 
 namespace ecosim {
 
@@ -150,6 +152,51 @@ public:
     // where the records go.
     const std::optional<std::string>& LinkedFolder() const { return linkedFolder_; }
 
+    // What a saved world keeps of its folder: what the run wrote into each record file it
+    // made since the last Prepare (the sizes and hashes of the ledger, kept as the bytes
+    // were written), the files that take nothing more, and the counts.
+    struct State {
+        std::vector<FilePrefix> files;  // by name
+        std::vector<std::string> refused;
+        std::vector<std::string> stale;
+        long long unwrittenBytes = 0;
+        long long incompleteFiles = 0;
+        long long tooLargeReads = 0;
+        long long bytesKept = 0;
+        long long filesCreated = 0;
+
+        template <class A>
+        void Fields(A& a) {
+            a(files, refused, stale, unwrittenBytes, incompleteFiles, tooLargeReads, bytesKept,
+              filesCreated);
+        }
+    };
+    // The waiting bytes are written out first: the files on disk then hold all of it.
+    State SaveState();
+    // The bytes the run wrote into a record file, read back; nothing when the file no
+    // longer begins with them.
+    std::optional<std::string> WrittenText(std::string_view fileName);
+    // A file's whole content, as a saved world keeps the files a run empties and reads back.
+    struct WholeFile {
+        std::string name;
+        std::string text;
+
+        template <class A>
+        void Fields(A& a) {
+            a(name, text);
+        }
+    };
+    // In place of Prepare, for a saved world: takes the folder and its lock, and makes its
+    // record files what they were when the state was saved: each cut back to what the run
+    // had written, once every file is found to begin with exactly those bytes; the whole
+    // files written anew; record files the state does not know deleted. With `from` (the
+    // Program_Data of another working directory), the folder must hold no record files and
+    // receives copies of the state's files from there instead. Returns what is wrong,
+    // changing nothing, when a file does not match, the folder is missing, or another run
+    // holds it.
+    std::optional<std::string> Resume(const State& state, const std::vector<WholeFile>& whole,
+                                      const std::string* from = nullptr);
+
 private:
     // The buffered form's book-keeping after an append: the arena's bytes from before on
     // are the file's.
@@ -184,6 +231,15 @@ private:
     }
     void Refuse(std::string_view fileName);
     void Forget();
+    // Every count and name of the run before: the start of a Prepare or a Resume.
+    void Restart();
+    // Opens the folder (made when missing and `make`) and takes its lock; a sentence when
+    // another process holds it. Without a folder to open, folder_ stays closed.
+    std::optional<std::string> TakeFolder(bool make, bool& existed);
+    std::optional<std::string> ResumeInPlace(const State& state, const std::vector<WholeFile>& whole);
+    std::optional<std::string> ResumeCopying(const State& state, const std::vector<WholeFile>& whole,
+                                             const std::string& from);
+    void Adopt(const State& state);
     // Deletes the matching regular files and links; returns the names that would not go.
     std::vector<std::string> Remove(const std::function<bool(std::string_view)>& matches);
 
@@ -210,6 +266,7 @@ private:
     long long tooLargeReads_ = 0;
     long long bytesKept_ = 0;
     long long filesCreated_ = 0;
+    RecordLedger ledger_;
 };
 
 }  // namespace ecosim

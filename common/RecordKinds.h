@@ -15,6 +15,11 @@ struct RecordKinds {
     bool rms = true;
     bool ethogram = true;
     bool operator==(const RecordKinds&) const = default;
+
+    template <class A>
+    void Fields(A& a) {
+        a(swarmData, rms, ethogram);
+    }
 };
 
 // "swarm,rms,ethogram" in any order and any subset, or "none"; nothing for anything else.

@@ -16,6 +16,11 @@ struct EnvironmentFlags {
     bool sunny = false;
     bool windy = false;
     bool operator==(const EnvironmentFlags&) const = default;
+
+    template <class A>
+    void Fields(A& a) {
+        a(emf, lightning, sunny, windy);
+    }
 };
 
 // Behaviour codes; the controllers' action ids are these numbers.
@@ -150,6 +155,11 @@ struct AgentParameters {
     double discountRate = 0.1;
     double lambda = 0.9;
     double beta = 0.1;
+
+    template <class A>
+    void Fields(A& a) {
+        a(alpha, epsilon, discountRate, lambda, beta);
+    }
 };
 
 }  // namespace ecosim

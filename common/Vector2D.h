@@ -26,6 +26,11 @@ struct Vector2D {
     constexpr Vector2D operator/(int k) const { return {x / k, y / k}; }
     constexpr bool operator==(const Vector2D&) const = default;
 
+    template <class A>
+    void Fields(A& a) {
+        a(x, y);
+    }
+
     // The integer part of the Euclidean length, computed in floating point.
     int length() const {
         const double dx = x;

@@ -64,7 +64,9 @@ void RandomToggle(Random& random, bool& flag, double p) {
 }  // namespace
 
 Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping records)
-    : world_(workingDirectory, paths, records), tables_(workingDirectory) {
+    : workingDirectory_(workingDirectory.empty() ? "." : workingDirectory),
+      world_(workingDirectory, paths, records),
+      tables_(workingDirectory) {
     // A record falls inside a main tick, before mainTicks counts it.
     world_.onLeaderRecord = [this](const LeaderRecord& record) {
         tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
@@ -132,6 +134,7 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     ResetEpisodeCountdown();
     mainTicks = 0;
     episodes = 0;
+    ticksSinceEnvironment = 0;
     tables_.SetOff(world_.dataFolder.Mode() == RecordMode::Off);
     tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
                    population.generateAgents, population.killAgents,
@@ -271,6 +274,7 @@ void Ecosystem::MainTick() {
     // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
     ++mainTicks;
+    ++ticksSinceEnvironment;
     if (mainTicks % RunTables::kPopulationEvery == 0) {
         tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
     }
@@ -317,6 +321,7 @@ void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches)
 }
 
 void Ecosystem::EnvironmentTick() {
+    ticksSinceEnvironment = 0;
     Random& random = world_.random;
     // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.
     RandomToggle(random, environment.sunny, 0.7);

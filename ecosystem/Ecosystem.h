@@ -9,6 +9,7 @@
 #include "common/Colour.h"
 #include "common/Types.h"
 #include "common/Vector2D.h"
+#include "ecosystem/PopulationOptions.h"
 #include "ecosystem/RunTables.h"
 #include "world/World.h"
 
@@ -22,13 +23,11 @@ struct StatusLamps {
     Colour windy = clRed;
     Colour lightning = clRed;
     Colour emf = clRed;
-};
 
-// The three population check boxes, read at every environment tick.
-struct PopulationOptions {
-    bool generateAgents = true;
-    bool killAgents = true;
-    bool generateAdversaries = true;
+    template <class A>
+    void Fields(A& a) {
+        a(sunny, windy, lightning, emf);
+    }
 };
 
 // The two display check boxes, read while the scene is drawn.
@@ -104,9 +103,12 @@ public:
 
     void DrawScene(Canvas& canvas, const DisplayOptions& display);
 
+    // Where Program_Data and Run_Tables are, as given.
+    const std::string& WorkingDirectory() const { return workingDirectory_; }
     World& GetWorld() { return world_; }
     const World& GetWorld() const { return world_; }
     const RunTables& Tables() const { return tables_; }
+    RunTables& Tables() { return tables_; }
 
     EnvironmentFlags environment;
     ControllerKind controllerKind = ControllerKind::EGreedy;
@@ -126,6 +128,24 @@ public:
     // Since the last Start.
     long long mainTicks = 0;
     long long episodes = 0;
+    // Main ticks since the last environment tick (or Start): a world driven without timers
+    // has its environment tick after every 25th.
+    int ticksSinceEnvironment = 0;
+
+    // What a saved world keeps of the shell (common/Archive.h); the world and the tables
+    // are saved beside it.
+    template <class A>
+    void Fields(A& a) {
+        a(environment, controllerKind, episodeTick, episodeLength, lamps, population, seed,
+          parameters, mainTicks, episodes, ticksSinceEnvironment);
+        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
+                "the world's algorithm is none this build knows");
+        a.Check(episodeLength >= 10 && episodeLength <= 19 && episodeTick >= 0 &&
+                    episodeTick <= episodeLength,
+                "the episode countdown is out of its range");
+        a.Check(mainTicks >= 0 && episodes >= 0 && ticksSinceEnvironment >= 0,
+                "a count is negative");
+    }
 
 private:
     // The start sequence's placements inside one tile of the world.
@@ -144,6 +164,7 @@ private:
     void WorldStep();
     void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
 
+    std::string workingDirectory_;
     World world_;
     RunTables tables_;
 };

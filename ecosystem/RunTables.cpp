@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/Descriptor.h"
 #include "common/NumberText.h"
 #include "common/Version.h"
 #include "world/RLObject.h"
@@ -35,6 +36,17 @@ std::string Settings(const RunDescription& run) {
 std::string Head(const std::string& what, const RunDescription& run, const char* columns) {
     return std::string("# ecosim ") + kProgramVersion + " (commit " + kSourceCommit + "): " + what +
            "\n# " + Settings(run) + "\n" + columns + "\n";
+}
+
+// A field as CSV quotes it when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 // General form of precision 6, as the record files write; empty for "no value".
@@ -70,14 +82,14 @@ RunTables::RunTables(std::string workingDirectory)
 
 RunTables::~RunTables() {
     Flush();
-    Close(leaderRecords_);
-    Close(population_);
+    for (Table* table : Tables()) Close(*table);
 }
 
 void RunTables::Begin(const RunDescription& run) {
     Flush();
-    Close(leaderRecords_);
-    Close(population_);
+    for (Table* table : Tables()) Close(*table);
+    run_ = run;
+    resumptions_ = Table{};
     if (off_) return;
     // A link to a folder is followed (data kept on another disk), a link to a file never.
     // When the folder cannot be made, the opens below fail and the rows are counted.
@@ -88,6 +100,8 @@ void RunTables::Begin(const RunDescription& run) {
     Open(population_, kPopulationFile,
          Head("population and weather", run,
               "tick,agents,leaders,followers,adversaries,swarm_numbers,sunny,windy,lightning,emf"));
+    // A table of resumptions left by an earlier run in this folder is not this run's.
+    unlink((folder_ + "/" + std::string(kResumptionsFile)).c_str());
 }
 
 void RunTables::Open(Table& table, std::string_view fileName, const std::string& head) {
@@ -96,6 +110,7 @@ void RunTables::Open(Table& table, std::string_view fileName, const std::string&
     unlink(path.c_str());  // a link goes, never its target
     table.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     table.waiting = head;
+    table.made = table.fd >= 0;
     if (table.fd < 0) {
         table.lost = true;
         unwrittenBytes_ += static_cast<long long>(head.size());
@@ -111,12 +126,7 @@ void RunTables::AddLeaderRecord(long long tick, long long episodeEnds, const Lea
                       ',' + FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) +
                       ',' + Value(record.rewardSinceRecord) + ',' +
                       (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n';
-    if (table.lost) {
-        unwrittenBytes_ += static_cast<long long>(row.size());
-        return;
-    }
-    table.waiting += row;
-    if (table.waiting.size() > kWaitingLimit) WriteOut(table);
+    Add(table, row);
 }
 
 void RunTables::AddPopulation(long long tick, const PopulationCount& count,
@@ -128,6 +138,10 @@ void RunTables::AddPopulation(long long tick, const PopulationCount& count,
                       std::to_string(count.adversaries) + ',' + std::to_string(count.swarmNumbers) +
                       ',' + (weather.sunny ? '1' : '0') + ',' + (weather.windy ? '1' : '0') + ',' +
                       (weather.lightning ? '1' : '0') + ',' + (weather.emf ? '1' : '0') + '\n';
+    Add(population_, row);
+}
+
+void RunTables::Add(Table& table, const std::string& row) {
     if (table.lost) {
         unwrittenBytes_ += static_cast<long long>(row.size());
         return;
@@ -136,9 +150,25 @@ void RunTables::AddPopulation(long long tick, const PopulationCount& count,
     if (table.waiting.size() > kWaitingLimit) WriteOut(table);
 }
 
+void RunTables::AddResumption(const Resumption& resumption) {
+    if (off_) return;
+    if (!resumptions_.made && !resumptions_.lost) {
+        Open(resumptions_, kResumptionsFile,
+             Head("resumptions from saved worlds", run_,
+                  "tick,how,checkpoint,from_folder,generate_agents,kill_agents,"
+                  "generate_adversaries"));
+    }
+    const PopulationOptions& p = resumption.population;
+    Add(resumptions_, std::to_string(resumption.tick) + ',' +
+                          (resumption.branched ? "branched" : "resumed") + ',' +
+                          CsvField(resumption.checkpoint) + ',' + CsvField(resumption.fromFolder) +
+                          ',' + (p.generateAgents ? '1' : '0') + ',' + (p.killAgents ? '1' : '0') +
+                          ',' + (p.generateAdversaries ? '1' : '0') + '\n');
+    WriteOut(resumptions_);
+}
+
 void RunTables::Flush() {
-    WriteOut(leaderRecords_);
-    WriteOut(population_);
+    for (Table* table : Tables()) WriteOut(*table);
 }
 
 void RunTables::WriteOut(Table& table) {
@@ -159,6 +189,7 @@ void RunTables::WriteOut(Table& table) {
         Close(table);
     } else {
         table.written += static_cast<long long>(done);
+        table.hash.Add(table.waiting);
     }
     table.waiting.clear();
 }
@@ -166,6 +197,111 @@ void RunTables::WriteOut(Table& table) {
 void RunTables::Close(Table& table) {
     if (table.fd >= 0) close(table.fd);
     table.fd = -1;
+}
+
+}  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+std::string TableProblem(std::string_view fileName, const std::string& problem) {
+    return "the table '" + std::string(RunTables::kFolderName) + "/" + std::string(fileName) +
+           "' " + problem;
+}
+
+}  // namespace
+
+RunTables::TableState RunTables::StateOf(const Table& table, std::string_view fileName) const {
+    return {table.made, table.lost,
+            {std::string(fileName), static_cast<std::uint64_t>(table.written), table.hash.Digest()}};
+}
+
+RunTables::State RunTables::SaveState() {
+    Flush();
+    return {off_,
+            run_,
+            StateOf(leaderRecords_, kLeaderRecordsFile),
+            StateOf(population_, kPopulationFile),
+            StateOf(resumptions_, kResumptionsFile),
+            unwrittenBytes_};
+}
+
+std::optional<std::string> RunTables::Match(const State& state, const std::string* from,
+                                            std::array<RunningHash, kTables>& hashes) const {
+    if (state.off) return std::nullopt;
+    const std::array<const TableState*, kTables> saved{&state.leaderRecords, &state.population,
+                                                       &state.resumptions};
+    const bool any = std::any_of(saved.begin(), saved.end(), [](const TableState* t) { return t->made; });
+    const std::string& where = from ? *from : folder_;
+    const Descriptor checked(open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!checked && any) return "the folder '" + where + "' is missing";
+    for (int i = 0; i < kTables; ++i) {
+        if (!saved[i]->made) continue;
+        auto found = CheckPrefix(checked.Get(), saved[i]->prefix);
+        if (auto* problem = std::get_if<std::string>(&found)) {
+            return (from ? "in '" + *from + "', " : std::string()) + TableProblem(kTableFiles[i], *problem);
+        }
+        hashes[i] = std::get<RunningHash>(found);
+    }
+    if (!from) return std::nullopt;
+    if (const Descriptor folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
+        for (const std::string_view name : kTableFiles) {
+            struct stat info {};
+            if (fstatat(folder.Get(), std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                return "'" + folder_ + "' holds tables already (" + std::string(name) +
+                       "); give the branch a folder without records";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RunTables::CheckResume(const State& state, const std::string* from) const {
+    std::array<RunningHash, kTables> hashes;
+    return Match(state, from, hashes);
+}
+
+std::optional<std::string> RunTables::Resume(const State& state, const std::string* from) {
+    std::array<RunningHash, kTables> hashes;
+    if (auto problem = Match(state, from, hashes)) return problem;
+    Flush();
+    for (Table* table : Tables()) {
+        Close(*table);
+        *table = Table{};
+    }
+    off_ = state.off;
+    run_ = state.run;
+    unwrittenBytes_ = state.unwrittenBytes;
+    if (off_) return std::nullopt;
+    const std::array<const TableState*, kTables> saved{&state.leaderRecords, &state.population,
+                                                       &state.resumptions};
+    mkdir(folder_.c_str(), 0777);
+    const Descriptor folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor source(from ? open(from->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    for (int i = 0; i < kTables; ++i) {
+        Table& table = *Tables()[i];
+        const std::string name(kTableFiles[i]);
+        table.lost = saved[i]->lost;
+        if (!saved[i]->made) {
+            if (folder && !from) unlinkat(folder.Get(), name.c_str(), 0);  // made after the save
+            continue;
+        }
+        if (!folder) return "the folder '" + folder_ + "' is missing";
+        if (from) {
+            auto copied = CopyPrefix(source.Get(), folder.Get(), saved[i]->prefix);
+            if (auto* problem = std::get_if<std::string>(&copied)) return TableProblem(name, *problem);
+        } else if (!CutBack(folder.Get(), name, saved[i]->prefix.size)) {
+            return TableProblem(name, "cannot be cut back");
+        }
+        table.made = true;
+        table.written = static_cast<long long>(saved[i]->prefix.size);
+        table.hash = hashes[i];
+        if (!table.lost) {
+            table.fd = openat(folder.Get(), name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+            if (table.fd < 0) table.lost = true;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace ecosim

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/RecordPrefix.h"
+#include "common/RunningHash.h"
 #include "common/Types.h"
+#include "ecosystem/PopulationOptions.h"
 #include "world/World.h"
 
 namespace ecosim {
@@ -19,6 +24,21 @@ struct RunDescription {
     bool generateAgents = true;
     bool killAgents = true;
     bool generateAdversaries = true;
+
+    template <class A>
+    void Fields(A& a) {
+        a(controllerKind, parameters, seed, width, height, scale, generateAgents, killAgents,
+          generateAdversaries);
+    }
+};
+
+// How a run went on from a saved world, for the table of its resumptions.
+struct Resumption {
+    long long tick = 0;
+    bool branched = false;    // in a new folder, its records copied there
+    std::string checkpoint;   // the saved world's file
+    std::string fromFolder;   // the working directory the saved world's records were in
+    PopulationOptions population;  // as the run goes on
 };
 
 // The population after a main tick.
@@ -35,7 +55,11 @@ PopulationCount CountPopulation(const World& world);
 // that folder holds the record files alone), replaced at every Start as the records are:
 //   leader_records.csv  one row per leader's record at an episode end;
 //   population.csv      the population and the weather at the start and after every 25th
-//                       main tick.
+//                       main tick;
+//   resumptions.csv     only in a run that went on from a saved world: a row for each time
+//                       it did, with the tick, whether it was resumed in its own folder or
+//                       branched into a new one, from which file and folder, and its
+//                       population options from then on.
 // Each starts with "# " lines: the program, then the run's settings as key=value pairs,
 // then its column names. Rows wait in memory and are written out at Flush. A table is
 // only ever a clean prefix: a write that fails part way is cut back to its last whole row,
@@ -47,6 +71,7 @@ public:
     static constexpr std::string_view kFolderName = "Run_Tables";
     static constexpr std::string_view kLeaderRecordsFile = "leader_records.csv";
     static constexpr std::string_view kPopulationFile = "population.csv";
+    static constexpr std::string_view kResumptionsFile = "resumptions.csv";
     static constexpr long long kPopulationEvery = 25;
 
     explicit RunTables(std::string workingDirectory);
@@ -65,25 +90,76 @@ public:
     void AddLeaderRecord(long long tick, long long episodeEnds, const LeaderRecord& record);
     void AddPopulation(long long tick, const PopulationCount& count, const EnvironmentFlags& weather);
 
+    // A row of resumptions.csv, made with its head when missing.
+    void AddResumption(const Resumption& resumption);
+
     void Flush();
     // Bytes of rows that could not be written since this object was made.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
+
+    // What a saved world keeps of the tables: what the run wrote into each (its size and
+    // running hash, kept as the rows were written), and whether it takes more.
+    struct TableState {
+        bool made = false;  // the file was made at Begin (or at the first resumption)
+        bool lost = false;  // it takes no more rows
+        FilePrefix prefix;
+
+        template <class A>
+        void Fields(A& a) {
+            a(made, lost, prefix);
+        }
+    };
+    struct State {
+        bool off = false;
+        RunDescription run;
+        TableState leaderRecords;
+        TableState population;
+        TableState resumptions;
+        long long unwrittenBytes = 0;
+
+        template <class A>
+        void Fields(A& a) {
+            a(off, run, leaderRecords, population, resumptions, unwrittenBytes);
+        }
+    };
+    // The waiting rows are written out first.
+    State SaveState();
+    // In place of Begin, for a saved world: the tables cut back to what the run had written,
+    // once each is found to begin with exactly those bytes, and a table the state does not
+    // know deleted; with `from` (the Run_Tables of another working directory), copied from
+    // there into this folder, which must hold none of them. What is wrong, changing nothing.
+    std::optional<std::string> Resume(const State& state, const std::string* from = nullptr);
+    // Resume's checks alone, changing nothing.
+    std::optional<std::string> CheckResume(const State& state, const std::string* from = nullptr) const;
 
 private:
     struct Table {
         int fd = -1;
         std::string waiting;
+        bool made = false;
         bool lost = false;
         long long written = 0;  // bytes on disk, all whole rows
+        RunningHash hash;       // of those bytes
     };
     void Open(Table& table, std::string_view fileName, const std::string& head);
     void WriteOut(Table& table);
     void Close(Table& table);
+    void Add(Table& table, const std::string& row);
+    TableState StateOf(const Table& table, std::string_view fileName) const;
+    static constexpr int kTables = 3;
+    // Whether the tables of the folder (or of from) begin as the state says, with the hashes.
+    std::optional<std::string> Match(const State& state, const std::string* from,
+                                     std::array<RunningHash, kTables>& hashes) const;
+    std::array<Table*, kTables> Tables() { return {&leaderRecords_, &population_, &resumptions_}; }
+    static constexpr std::array<std::string_view, kTables> kTableFiles{
+        kLeaderRecordsFile, kPopulationFile, kResumptionsFile};
 
     std::string folder_;
     bool off_ = false;
+    RunDescription run_;
     Table leaderRecords_;
     Table population_;
+    Table resumptions_;
     long long unwrittenBytes_ = 0;
 };
 

@@ -11,10 +11,11 @@ long long RunTicks(Ecosystem& ecosystem, long long count, const TickLoopHooks& h
         ++run;
         const long long tick = ecosystem.mainTicks;
         if (hooks.afterMainTick) hooks.afterMainTick(tick);
-        if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
+        if (ecosystem.ticksSinceEnvironment >= Ecosystem::kMainTicksPerEnvironmentTick) {
             ecosystem.EnvironmentTick();
             if (hooks.afterEnvironmentTick) hooks.afterEnvironmentTick(tick);
         }
+        if (hooks.atTickEnd) hooks.atTickEnd(tick);
     }
     return run;
 }

@@ -20,6 +20,13 @@ public:
     void EndEpisode() override;
     // Reads prevState, prevAction, reward and state.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;
+
+    template <class A>
+    void Fields(A& a) {
+        PreferenceController::Fields(a);
+        StateCritic::Fields(a);
+        TableSteered::Fields(a);
+    }
 };
 
 }  // namespace ecosim

@@ -41,6 +41,13 @@ public:
     // The rows with their labels, as strings.
     std::vector<EthogramRow> Rows() const;
 
+    // Only the text is kept; its fields are found again when loaded.
+    template <class A>
+    void Fields(A& a) {
+        a(text_);
+        if constexpr (A::kLoading) *this = EthogramText(std::move(text_));
+    }
+
 private:
     std::string text_;
     std::vector<std::size_t> rowStarts_{0};  // each row's first field, and the end

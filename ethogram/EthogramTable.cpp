@@ -148,6 +148,15 @@ void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t max
     folder.Truncate(fileName);
 }
 
+void EthogramTable::EvaluateAgain() {
+    intervalBounds_.Reset({});
+    intervals_.Reset({});
+    rows_.reset();
+    rawRows_.reset();
+    evaluated_ = raw_;
+    if (!tooLarge_) Measure();
+}
+
 const std::vector<EthogramTable::Row>& EthogramTable::RawRows() const {
     if (!rawRows_) rawRows_ = std::make_shared<const std::vector<Row>>(raw_->Rows());
     return *rawRows_;

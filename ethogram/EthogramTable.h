@@ -56,8 +56,18 @@ public:
     // Per condition column 1..6, the last evaluation's interval bounds as (lower, upper) pairs.
     const std::vector<std::vector<double>>& IntervalBounds() const { return *intervalBounds_; }
 
+    // A saved table keeps the rows last loaded (shared as the controllers' copies share
+    // them); the last evaluation is made again from them when loaded.
+    template <class A>
+    void Fields(A& a) {
+        a(raw_, tooLarge_);
+        if constexpr (A::kLoading) EvaluateAgain();
+    }
+
 private:
     std::optional<double> Measure();
+    // The evaluation of the rows as loaded, as the last EvaluateTable left it.
+    void EvaluateAgain();
     std::optional<double> MeasureStraightforward();
 
     CopyOnWrite<EthogramText> raw_;

@@ -19,6 +19,12 @@ public:
     // also reads and empties the file.
     void EndEpisode() override;
 
+    template <class A>
+    void Fields(A& a) {
+        OffPolicyMonteCarlo::Fields(a);
+        TableSteered::Fields(a);
+    }
+
     // No mean value is taken for this kind: its RMS reference stays 0.
     double MeanValue() const = delete;
 };

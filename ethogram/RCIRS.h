@@ -19,6 +19,12 @@ public:
     void EndEpisode() override;
     // Reads prevState, prevAction and reward.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;
+
+    template <class A>
+    void Fields(A& a) {
+        PreferenceController::Fields(a);
+        TableSteered::Fields(a);
+    }
 };
 
 }  // namespace ecosim

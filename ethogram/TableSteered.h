@@ -15,6 +15,11 @@ public:
     double TableMeasure() const { return tableMeasure_; }
     const EthogramTable& Table() const { return ethogram_; }
 
+    template <class A>
+    void Fields(A& a) {
+        a(tableMeasure_, ethogramNumber_, ethogram_);
+    }
+
 protected:
     // Loads and empties the swarm's ethogram file and keeps the measure of its rows when
     // there is one; with no data folder to read, nothing is evaluated and the measure stays.

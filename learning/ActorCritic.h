@@ -15,6 +15,12 @@ public:
 
     // Reads prevState, prevAction, reward and state; the next action is not used.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;
+
+    template <class A>
+    void Fields(A& a) {
+        PreferenceController::Fields(a);
+        StateCritic::Fields(a);
+    }
 };
 
 }  // namespace ecosim

@@ -81,6 +81,15 @@ public:
         (void)prevState, (void)prevAction, (void)reward, (void)state, (void)action;
     }
 
+    // The members a saved world keeps (common/Archive.h); every class adds its own to its
+    // base's. The context is the world's that loads it.
+    template <class A>
+    void Fields(A& a) {
+        a(discountRate_, alpha_, beta_, epsilon_, lambda_, stateCount_);
+        a.Check(stateCount_ >= 0 && stateCount_ <= stateCapacity_,
+                "a controller holds more states than it may");
+    }
+
 protected:
     bool IsFull() const { return stateCount_ + 1 > stateCapacity_; }
     // AddState takes no state beyond the capacity, and lists of 1 to 12 actions: a state

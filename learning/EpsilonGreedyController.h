@@ -49,6 +49,15 @@ public:
 
     const Record& Entry(int state) const { return table_[state]; }
 
+    template <class A>
+    void Fields(A& a) {
+        ControlInterface::Fields(a);
+        a(rewardMean_);
+        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
+                "a controller's table differs from its state count");
+    }
+
 protected:
     EpsilonGreedyController(int stateCapacity, ControllerContext context)
         : ControlInterface(stateCapacity, context) {
@@ -80,6 +89,13 @@ public:
     }
 
     double Trace(int state, int position) const { return eligibility_[state].traces[position]; }
+
+    template <class A>
+    void Fields(A& a) {
+        EpsilonGreedyController::Fields(a);
+        a.Sequence(eligibility_, static_cast<std::size_t>(stateCapacity_));
+        CheckSameShape(a, table_, eligibility_);
+    }
 
 protected:
     TracedController(int stateCapacity, ControllerContext context)

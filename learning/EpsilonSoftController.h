@@ -46,6 +46,20 @@ public:
     const Record& Entry(int state) const { return table_[state]; }
     int GreedyIndex(int state) const { return greedyIndex_[state]; }
 
+    template <class A>
+    void Fields(A& a) {
+        ControlInterface::Fields(a);
+        a(rewardMean_);
+        a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCapacity_));
+        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        bool fits = table_.size() == static_cast<std::size_t>(stateCount_) &&
+                    greedyIndex_.size() == table_.size();
+        for (std::size_t s = 0; fits && s < table_.size(); ++s) {
+            fits = greedyIndex_[s] >= 0 && greedyIndex_[s] < table_[s].actionCount;
+        }
+        a.Check(fits, "a controller's greedy positions do not fit its table");
+    }
+
 protected:
     EpsilonSoftController(int stateCapacity, ControllerContext context)
         : ControlInterface(stateCapacity, context) {

@@ -9,6 +9,11 @@ struct BufferedStep {
     int state = 0;
     int action = 0;
     double reward = 0.0;
+
+    template <class A>
+    void Fields(A& a) {
+        a(state, action, reward);
+    }
 };
 
 // The trailing run of greedy steps of the current episode, for the off-policy Monte Carlo
@@ -41,6 +46,13 @@ public:
     bool GreedyTail() const { return greedyTail_; }
     int Length() const { return static_cast<int>(steps_.size()); }
     const std::vector<BufferedStep>& Steps() const { return steps_; }
+
+    // A full buffer ends its episode at once: a saved one holds fewer steps.
+    template <class A>
+    void Fields(A& a) {
+        a(greedyTail_);
+        a.Sequence(steps_, kCapacity - 1);
+    }
 
 private:
     bool greedyTail_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "learning/EpsilonSoftController.h"
@@ -28,6 +29,19 @@ public:
     }
     const GreedyTailBuffer& Buffer() const { return buffer_; }
     long double WeightSum() const { return weightSum_; }
+
+    template <class A>
+    void Fields(A& a) {
+        EpsilonSoftController::Fields(a);
+        a(buffer_, weightSum_);
+        a.Sequence(policy_, static_cast<std::size_t>(stateCapacity_));
+        CheckSameShape(a, table_, policy_);
+        a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
+                            [&](const BufferedStep& step) {
+                                return step.state >= 0 && step.state < stateCount_;
+                            }),
+                "a buffered step names a state the controller does not hold");
+    }
 
 protected:
     OffPolicyMonteCarlo(int stateCapacity, ControllerContext context);

@@ -57,6 +57,15 @@ public:
 
     const pieRCEntry& Entry(int state) const { return table_[state]; }
 
+    template <class A>
+    void Fields(A& a) {
+        ControlInterface::Fields(a);
+        a(rewardMean_);
+        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
+                "a controller's table differs from its state count");
+    }
+
 protected:
     PreferenceController(int stateCapacity, ControllerContext context)
         : ControlInterface(stateCapacity, context) {
@@ -80,6 +89,16 @@ class StateCritic {
 public:
     double StateValue(int state) const { return stateValues_[state]; }
     double StateVisits(int state) const { return stateVisits_[state]; }
+
+    // One value and one count for every state of the capacity, as made.
+    template <class A>
+    void Fields(A& a) {
+        const std::size_t states = stateValues_.size();
+        a.Sequence(stateVisits_, states);
+        a.Sequence(stateValues_, states);
+        a.Check(stateVisits_.size() == states && stateValues_.size() == states,
+                "a critic holds another number of states");
+    }
 
 protected:
     explicit StateCritic(int stateCapacity)

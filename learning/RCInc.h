@@ -18,6 +18,12 @@ public:
 
     double ReferenceReward() const { return referenceReward_; }
 
+    template <class A>
+    void Fields(A& a) {
+        PreferenceController::Fields(a);
+        a(referenceReward_);
+    }
+
 private:
     double referenceReward_ = 0.0;  // never reset
 };

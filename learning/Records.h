@@ -115,4 +115,74 @@ struct pieRCEntry {
     int actionCount = 0;
 };
 
+// The records as a saved world keeps them (common/Archive.h): each list as long as the
+// record's action count, every action id a behaviour code.
+template <class A, class T>
+void Fields(A& a, ActionArray<T>& items) {
+    a.Sequence(items, kMaxActions);
+}
+
+template <class A, class... Lists>
+void CheckRecordShape(A& a, int actionCount, const Lists&... lists) {
+    a.Check(actionCount >= 1 && actionCount <= kMaxActions &&
+                ((lists.size() == static_cast<std::size_t>(actionCount)) && ...),
+            "a record's lists differ from its action count");
+}
+
+template <class A>
+void CheckActionIds(A& a, const ActionArray<int>& ids) {
+    a.Check(std::all_of(ids.begin(), ids.end(), [](int id) { return id >= 1 && id <= kMaxActions; }),
+            "a record holds an action that is no behaviour");
+}
+
+template <class A>
+void Fields(A& a, qGEntry& e) {
+    a(e.values, e.actionIds, e.visits, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
+    CheckActionIds(a, e.actionIds);
+}
+
+template <class A>
+void Fields(A& a, qEntry& e) {
+    a(e.values, e.actionIds, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.values, e.actionIds);
+    CheckActionIds(a, e.actionIds);
+}
+
+template <class A>
+void Fields(A& a, qMCEntry& e) {
+    a(e.values, e.actionIds, e.visits, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
+    CheckActionIds(a, e.actionIds);
+}
+
+template <class A>
+void Fields(A& a, pieEntry& e) {
+    a(e.probabilities, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.probabilities);
+}
+
+template <class A>
+void Fields(A& a, eEntry& e) {
+    a(e.traces, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.traces);
+}
+
+template <class A>
+void Fields(A& a, pieRCEntry& e) {
+    a(e.probabilities, e.preferences, e.actionIds, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.probabilities, e.preferences, e.actionIds);
+    CheckActionIds(a, e.actionIds);
+}
+
+// Two tables of one controller describe the same states with the same actions.
+template <class A, class Table, class Other>
+void CheckSameShape(A& a, const Table& table, const Other& other) {
+    bool same = table.size() == other.size();
+    for (std::size_t s = 0; same && s < table.size(); ++s) {
+        same = table[s].actionCount == other[s].actionCount;
+    }
+    a.Check(same, "a controller's tables differ in their states");
+}
+
 }  // namespace ecosim

@@ -19,6 +19,10 @@ struct RewardMean {
         average = 0;
         count = 0;
     }
+    template <class A>
+    void Fields(A& a) {
+        a(average, count);
+    }
 };
 
 }  // namespace ecosim

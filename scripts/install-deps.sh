@@ -9,6 +9,7 @@ packages=(
   libqt6opengl6-dev libxkbcommon-dev  # Qt Charts needs the OpenGL module; Qt Gui looks for XKB
   libcli11-dev nlohmann-json3-dev libjemalloc-dev
   libtomlplusplus-dev nettle-dev  # experiment files; their SHA-256
+  libxxhash-dev  # the running hash of the record files, for checkpoints
   libboost-dev  # Student's t for the confidence bands
   libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -25,6 +25,14 @@ public:
     // 3 pixels per axis along the heading, after a possible random turn.
     void Wander();
 
+    template <class A>
+    void Fields(A& a) {
+        RLObject::Fields(a);
+        a(heading);
+        a.Check(heading < 8, "an adversary's heading is none of the eight");
+        sensor->ownerId = objectId;
+    }
+
     std::uint8_t heading = 0;
     std::unique_ptr<SensorObject> sensor;
 };

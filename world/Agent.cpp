@@ -61,14 +61,18 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     episodeEnded = false;
     perception.swarmNumber = objectId_;
 
-    if (world.OnReferencePaths()) {
-        controllers.SetParameters(parameters);
-        AddAgentStates(controllers);
-    } else {
-        controllers = world.FreshAgentControllers(parameters);
-    }
+    controllers = FreshControllers(parameters);
     state = 12;
     behaviour = behaviour::kSearch;
+}
+
+ControllerSet Agent::FreshControllers(const AgentParameters& parameters) {
+    World& world = GetWorld();
+    if (!world.OnReferencePaths()) return world.FreshAgentControllers(parameters);
+    ControllerSet own(kStateCapacity, world.Context());
+    own.SetParameters(parameters);
+    AddAgentStates(own);
+    return own;
 }
 
 bool Agent::IsVulnerable() const {

@@ -54,7 +54,44 @@ public:
     std::uint8_t heading = 0;
     SensorObject sensor;
 
+    // What a saved world keeps of an agent (common/Archive.h): its own fields and the
+    // controller its kind selects, shared with the agents that share it. The other
+    // controllers are never read while a run lasts; a loaded agent gets fresh ones, as a
+    // new agent with its parameters would.
+    template <class A>
+    void Fields(A& a) {
+        RLObject::Fields(a);
+        a(previousBehaviour, behaviour, controllerKind, lastReward, meanActionValue, meanReward,
+          rewardSamples, previousState, state, heading, rewardSumSinceRecord_, rewardsSinceRecord_);
+        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
+                "an agent's algorithm is none this build knows");
+        a.Check(state >= 0 && state < kStateCount && previousState >= 0 &&
+                    previousState < kStateCount,
+                "an agent's state is none of the 17");
+        a.Check(behaviour <= behaviour::kLeaveTower && previousBehaviour <= behaviour::kLeaveTower,
+                "an agent's behaviour is none of the twelve");
+        a.Check(heading < 8, "an agent's heading is none of the eight");
+        sensor.ownerId = objectId;
+        ControllerSet::Dispatch(controllerKind,
+                                [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+    }
+
 private:
+    template <class C, class A>
+    void ControllerFields(A& a) {
+        std::shared_ptr<C> selected = controllers.Pointer<C>();
+        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, GetWorld().Context()); });
+        if constexpr (A::kLoading) {
+            a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
+            controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
+                                            selected->DiscountRate(), selected->Lambda(),
+                                            selected->Beta()});
+            controllers.Pointer<C>() = std::move(selected);
+        }
+    }
+    // The controllers of a new agent with these parameters.
+    ControllerSet FreshControllers(const AgentParameters& parameters);
+
     void RecordEpisodeEnd();
     void LearningTick();
 

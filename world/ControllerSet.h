@@ -49,6 +49,11 @@ public:
         if (controller.use_count() > 1) controller = std::make_shared<T>(*controller);
         return *controller;
     }
+    // The controller as its holders share it, for saving and loading a world.
+    template <class T>
+    std::shared_ptr<T>& Pointer() {
+        return std::get<std::shared_ptr<T>>(controllers_);
+    }
     // Whether this set shares the controller with another set.
     template <class T>
     bool Shares(const ControllerSet& other) const {

@@ -24,6 +24,11 @@ struct EdgeFlags {
 
     void Clear() { *this = EdgeFlags{}; }
     bool Any() const { return crossedTop || crossedBottom || crossedLeft || crossedRight; }
+
+    template <class A>
+    void Fields(A& a) {
+        a(crossedTop, crossedBottom, crossedLeft, crossedRight);
+    }
 };
 
 // An object's last sensing and swarm data.
@@ -44,6 +49,13 @@ struct Perception {
     std::uint8_t leaderBehaviour = 0;
     int leaderId = 0;
     int swarmNumber = 0;  // the number in the names of the swarm's run-record files
+
+    template <class A>
+    void Fields(A& a) {
+        a(adversarySeen, agentSeen, towerSeen, isLeader, atTower, inSwarm, nearestAdversary,
+          nearestAgent, leaderPosition, nearestTower, towerExit, visitedTower, swarmEnergy,
+          leaderBehaviour, leaderId, swarmNumber);
+    }
 };
 
 // The sensing device: its owner is never sensed, and `members` is the owner's swarm as
@@ -93,6 +105,14 @@ public:
 
     World& GetWorld() { return world_; }
     const World& GetWorld() const { return world_; }
+
+    // What a saved world keeps of every object (common/Archive.h); its kind is saved before
+    // it, and the fast indexes' book-keeping is made again at every tick.
+    template <class A>
+    void Fields(A& a) {
+        a(position, edgeFlags, episodeEnded, energy, environment, objectId, radius, colour,
+          perception);
+    }
 
     // The fields every pass over the world reads come first, together; the controllers,
     // read only by agents at their own steps, last.

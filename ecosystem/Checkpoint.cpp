@@ -1,0 +1,428 @@
+#include "ecosystem/Checkpoint.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "common/Archive.h"
+#include "common/Descriptor.h"
+#include "common/RunningHash.h"
+#include "common/Version.h"
+#include "world/Adversary.h"
+#include "world/Agent.h"
+#include "world/ControllerKinds.h"
+#include "world/Tower.h"
+
+namespace ecosim {
+namespace {
+
+constexpr char kMagic[8] = {'E', 'C', 'O', 'S', 'I', 'M', 'C', 'K'};
+// The magic word, the version, the layout and the header's size come first, in this order.
+constexpr std::size_t kFixedBytes = sizeof kMagic + 4 + 8 + 8;
+constexpr std::size_t kDigestBytes = 8;
+
+std::string Build() {
+    return std::string("ecosim ") + kProgramVersion + " (commit " + kSourceCommit + ")";
+}
+
+// The world's fields in the order they are saved; the objects, the generator and the
+// records follow.
+template <class A>
+void WorldFields(A& a, World& world) {
+    a(world.width, world.height, world.objectCounter, world.keptRecords);
+    a.Check(!Ecosystem::WorldSizeProblem(world.width, world.height).has_value(),
+            "the world's size is out of its range");
+    a.Check(world.objectCounter >= 0, "the object counter is negative");
+}
+
+template <class A>
+void ObjectFields(A& a, RLObject& object) {
+    switch (object.kind) {
+        case ObjectKind::Agent: static_cast<Agent&>(object).Fields(a); break;
+        case ObjectKind::Adversary: static_cast<Adversary&>(object).Fields(a); break;
+        case ObjectKind::Tower: static_cast<Tower&>(object).Fields(a); break;
+    }
+}
+
+std::unique_ptr<RLObject> MakeObject(World& world, ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Agent:
+            return std::make_unique<Agent>(world, Vector2D{}, 0, 0, ControllerKind::EGreedy,
+                                           AgentParameters{});
+        case ObjectKind::Adversary: return std::make_unique<Adversary>(world, Vector2D{}, 0, 0);
+        case ObjectKind::Tower: break;
+    }
+    return std::make_unique<Tower>(world, Vector2D{}, 0, 0);
+}
+
+// What the records of a saved world hold: the data folder's state, the files the run
+// empties and reads back (whole), and the tables' state.
+struct RecordsState {
+    DataFolder::State folder;
+    std::vector<DataFolder::WholeFile> whole;
+    RunTables::State tables;
+
+    template <class A>
+    void Fields(A& a) {
+        a(folder, whole, tables);
+        for (const DataFolder::WholeFile& file : whole) {
+            const auto known = std::find_if(folder.files.begin(), folder.files.end(),
+                                            [&](const FilePrefix& f) { return f.name == file.name; });
+            a.Check(known != folder.files.end() && known->size == file.text.size() &&
+                        known->digest == RunningHash::Of(file.text),
+                    "a whole record file differs from what the run wrote into it");
+        }
+    }
+};
+
+bool IsEthogramName(std::string_view name) {
+    const std::optional<std::uint64_t> code = RecordCode(name);
+    return code && std::string_view(RecordNameOf(*code)).starts_with("Ethogram_");
+}
+
+std::string Absolute(const std::string& path) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+template <class T>
+void PutRaw(std::string& out, const T& value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof raw);
+    out.append(raw, sizeof raw);
+}
+
+template <class T>
+T GetRaw(std::string_view bytes, std::size_t at) {
+    T value{};
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    return value;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Written beside the file, flushed to disk and renamed over it.
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes) {
+    const std::string temporary = path + ".partial";
+    auto fail = [&](const char* what) {
+        const std::string reason = std::strerror(errno);
+        unlink(temporary.c_str());
+        return "cannot " + std::string(what) + " the checkpoint '" + path + "': " + reason;
+    };
+    unlink(temporary.c_str());  // left by a save that was killed
+    Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) return fail("write");
+    if (!WriteAll(file.Get(), bytes)) return fail("write");
+    if (fsync(file.Get()) != 0) return fail("flush");
+    file.Reset();
+    if (rename(temporary.c_str(), path.c_str()) != 0) return fail("rename");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (const Descriptor dir(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir) {
+        fsync(dir.Get());  // the rename itself on disk
+    }
+    return std::nullopt;
+}
+
+std::variant<std::string, std::string> ReadFileWhole(const std::string& path) {
+    using Result = std::variant<std::string, std::string>;
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) return Result(std::in_place_index<1>, "cannot read '" + path + "': " + std::strerror(errno));
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return Result(std::in_place_index<1>, "'" + path + "' is not a file");
+    }
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(file.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Result(std::in_place_index<1>, "cannot read '" + path + "': " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return Result(std::in_place_index<0>, std::move(bytes));
+}
+
+// A checkpoint's bytes, split and checked: the header, and where the world begins.
+struct Opened {
+    CheckpointHeader header;
+    std::string bytes;
+    std::size_t bodyAt = 0;
+};
+
+std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
+    auto read = ReadFileWhole(path);
+    if (read.index() == 1) return std::get<1>(read);
+    Opened opened;
+    opened.bytes = std::move(std::get<0>(read));
+    const std::string_view bytes = opened.bytes;
+    const std::string name = "the checkpoint '" + path + "'";
+    auto cutShort = [&](std::uint64_t whole) {
+        return name + " is cut short: it holds " + std::to_string(bytes.size()) + " of its " +
+               std::to_string(whole) + " bytes";
+    };
+    const std::string_view magic(kMagic, sizeof kMagic);
+    if (!magic.starts_with(bytes.substr(0, magic.size())) || bytes.empty()) {
+        return "'" + path + "' is not an ecosim checkpoint";
+    }
+    if (bytes.size() < kFixedBytes) return cutShort(kFixedBytes);
+    CheckpointHeader& header = opened.header;
+    header.version = GetRaw<std::uint32_t>(bytes, sizeof kMagic);
+    if (header.version != kCheckpointVersion) {
+        return name + " has format version " + std::to_string(header.version) +
+               "; this ecosim reads version " + std::to_string(kCheckpointVersion);
+    }
+    header.layout = GetRaw<std::uint64_t>(bytes, sizeof kMagic + 4);
+    const auto headerSize = GetRaw<std::uint64_t>(bytes, sizeof kMagic + 12);
+    if (headerSize > bytes.size() - kFixedBytes ||
+        bytes.size() - kFixedBytes - headerSize < kDigestBytes) {
+        return cutShort(kFixedBytes + headerSize + kDigestBytes);
+    }
+    const std::size_t digestAt = kFixedBytes + static_cast<std::size_t>(headerSize);
+    if (GetRaw<std::uint64_t>(bytes, digestAt) != RunningHash::Of(bytes.substr(0, digestAt))) {
+        return name + " is damaged: its header does not match its checksum";
+    }
+    try {
+        ArchiveReader reader(bytes.substr(kFixedBytes, static_cast<std::size_t>(headerSize)));
+        reader(header);
+        reader.Check(reader.Left() == 0, "its header is longer than its fields");
+        reader.Check(static_cast<int>(header.controllerKind) < kControllerKindCount,
+                     "its algorithm is none this build knows");
+    } catch (const ArchiveError& error) {
+        return name + " is damaged: " + error.what();
+    }
+    if (header.layout != CheckpointLayout()) {
+        return name + " was written by " + header.build +
+               ", whose saved worlds are laid out otherwise than this build's (" + Build() +
+               "); resume it with that build";
+    }
+    opened.bodyAt = digestAt + kDigestBytes;
+    const std::uint64_t whole = opened.bodyAt + header.bodySize;
+    if (bytes.size() < whole) return cutShort(whole);
+    if (bytes.size() > whole) {
+        return name + " is damaged: it has " + std::to_string(bytes.size() - whole) +
+               " bytes past its end";
+    }
+    if (RunningHash::Of(bytes.substr(opened.bodyAt)) != header.bodyDigest) {
+        return name + " is damaged: its contents do not match their checksum";
+    }
+    return opened;
+}
+
+// Whether the working directory holds record files or tables of a run.
+bool HoldsRecords(const std::string& workingDirectory) {
+    const std::string data = workingDirectory + "/" + std::string(DataFolder::kFolderName);
+    if (DIR* listing = opendir(data.c_str())) {
+        bool found = false;
+        while (const dirent* entry = readdir(listing)) {
+            if (RecordCode(entry->d_name)) {
+                found = true;
+                break;
+            }
+        }
+        closedir(listing);
+        if (found) return true;
+    }
+    for (const std::string_view table :
+         {RunTables::kLeaderRecordsFile, RunTables::kPopulationFile, RunTables::kResumptionsFile}) {
+        struct stat info {};
+        const std::string file = workingDirectory + "/" + std::string(RunTables::kFolderName) + "/" +
+                                 std::string(table);
+        if (lstat(file.c_str(), &info) == 0) return true;
+    }
+    return false;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+std::uint64_t CheckpointLayout() {
+    static const std::uint64_t layout = [] {
+        ArchiveLayout a;
+        Ecosystem sample("/nonexistent", PathMode::Fast, RecordKeeping::Off);
+        World& world = sample.GetWorld();
+        PathMode paths = PathMode::Fast;
+        bool recordsOn = true;
+        a(paths, recordsOn);
+        a(sample);
+        WorldFields(a, world);
+        for (const ObjectKind kind : {ObjectKind::Agent, ObjectKind::Adversary, ObjectKind::Tower}) {
+            std::unique_ptr<RLObject> object = MakeObject(world, kind);
+            a.Mark("object:");
+            ObjectFields(a, *object);
+        }
+        // Every kind's controller: an agent saves the one it drives.
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((a.Mark(InfoOf(static_cast<ControllerKind>(I)).name),
+              [&] {
+                  ControllerClassAt<I> controller(RLObject::kStateCapacity, world.Context());
+                  a(controller);
+              }()),
+             ...);
+        }(std::make_index_sequence<kControllerKindCount>{});
+        std::uint32_t random = 0;
+        RecordsState records;
+        a(random, records);
+        return RunningHash::Of(a.Text());
+    }();
+    return layout;
+}
+
+std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
+                                          const std::vector<std::string>& command) {
+    ecosystem.FlushRecords();
+    World& world = ecosystem.GetWorld();
+    DataFolder& folder = world.dataFolder;
+    ArchiveWriter body;
+    PathMode paths = world.Paths();
+    bool recordsOn = folder.Mode() != RecordMode::Off;
+    body(paths, recordsOn);
+    body(ecosystem);
+    WorldFields(body, world);
+    std::uint64_t count = world.objects.size();
+    body(count);
+    for (const auto& object : world.objects) {
+        ObjectKind kind = object->kind;
+        body(kind);
+        ObjectFields(body, *object);
+    }
+    std::uint32_t random = world.random.State();
+    RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
+    if (InfoOf(ecosystem.controllerKind).keeps.readsEthogram) {
+        for (const FilePrefix& file : records.folder.files) {
+            if (!IsEthogramName(file.name)) continue;
+            std::optional<std::string> text = folder.WrittenText(file.name);
+            if (!text) {
+                return "cannot save the world: the record file '" + folder.PathOf(file.name) +
+                       "' no longer holds what the run wrote into it";
+            }
+            records.whole.push_back({file.name, std::move(*text)});
+        }
+    }
+    body(random, records);
+
+    CheckpointHeader header;
+    header.layout = CheckpointLayout();
+    header.build = Build();
+    header.command = command;
+    header.tick = ecosystem.mainTicks;
+    header.workingDirectory = Absolute(ecosystem.WorkingDirectory());
+    header.controllerKind = ecosystem.controllerKind;
+    header.bodySize = body.Bytes().size();
+    header.bodyDigest = RunningHash::Of(body.Bytes());
+    ArchiveWriter headerFields;
+    headerFields(header);
+
+    std::string bytes(kMagic, sizeof kMagic);
+    PutRaw(bytes, header.version);
+    PutRaw(bytes, header.layout);
+    PutRaw(bytes, static_cast<std::uint64_t>(headerFields.Bytes().size()));
+    bytes += headerFields.Bytes();
+    PutRaw(bytes, RunningHash::Of(bytes));
+    bytes += body.Bytes();
+    return WriteFileWhole(path, bytes);
+}
+
+std::variant<CheckpointHeader, std::string> ReadCheckpointHeader(const std::string& path) {
+    auto opened = OpenCheckpoint(path);
+    if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
+    return std::get<Opened>(opened).header;
+}
+
+std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
+                                                       const ResumeOptions& options) {
+    auto opened = OpenCheckpoint(path);
+    if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
+    const Opened& file = std::get<Opened>(opened);
+    ResumedWorld resumed;
+    resumed.header = file.header;
+    const std::string source = file.header.workingDirectory;
+    const std::string target = options.workingDirectory ? *options.workingDirectory : source;
+
+    RecordsState records;
+    try {
+        ArchiveReader body(std::string_view(file.bytes).substr(file.bodyAt));
+        PathMode paths = PathMode::Fast;
+        bool recordsOn = true;
+        body(paths, recordsOn);
+        body.Check(paths == PathMode::Fast || paths == PathMode::Reference, "its path mode is unknown");
+        resumed.ecosystem = std::make_unique<Ecosystem>(target, paths,
+                                                        recordsOn ? RecordKeeping::On : RecordKeeping::Off);
+        Ecosystem& ecosystem = *resumed.ecosystem;
+        World& world = ecosystem.GetWorld();
+        body(ecosystem);
+        WorldFields(body, world);
+        std::uint64_t count = 0;
+        body(count);
+        body.Check(count <= body.Left(), "it counts more objects than its bytes hold");
+        world.objects.reserve(static_cast<std::size_t>(count));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            ObjectKind kind = ObjectKind::Agent;
+            body(kind);
+            body.Check(kind == ObjectKind::Agent || kind == ObjectKind::Tower ||
+                           kind == ObjectKind::Adversary,
+                       "an object is of no known kind");
+            std::unique_ptr<RLObject> object = MakeObject(world, kind);
+            ObjectFields(body, *object);
+            world.Append(std::move(object));
+        }
+        std::uint32_t random = 0;
+        body(random, records);
+        body.Check(body.Left() == 0, "bytes follow the end of the world");
+        world.random.Seed(random);
+    } catch (const ArchiveError& error) {
+        return "the checkpoint '" + path + "' is damaged: " + error.what();
+    }
+
+    // The records: in place when the folder holds them, copied into one that holds none.
+    Ecosystem& ecosystem = *resumed.ecosystem;
+    resumed.branched = !SameFolder(source, target) && !HoldsRecords(target);
+    const std::string fromData = source + "/" + std::string(DataFolder::kFolderName);
+    const std::string fromTables = source + "/" + std::string(RunTables::kFolderName);
+    const std::string* fromFolder = resumed.branched ? &fromData : nullptr;
+    const std::string* fromTable = resumed.branched ? &fromTables : nullptr;
+    auto mismatch = [&](const std::string& problem) {
+        return "the records in '" + target + "' do not match the checkpoint '" + path + "': " +
+               problem + " (nothing was changed)";
+    };
+    if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
+    if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
+        return mismatch(*problem);
+    }
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable)) return mismatch(*problem);
+    if (options.population) ecosystem.population = *options.population;
+    ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
+                                      ecosystem.population});
+    return resumed;
+}
+
+}  // namespace ecosim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/Types.h"
+#include "ecosystem/Ecosystem.h"
+
+namespace ecosim {
+
+// A checkpoint is a running world saved between two ticks: after a main tick and the
+// environment tick that follows it, if any. It holds everything the next ticks read: the
+// shell's run state, the world with its generator, every object with its perception and
+// the controller its agent drives, and the state of the records (what the run wrote into
+// each record file and table, kept as it wrote them; the ethogram files that the
+// table-steered algorithms empty and read back, whole). The indexes, the waiting bytes and
+// the open files are made again. A world loaded from it runs on exactly as the saved one
+// would have, records included.
+//
+// The file: a header (a magic word, the format's version, the hash of this build's layout,
+// the build, the run's command, its tick and working directory, checked by a hash of its
+// own) and the world (checked by its hash). It is written to a temporary file, flushed to
+// disk and renamed, so that a checkpoint on disk is always whole.
+
+inline constexpr std::uint32_t kCheckpointVersion = 1;
+
+struct CheckpointHeader {
+    std::uint32_t version = kCheckpointVersion;
+    std::uint64_t layout = 0;
+    std::string build;                 // the program that wrote it: "ecosim 0.1.0 (commit ...)"
+    std::vector<std::string> command;  // the run's own arguments, as it was first started
+    long long tick = 0;                // the main ticks the world had run
+    std::string workingDirectory;      // where its records were, made absolute
+    ControllerKind controllerKind = ControllerKind::EGreedy;
+    std::uint64_t bodySize = 0;
+    std::uint64_t bodyDigest = 0;
+
+    template <class A>
+    void Fields(A& a) {
+        a(build, command, tick, workingDirectory, controllerKind, bodySize, bodyDigest);
+    }
+};
+
+// The hash of the layout this build saves and loads: another layout cannot be read.
+std::uint64_t CheckpointLayout();
+
+// Saves the world at a tick boundary, its records written out first. command: the run's
+// arguments, kept for whoever resumes it. Returns what went wrong; the file stays as it was
+// then.
+std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
+                                          const std::vector<std::string>& command);
+
+// The header alone, checked.
+std::variant<CheckpointHeader, std::string> ReadCheckpointHeader(const std::string& path);
+
+struct ResumeOptions {
+    // Where the records go on: the checkpoint's own working directory when not given. A
+    // folder that holds records must hold the checkpoint's (it is resumed in place); one
+    // without records receives copies of them (the run is branched).
+    std::optional<std::string> workingDirectory;
+    // The population check boxes from now on; the checkpoint's when not given.
+    std::optional<PopulationOptions> population;
+};
+
+struct ResumedWorld {
+    std::unique_ptr<Ecosystem> ecosystem;
+    CheckpointHeader header;
+    bool branched = false;  // its records were copied into a new working directory
+};
+
+// Loads a checkpoint into a new ecosystem, with the lock of its data folder taken and its
+// record files made what they were at the checkpoint (cut back, restored, those made
+// afterwards deleted), or copied into a new folder; Run_Tables/resumptions.csv gains a row.
+// Start's preparation of the folder is never run. A file that is not a whole checkpoint of
+// this build, or a folder whose records do not match it, is refused with the reason, and
+// nothing is changed.
+std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
+                                                       const ResumeOptions& options = {});
+
+}  // namespace ecosim
