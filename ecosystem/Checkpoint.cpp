@@ -185,11 +185,15 @@ std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
         return name + " is cut short: it holds " + std::to_string(bytes.size()) + " of its " +
                std::to_string(whole) + " bytes";
     };
+    auto headerCut = [&](std::uint64_t header) {
+        return name + " is cut short: it holds " + std::to_string(bytes.size()) +
+               " bytes, fewer than its header's " + std::to_string(header);
+    };
     const std::string_view magic(kMagic, sizeof kMagic);
     if (!magic.starts_with(bytes.substr(0, magic.size())) || bytes.empty()) {
         return "'" + path + "' is not an ecosim checkpoint";
     }
-    if (bytes.size() < kFixedBytes) return cutShort(kFixedBytes);
+    if (bytes.size() < kFixedBytes) return headerCut(kFixedBytes);
     CheckpointHeader& header = opened.header;
     header.version = GetRaw<std::uint32_t>(bytes, sizeof kMagic);
     if (header.version != kCheckpointVersion) {
@@ -200,7 +204,7 @@ std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
     const auto headerSize = GetRaw<std::uint64_t>(bytes, sizeof kMagic + 12);
     if (headerSize > bytes.size() - kFixedBytes ||
         bytes.size() - kFixedBytes - headerSize < kDigestBytes) {
-        return cutShort(kFixedBytes + headerSize + kDigestBytes);
+        return headerCut(kFixedBytes + headerSize + kDigestBytes);
     }
     const std::size_t digestAt = kFixedBytes + static_cast<std::size_t>(headerSize);
     if (GetRaw<std::uint64_t>(bytes, digestAt) != RunningHash::Of(bytes.substr(0, digestAt))) {
@@ -412,7 +416,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     const std::string* fromTable = resumed.branched ? &fromTables : nullptr;
     auto mismatch = [&](const std::string& problem) {
         return "the records in '" + target + "' do not match the checkpoint '" + path + "': " +
-               problem + " (nothing was changed)";
+               problem + "; nothing was changed";
     };
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
