@@ -123,8 +123,9 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Written beside the file, flushed to disk and renamed over it.
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes) {
+}  // namespace
+
+std::optional<std::string> WriteCheckpointFile(const std::string& path, std::string_view bytes) {
     const std::string temporary = path + ".partial";
     auto fail = [&](const char* what) {
         const std::string reason = std::strerror(errno);
@@ -145,6 +146,8 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::variant<std::string, std::string> ReadFileWhole(const std::string& path) {
     using Result = std::variant<std::string, std::string>;
@@ -303,6 +306,14 @@ std::uint64_t CheckpointLayout() {
 
 std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
                                           const std::vector<std::string>& command) {
+    std::string bytes;
+    if (auto problem = EncodeCheckpoint(ecosystem, command, bytes)) return problem;
+    return WriteCheckpointFile(path, bytes);
+}
+
+std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
+                                            const std::vector<std::string>& command,
+                                            std::string& bytes) {
     ecosystem.FlushRecords();
     World& world = ecosystem.GetWorld();
     DataFolder& folder = world.dataFolder;
@@ -346,14 +357,14 @@ std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::strin
     ArchiveWriter headerFields;
     headerFields(header);
 
-    std::string bytes(kMagic, sizeof kMagic);
+    bytes.assign(kMagic, sizeof kMagic);
     PutRaw(bytes, header.version);
     PutRaw(bytes, header.layout);
     PutRaw(bytes, static_cast<std::uint64_t>(headerFields.Bytes().size()));
     bytes += headerFields.Bytes();
     PutRaw(bytes, RunningHash::Of(bytes));
     bytes += body.Bytes();
-    return WriteFileWhole(path, bytes);
+    return std::nullopt;
 }
 
 std::variant<CheckpointHeader, std::string> ReadCheckpointHeader(const std::string& path) {
@@ -423,7 +434,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         return mismatch(*problem);
     }
     if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable)) return mismatch(*problem);
-    if (options.population) ecosystem.population = *options.population;
+    options.population.ApplyTo(ecosystem.population);
     ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
                                       ecosystem.population});
     return resumed;

@@ -50,20 +50,40 @@ std::uint64_t CheckpointLayout();
 
 // Saves the world at a tick boundary, its records written out first. command: the run's
 // arguments, kept for whoever resumes it. Returns what went wrong; the file stays as it was
-// then.
+// then. It is EncodeCheckpoint and WriteCheckpointFile in turn: a run that saves often may
+// write the bytes while its world goes on.
 std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
                                           const std::vector<std::string>& command);
+// The checkpoint's bytes into bytes, or what went wrong.
+std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
+                                            const std::vector<std::string>& command,
+                                            std::string& bytes);
+// Written beside the file, flushed to disk and renamed over it.
+std::optional<std::string> WriteCheckpointFile(const std::string& path, std::string_view bytes);
 
 // The header alone, checked.
 std::variant<CheckpointHeader, std::string> ReadCheckpointHeader(const std::string& path);
+
+// Population switches to change; those not given stay as they are.
+struct PopulationChange {
+    std::optional<bool> generateAgents;
+    std::optional<bool> killAgents;
+    std::optional<bool> generateAdversaries;
+
+    void ApplyTo(PopulationOptions& population) const {
+        population.generateAgents = generateAgents.value_or(population.generateAgents);
+        population.killAgents = killAgents.value_or(population.killAgents);
+        population.generateAdversaries = generateAdversaries.value_or(population.generateAdversaries);
+    }
+};
 
 struct ResumeOptions {
     // Where the records go on: the checkpoint's own working directory when not given. A
     // folder that holds records must hold the checkpoint's (it is resumed in place); one
     // without records receives copies of them (the run is branched).
     std::optional<std::string> workingDirectory;
-    // The population check boxes from now on; the checkpoint's when not given.
-    std::optional<PopulationOptions> population;
+    // The population check boxes from now on: the checkpoint's, changed so.
+    PopulationChange population;
 };
 
 struct ResumedWorld {

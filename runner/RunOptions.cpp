@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <filesystem>
 #include <limits>
+#include <set>
 
 #include "common/NumberText.h"
 #include "runner/CommandWords.h"
@@ -55,6 +57,26 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string ParentFolder(const std::string& file) {
+    const std::string parent = std::filesystem::path(file).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// The options a checkpoint keeps do not say what the run is: left out of its arguments.
+std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--checkpoint" || word == "--checkpoint-every") {
+            ++i;
+            continue;
+        }
+        if (word.starts_with("--checkpoint=") || word.starts_with("--checkpoint-every=")) continue;
+        arguments.emplace_back(word);
+    }
+    return arguments;
+}
+
 }  // namespace
 
 std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
@@ -81,10 +103,13 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     bool noGenerateAgents = false, noKillAgents = false, noGenerateAdversaries = false;
     std::string ticks, width = "1000", height = "700";
 
-    app.add_option("-a,--algorithm", algorithm,
-                   "The learning algorithm, by index or name:" + AlgorithmList())
-        ->required();
-    app.add_option("-t,--ticks", ticks, "Main ticks to run")->required()->type_name("INT");
+    const CLI::Option* algorithmOption = app.add_option(
+        "-a,--algorithm", algorithm, "The learning algorithm, by index or name:" + AlgorithmList());
+    const CLI::Option* ticksOption =
+        app.add_option("-t,--ticks", ticks,
+                       "Main ticks to run; with --resume, the total the run goes on to (default: "
+                       "its own command's)")
+            ->type_name("INT");
     const CLI::Option* seedOption =
         app.add_option("-s,--seed", seedText,
                        "The 32-bit seed of the generator (default: the calendar time, printed)");
@@ -102,12 +127,36 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--discount-rate", discountRate, "Discount rate")->capture_default_str();
     app.add_option("--lambda", lambda, "Trace decay")->capture_default_str();
     app.add_option("--beta", beta, "Preference step size")->capture_default_str();
+    bool generateAgents = false, killAgents = false, generateAdversaries = false;
     app.add_flag("--no-generate-agents", noGenerateAgents, "Never generate agents");
     app.add_flag("--no-kill-agents", noKillAgents, "Never kill a random agent");
     app.add_flag("--no-generate-adversaries", noGenerateAdversaries, "Never generate adversaries");
-    app.add_option("-d,--data-dir", options.dataDir,
-                   "The existing folder in which Program_Data is prepared")
-        ->capture_default_str();
+    app.add_flag("--generate-agents", generateAgents,
+                 "Generate agents (the default; with --resume, turns it back on)");
+    app.add_flag("--kill-agents", killAgents,
+                 "Kill a random agent now and then (the default; with --resume, turns it back on)");
+    app.add_flag("--generate-adversaries", generateAdversaries,
+                 "Generate adversaries (the default; with --resume, turns it back on)");
+    const CLI::Option* dataDirOption =
+        app.add_option("-d,--data-dir", options.dataDir,
+                       "The existing folder in which Program_Data is prepared; with --resume, "
+                       "where the run goes on: a folder without records receives copies of the "
+                       "checkpoint's (a branch)")
+            ->capture_default_str();
+    const CLI::Option* checkpointOption = app.add_option(
+        "--checkpoint", options.checkpointFile,
+        "Save the running world to this file at the end of the run, when a signal stops it, "
+        "and every --checkpoint-every ticks; --resume goes on from it");
+    std::string checkpointEvery;
+    const CLI::Option* everyOption =
+        app.add_option("--checkpoint-every", checkpointEvery,
+                       "With --checkpoint: save the world after every N-th main tick too")
+            ->type_name("N");
+    app.add_option("--resume", options.resumeFile,
+                   "Go on from a checkpoint with its own settings, to --ticks main ticks in "
+                   "all; only --ticks, --data-dir, the population switches, --checkpoint, "
+                   "--checkpoint-every, --trace and --quiet may be given with it")
+        ->type_name("FILE");
     const CLI::Option* traceOption = app.add_option(
         "--trace", options.traceFile,
         "Write the world's state after every tick to this file, for comparing runs");
@@ -142,6 +191,68 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(OneLine(e.what()));
     }
+
+    options.arguments = RunArgumentsOf(argc, argv);
+    options.ticksGiven = ticksOption->count() > 0;
+    options.dataDirGiven = dataDirOption->count() > 0;
+    const std::pair<bool, bool> switches[] = {{generateAgents, noGenerateAgents},
+                                              {killAgents, noKillAgents},
+                                              {generateAdversaries, noGenerateAdversaries}};
+    for (const auto& [on, off] : switches) {
+        if (on && off) return fail("a population switch is both turned on and off");
+    }
+    auto change = [](bool on, bool off) { return on || off ? std::optional<bool>(on) : std::nullopt; };
+    options.populationChange = {change(generateAgents, noGenerateAgents),
+                                change(killAgents, noKillAgents),
+                                change(generateAdversaries, noGenerateAdversaries)};
+    if (everyOption->count() > 0) {
+        const auto every = ParseWhole<long long>(checkpointEvery);
+        if (!every || *every < 1) {
+            return fail("--checkpoint-every: " + Echo(checkpointEvery) +
+                        " is not a whole number of at least 1");
+        }
+        if (checkpointOption->count() == 0) return fail("--checkpoint-every needs --checkpoint FILE");
+        options.checkpointEvery = *every;
+    }
+    if (checkpointOption->count() > 0) {
+        if (options.checkpointFile.empty()) return fail("--checkpoint: needs the name of a file");
+        const std::string folder = ParentFolder(options.checkpointFile);
+        if (!IsDirectory(folder)) {
+            return fail("--checkpoint: the folder '" + folder + "' of " + Echo(options.checkpointFile) +
+                        " does not exist");
+        }
+    }
+    if (!options.resumeFile.empty()) {
+        // A resumed run is the saved one: only what does not make it another may be given.
+        static const std::set<std::string> kAllowed = {
+            "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
+            "--quiet", "--generate-agents", "--kill-agents", "--generate-adversaries",
+            "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() == 0 || option->get_lnames().empty()) continue;
+            const std::string name = "--" + option->get_lnames().front();
+            if (kAllowed.count(name) > 0) continue;
+            return fail("--resume goes on with the saved run's own settings: " + name +
+                        " cannot be given with it");
+        }
+        if (options.ticksGiven) {
+            const auto tickCount = ParseWhole<long long>(ticks);
+            if (!tickCount || *tickCount < 0) {
+                return fail("--ticks: " + Echo(ticks) + " is not a whole number in 0.." +
+                            std::to_string(std::numeric_limits<long long>::max()));
+            }
+            options.ticks = *tickCount;
+        }
+        if (traceOption->count() > 0 && options.traceFile.empty()) {
+            return fail("--trace: needs the name of a file, but was given an empty one");
+        }
+        if (!IsDirectory(options.dataDir)) {
+            return fail("--data-dir: " + Echo(options.dataDir) + " is not an existing folder");
+        }
+        return options;
+    }
+    if (algorithmOption->count() == 0) return fail("--algorithm is required (or --resume FILE)");
+    if (!options.ticksGiven) return fail("--ticks is required");
 
     const auto kind = ParseControllerKind(algorithm);
     if (!kind) {

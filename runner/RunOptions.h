@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/RecordKinds.h"
+#include "ecosystem/Checkpoint.h"
 #include "ecosystem/Ecosystem.h"
 
 namespace ecosim {
@@ -23,6 +24,19 @@ struct RunOptions {
     bool reference = false;
     bool noRecords = false;
     RecordKinds records;  // the kinds of record file kept on disk
+    // Checkpoints: the file written every checkpointEvery main ticks (0: only at the end and
+    // when stopped by a signal), when given.
+    std::string checkpointFile;
+    long long checkpointEvery = 0;
+    // A run that goes on from a checkpoint: its own settings, with the ticks (a total) and
+    // the data folder given here, and any population switch given here changed.
+    std::string resumeFile;
+    bool ticksGiven = false;
+    bool dataDirGiven = false;
+    PopulationChange populationChange;
+    // The command's arguments (without the program name) that say what the run is: every
+    // one but those of its checkpoints, which a checkpoint keeps for whoever resumes it.
+    std::vector<std::string> arguments;
     // Said to the user before the run: values the run accepts but that are unusual.
     std::vector<std::string> warnings;
 };

@@ -6,14 +6,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <variant>
 
+#include "ecosystem/Checkpoint.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
+#include "runner/CheckpointWriter.h"
 #include "runner/ProgressBar.h"
 #include "runner/RecordsReport.h"
+#include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
 #include "world/RLObject.h"
 
@@ -38,8 +44,71 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
     std::printf(
         "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
         "seconds=%.3f ticks_per_second=%.0f\n",
-        ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries, ecosystem.episodes,
-        paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+        ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), agents, adversaries,
+        ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The world of the run: started anew, or loaded from its checkpoint and going on from it.
+struct RunWorld {
+    std::unique_ptr<Ecosystem> ecosystem;
+    long long total = 0;                // the main ticks the run goes to
+    std::vector<std::string> command;  // what its checkpoints keep
+};
+
+std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
+    RunWorld made;
+    if (options.resumeFile.empty()) {
+        made.ecosystem = std::make_unique<Ecosystem>(
+            options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
+            options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
+        Ecosystem& ecosystem = *made.ecosystem;
+        ecosystem.population = options.population;
+        ecosystem.GetWorld().keptRecords = options.records;
+        if (auto problem = ecosystem.Start(options.start)) return *problem;
+        made.total = options.ticks;
+        made.command = options.arguments;
+        return made;
+    }
+    auto header = ReadCheckpointHeader(options.resumeFile);
+    if (auto* problem = std::get_if<std::string>(&header)) return "--resume: " + *problem;
+    const CheckpointHeader& saved = std::get<CheckpointHeader>(header);
+    made.command = saved.command;
+    made.total = options.ticks;
+    if (!options.ticksGiven) {
+        const auto original = ParseRunArguments(saved.command);
+        const auto* originalOptions = std::get_if<RunOptions>(&original);
+        if (!originalOptions || !originalOptions->resumeFile.empty()) {
+            return "--resume: the checkpoint's command does not say how many ticks the run makes; "
+                   "give --ticks";
+        }
+        made.total = originalOptions->ticks;
+    }
+    if (made.total < saved.tick) {
+        return "--ticks " + std::to_string(made.total) + ": the checkpoint '" + options.resumeFile +
+               "' is at main tick " + std::to_string(saved.tick) + " already";
+    }
+    ResumeOptions resume;
+    if (options.dataDirGiven) resume.workingDirectory = options.dataDir;
+    resume.population = options.populationChange;
+    const auto loading = std::chrono::steady_clock::now();
+    auto loaded = LoadCheckpoint(options.resumeFile, resume);
+    if (auto* problem = std::get_if<std::string>(&loaded)) return "--resume: " + *problem;
+    ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
+    if (!options.quiet) {
+        std::cerr << (resumed.branched ? "branched" : "resumed") << " from '" << options.resumeFile
+                  << "' at main tick " << saved.tick;
+        if (resumed.branched) {
+            std::cerr << ", its records copied from '" << saved.workingDirectory << "' into '"
+                      << resumed.ecosystem->WorkingDirectory() << "'";
+        }
+        std::fprintf(stderr, " (read and its records checked in %.3f s)\n", Seconds(loading));
+    }
+    made.ecosystem = std::move(resumed.ecosystem);
+    return made;
 }
 
 }  // namespace
@@ -56,26 +125,38 @@ int RunSingle(const RunOptions& options) {
         }
     }
 
-    Ecosystem ecosystem(options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-                        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem.population = options.population;
-    ecosystem.GetWorld().keptRecords = options.records;
-    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
-    if (auto problem = ecosystem.Start(options.start)) {
+    auto made = MakeWorld(options);
+    if (auto* problem = std::get_if<std::string>(&made)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
         return 2;
     }
-    if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
+    RunWorld& run = std::get<RunWorld>(made);
+    Ecosystem& ecosystem = *run.ecosystem;
+    const bool resumed = !options.resumeFile.empty();
+    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    if (!resumed && !options.start.seed && !options.quiet) {
+        std::cerr << "seed: " << ecosystem.seed << '\n';
+    }
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
         std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
                   << "'; no records are kept\n";
     }
-    if (trace) WriteTrace(trace, ecosystem, "start", 0);
+    if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
 
-    ProgressBar progress(options.ticks, !options.quiet && isatty(STDERR_FILENO), "ticks");
-    // An interrupted run still leaves every record it made on disk.
+    // A checkpoint that cannot be written is told once; the run goes on.
+    CheckpointWriter checkpoints(options.checkpointFile);
+    bool checkpointLost = false;
+    auto told = [&](const std::optional<std::string>& problem) {
+        if (problem && !checkpointLost) std::cerr << "ecosim-run: --checkpoint: " << *problem << '\n';
+        checkpointLost = checkpointLost || problem;
+    };
+
+    const long long first = ecosystem.mainTicks;
+    ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
+    progress.Update(first);
+    // An interrupted run still leaves every record it made on disk, and its checkpoint.
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
     TickLoopHooks hooks;
@@ -86,11 +167,31 @@ int RunSingle(const RunOptions& options) {
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
     }
+    if (options.checkpointEvery > 0) {
+        hooks.atTickEnd = [&](long long tick) {
+            if (tick % options.checkpointEvery == 0 && tick < run.total) {
+                told(checkpoints.Save(ecosystem, run.command, /*inBackground=*/true));
+            }
+        };
+    }
     hooks.stop = [] { return StopSignal() != 0; };
-    const long long ticksRun = RunTicks(ecosystem, options.ticks, hooks);
+    const long long ticksRun = RunTicks(ecosystem, run.total - first, hooks);
+    // The world as it ends, before the files it only read back are removed.
+    if (!options.checkpointFile.empty()) {
+        const auto saving = std::chrono::steady_clock::now();
+        const std::optional<std::string> problem =
+            checkpoints.Save(ecosystem, run.command, /*inBackground=*/false);
+        told(problem);
+        if (!problem && !options.quiet) {
+            std::error_code error;
+            std::fprintf(stderr, "checkpoint: '%s' at main tick %lld, %llu bytes, written in %.3f s\n",
+                         options.checkpointFile.c_str(), ecosystem.mainTicks,
+                         static_cast<unsigned long long>(std::filesystem::file_size(options.checkpointFile, error)),
+                         Seconds(saving));
+        }
+    }
     ecosystem.EndRun();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds = Seconds(began);
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
@@ -111,11 +212,14 @@ int RunSingle(const RunOptions& options) {
         }
     }
     if (StopSignal()) {
-        std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk\n",
-                     ticksRun, options.ticks);
+        std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk%s\n",
+                     ecosystem.mainTicks, run.total,
+                     options.checkpointFile.empty() || checkpointLost
+                         ? ""
+                         : ", and --resume goes on from the checkpoint");
         return 130;
     }
-    return recordsLost || tableBytesLost > 0 || traceLost ? 1 : 0;
+    return recordsLost || tableBytesLost > 0 || traceLost || checkpointLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

@@ -141,7 +141,7 @@ TEST(CheckpointTest, ABranchCopiesTheRecordsAndLeavesTheOriginal) {
         // The branch goes on as the straight run with the same options would, until the
         // switches differ; here they do not.
         const Straight straight(kind, PathMode::Fast);
-        ResumedWorld branched = Load(checkpoint, {branch.Str(), std::nullopt});
+        ResumedWorld branched = Load(checkpoint, {branch.Str(), {}});
         ASSERT_TRUE(branched.ecosystem);
         EXPECT_TRUE(branched.branched);
         const std::string trace = RunAndTrace(*branched.ecosystem, kTotal, kSavedAt);
@@ -157,8 +157,7 @@ TEST(CheckpointTest, ABranchCopiesTheRecordsAndLeavesTheOriginal) {
 
         // With other switches the branch parts from the original.
         TempDir other;
-        PopulationOptions closed{false, false, false};
-        ResumedWorld closedWorld = Load(checkpoint, {other.Str(), closed});
+        ResumedWorld closedWorld = Load(checkpoint, {other.Str(), {false, false, false}});
         ASSERT_TRUE(closedWorld.ecosystem);
         EXPECT_FALSE(closedWorld.ecosystem->population.generateAgents);
         EXPECT_NE(RunAndTrace(*closedWorld.ecosystem, kTotal, kSavedAt), straight.trace);
@@ -262,7 +261,7 @@ TEST(CheckpointTest, BadCheckpointsAreRefusedAndChangeNothing) {
         WriteBytes(damaged, bytes);
         const auto before = Records(copy.Path());
         // Its folder named: the copy's records are the checkpoint's, and it resumes there.
-        const auto loaded = LoadCheckpoint(damaged, {copy.Str(), std::nullopt});
+        const auto loaded = LoadCheckpoint(damaged, {copy.Str(), {}});
         ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
         const std::string& message = std::get<std::string>(loaded);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
