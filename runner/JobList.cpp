@@ -67,6 +67,9 @@ std::string ShellQuote(const std::string& word) {
 std::string JobLine(const std::string& program, const Job& job) {
     std::string line = ShellQuote(program) + " job " + ShellQuote(job.folder.string());
     if (!job.experimentSha256.empty()) line += " --experiment-hash " + ShellQuote(job.experimentSha256);
+    if (job.checkpointEvery != kDefaultCheckpointEvery) {
+        line += " --checkpoint-every " + std::to_string(job.checkpointEvery);
+    }
     line += " --";
     for (const auto& argument : job.arguments) line += " " + ShellQuote(argument);
     return line;

@@ -11,9 +11,11 @@
 #include "common/Descriptor.h"
 #include "common/FolderLock.h"
 #include "common/Types.h"
+#include "ecosystem/Checkpoint.h"
 #include "runner/RunArguments.h"
 #include "runner/RunMarker.h"
 #include "runner/StopSignals.h"
+#include "runner/SweepOptions.h"
 #include "runner/Subprocess.h"
 #include "runner/VersionLine.h"
 
@@ -75,7 +77,38 @@ JobState StateOf(const Job& job) {
     return arguments == job.arguments ? JobState::Finished : JobState::Other;
 }
 
-std::optional<pid_t> StartJob(const Job& job, std::string& problem) {
+namespace {
+
+// The arguments the run is started with: its own, and its checkpoints'; or, when its folder
+// holds a checkpoint of this very run, those that go on from there.
+std::vector<std::string> StartArguments(Job& job) {
+    job.resumedAt.reset();
+    if (job.checkpointEvery <= 0) return job.arguments;
+    const std::vector<std::string> checkpoints = {"--checkpoint", kJobCheckpointFile,
+                                                  "--checkpoint-every",
+                                                  std::to_string(job.checkpointEvery)};
+    std::vector<std::string> arguments = job.arguments;
+    arguments.insert(arguments.end(), checkpoints.begin(), checkpoints.end());
+    if (!fs::exists(job.folder / kJobCheckpointFile)) return arguments;
+    const auto header = ReadCheckpointHeader((job.folder / kJobCheckpointFile).string());
+    const auto* saved = std::get_if<CheckpointHeader>(&header);
+    const auto parsed = ParseRunArguments(job.arguments);
+    const auto* options = std::get_if<RunOptions>(&parsed);
+    // Another run's checkpoint, or one this build cannot read: the run starts again.
+    if (!saved || !options || saved->command != job.arguments || saved->tick > options->ticks) {
+        return arguments;
+    }
+    job.resumedAt = saved->tick;
+    std::vector<std::string> resume = {"--resume", kJobCheckpointFile, "--ticks",
+                                       std::to_string(options->ticks), "--data-dir", "."};
+    if (!options->traceFile.empty()) resume.insert(resume.end(), {"--trace", options->traceFile});
+    resume.insert(resume.end(), checkpoints.begin(), checkpoints.end());
+    return resume;
+}
+
+}  // namespace
+
+std::optional<pid_t> StartJob(Job& job, std::string& problem) {
     std::error_code error;
     fs::create_directories(job.folder, error);
     if (error) {
@@ -89,7 +122,7 @@ std::optional<pid_t> StartJob(const Job& job, std::string& problem) {
     }
     fs::remove(job.folder / kRunMarkerFile, error);
     const auto pid =
-        StartChild({job.folder.string(), job.arguments, kJobOutputFile, kJobErrorFile, {}});
+        StartChild({job.folder.string(), StartArguments(job), kJobOutputFile, kJobErrorFile, {}});
     if (!pid) problem = "cannot start a process for '" + job.folder.string() + "'";
     return pid;
 }
@@ -105,30 +138,44 @@ int FinishJob(const Job& job, int status, std::string& summary) {
     marker.agents = SummaryValue(summary, "agents").value_or(0);
     marker.episodes = SummaryValue(summary, "episodes").value_or(0);
     marker.finished = UtcNow();
+    marker.resumedAt = job.resumedAt;
     if (!DescribeRun(job, marker) || !WriteRunMarker(job.folder, marker)) return 1;
     return 0;
 }
 
 int RunJobCommand(int argc, char** argv) {
     constexpr std::string_view kUsage =
-        "Usage: ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS\n"
+        "Usage: ecosim-run job DIR [--experiment-hash HASH] [--checkpoint-every N] -- RUN OPTIONS\n"
         "One run of a sweep, as a line of an emitted job list: a single run with the given\n"
         "options in the folder DIR (made when missing), then DIR/run.json, which marks the\n"
-        "run as finished. A run already finished with the same options is not run again.\n"
-        "HASH, the SHA-256 of the sweep's experiment file, goes into run.json.";
+        "run as finished. A run already finished with the same options is not run again; one\n"
+        "cut off goes on from DIR/checkpoint.ecosim, which it writes every N main ticks\n"
+        "(10000 unless given; 0: never). HASH, the SHA-256 of the sweep's experiment file,\n"
+        "goes into run.json.";
     if (argc >= 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         std::cout << kUsage << '\n';
         return 0;
     }
     Job job;
+    job.checkpointEvery = kDefaultCheckpointEvery;
     int separator = 2;
-    if (argc >= 4 && std::string_view(argv[2]) == "--experiment-hash") {
-        job.experimentSha256 = argv[3];
-        separator = 4;
+    bool understood = argc > separator;
+    while (understood && separator + 1 < argc && std::string_view(argv[separator]) != "--") {
+        const std::string_view option = argv[separator];
+        if (option == "--experiment-hash") {
+            job.experimentSha256 = argv[separator + 1];
+        } else if (option == "--checkpoint-every") {
+            const auto every = ParseCheckpointEvery(argv[separator + 1]);
+            understood = every.has_value();
+            job.checkpointEvery = every.value_or(0);
+        } else {
+            understood = false;
+        }
+        separator += 2;
     }
-    if (argc <= separator || std::string_view(argv[separator]) != "--") {
-        std::cerr << "ecosim-run job: expected DIR [--experiment-hash HASH] -- RUN OPTIONS "
-                     "(see 'ecosim-run job --help')\n";
+    if (!understood || argc <= separator || std::string_view(argv[separator]) != "--") {
+        std::cerr << "ecosim-run job: expected DIR [--experiment-hash HASH] [--checkpoint-every N] "
+                     "-- RUN OPTIONS (see 'ecosim-run job --help')\n";
         return 2;
     }
     job.folder = argv[1];
@@ -165,7 +212,9 @@ int RunJobCommand(int argc, char** argv) {
     std::string summary;
     const int result = FinishJob(job, status, summary);
     if (result == 0) {
-        std::cout << name << ": " << summary << '\n';
+        std::cout << name << ": " << summary;
+        if (job.resumedAt) std::cout << " (went on from main tick " << *job.resumedAt << ")";
+        std::cout << '\n';
     } else {
         std::cerr << name << ": failed with status " << result << "; see "
                   << (job.folder / kJobErrorFile).string() << '\n';

@@ -15,7 +15,16 @@ struct Job {
     std::filesystem::path folder;
     std::vector<std::string> arguments;  // of the single run, without the program name
     std::string experimentSha256;        // of the sweep's experiment file, or empty
+    // The run's checkpoint interval (0: none), and where a run cut off goes on from.
+    long long checkpointEvery = 0;
+    // Set when the run was started from its checkpoint: the main tick it went on from.
+    std::optional<long long> resumedAt;
 };
+
+// Saves a run's world in its folder while it goes on; every run of a sweep saves its own,
+// as often as this many main ticks unless told otherwise.
+inline constexpr const char* kJobCheckpointFile = "checkpoint.ecosim";
+inline constexpr long long kDefaultCheckpointEvery = 10000;
 
 inline constexpr const char* kJobOutputFile = "run.out";  // the run's standard output
 inline constexpr const char* kJobErrorFile = "run.err";   // and its standard error
@@ -28,14 +37,16 @@ enum class JobState {
 JobState StateOf(const Job& job);
 
 // Creates the folder, removes what an unfinished earlier attempt left of a marker, and
-// starts the run. Nothing, with the reason in problem, when it cannot.
-std::optional<pid_t> StartJob(const Job& job, std::string& problem);
+// starts the run: from its checkpoint when the folder holds one of this run, noted in
+// job.resumedAt. Nothing, with the reason in problem, when it cannot.
+std::optional<pid_t> StartJob(Job& job, std::string& problem);
 
 // After the run exited with status: when 0, writes the marker. Returns the job's status:
 // the run's, or 1 when a run that exited 0 cannot be marked.
 int FinishJob(const Job& job, int status, std::string& summary);
 
-// "ecosim-run job DIR [--experiment-hash HASH] -- RUN OPTIONS": the line of a job list.
+// "ecosim-run job DIR [--experiment-hash HASH] [--checkpoint-every N] -- RUN OPTIONS": the
+// line of a job list.
 int RunJobCommand(int argc, char** argv);
 
 }  // namespace ecosim

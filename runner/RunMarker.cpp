@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "runner/RunJob.h"
+
 namespace ecosim {
 
 using nlohmann::json;
@@ -28,6 +30,9 @@ bool WriteRunMarker(const std::filesystem::path& runFolder, const RunMarker& mar
         {"finished", marker.finished},
     };
     if (!marker.experimentSha256.empty()) document["experiment_sha256"] = marker.experimentSha256;
+    if (marker.resumedAt) {
+        document["resumed"] = {{"from", kJobCheckpointFile}, {"at_tick", *marker.resumedAt}};
+    }
     const auto temporary = runFolder / (std::string(kRunMarkerFile) + ".partial");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -70,6 +75,9 @@ std::optional<RunMarker> ReadRunMarker(const std::filesystem::path& runFolder) {
         marker.noRecords = document.value("no_records", false);
         marker.reference = document.value("reference", false);
         marker.experimentSha256 = document.value("experiment_sha256", std::string());
+        if (const auto resumed = document.find("resumed"); resumed != document.end()) {
+            marker.resumedAt = resumed->value("at_tick", 0LL);
+        }
         return marker;
     } catch (const json::exception&) {
         return std::nullopt;

@@ -35,6 +35,8 @@ struct RunMarker {
     long long agents = 0;
     long long episodes = 0;
     std::string finished;  // UTC, ISO 8601
+    // When the run went on from its checkpoint after being cut off: the main tick it did.
+    std::optional<long long> resumedAt;
 };
 
 inline constexpr const char* kRunMarkerFile = "run.json";

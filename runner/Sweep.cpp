@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<Job> JobsOf(const ExpandedSweep& sweep, const fs::path& outputFolder,
-                        const std::string& experimentSha256) {
+                        const std::string& experimentSha256, long long checkpointEvery) {
     std::vector<Job> jobs;
     for (const auto& run : sweep.runs) {
-        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256});
+        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256, checkpointEvery, {}});
     }
     return jobs;
 }
@@ -75,10 +75,10 @@ std::string TallyText(const Tally& tally) {
 }
 
 // Keeps up to `jobs` runs going until every pending one has run or a stop is asked.
-void RunPending(const std::vector<const Job*>& pending, int jobs, std::size_t total,
+void RunPending(const std::vector<Job*>& pending, int jobs, std::size_t total,
                 bool showProgress, Tally& tally) {
     ProgressBar progress(static_cast<long long>(total), showProgress, "runs");
-    std::map<pid_t, const Job*> running;
+    std::map<pid_t, Job*> running;
     auto next = pending.begin();
     auto finishedCount = [&] {
         return static_cast<long long>(tally.before + tally.now + tally.failed.size());
@@ -150,14 +150,15 @@ int RunSweep(const SweepOptions& options) {
         return 2;
     }
     const ExpandedSweep sweep = ExpandSweep(options.plan);
-    const std::vector<Job> jobs =
-        JobsOf(sweep, outputFolder, options.experiment ? options.experiment->sha256 : "");
+    std::vector<Job> jobs = JobsOf(sweep, outputFolder,
+                                   options.experiment ? options.experiment->sha256 : "",
+                                   options.checkpointEvery);
 
     Tally tally;
-    std::vector<const Job*> pending;
+    std::vector<Job*> pending;
     std::vector<bool> toRun(jobs.size(), false);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Job& job = jobs[i];
+        Job& job = jobs[i];
         switch (StateOf(job)) {
             case JobState::ToRun:
                 pending.push_back(&job);

@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kOwnedRunOptions[] = {
     "--algorithm", "-a",        "--seed",     "-s", "--epsilon", "--alpha", "--discount-rate",
     "--lambda",    "--beta",    "--data-dir", "-d", "--quiet",   "-q",      "--help",
-    "-h",          "--version",
+    "-h",          "--version", "--checkpoint", "--checkpoint-every", "--resume",
 };
 
 bool IsOption(std::string_view word, std::string_view option) {
@@ -35,7 +35,9 @@ constexpr const char* kDescription =
     "the other options given lists, and every seed; a parameter an algorithm does not read\n"
     "would only repeat its runs and is not crossed (--cross-all crosses it). Runs go in\n"
     "parallel on the local cores. A run is finished when OUT/NAME/run.json exists; the same\n"
-    "command again resumes a stopped sweep and runs only what is not finished. Before it\n"
+    "command again resumes a stopped sweep and runs only what is not finished, a run cut off\n"
+    "half way going on from its last checkpoint (OUT/NAME/checkpoint.ecosim, written every\n"
+    "--checkpoint-every main ticks and when the run ends or is stopped). Before it\n"
     "starts, the sweep says about how much disk its runs will take, and refuses to start\n"
     "when the disk has less free.";
 
@@ -43,14 +45,23 @@ constexpr const char* kFooter =
     "After the sweep's options come '--' and the run options: everything after '--' is\n"
     "passed to every run unchanged. They are the options of a single run (ecosim-run\n"
     "--help), --ticks at least unless the sweep varies it, except those that the sweep sets\n"
-    "itself (--algorithm, --seed, the five parameters, --data-dir, --quiet, and any option\n"
-    "given as a list here).\n"
+    "itself (--algorithm, --seed, the five parameters, --data-dir, --quiet, the checkpoint\n"
+    "options, and any option given as a list here).\n"
     "Example: ecosim-run sweep -a all -s 1-8 -o runs/all -- --ticks 3000\n"
     "The same plan from a file: ecosim-run sweep --config experiment.toml (keys as the\n"
     "options above without their dashes, out for --out, run-options for what follows '--').\n"
     "Then: ecosim-run collect runs/all --plot";
 
 }  // namespace
+
+std::optional<long long> ParseCheckpointEvery(const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 int LocalCoreCount() {
     cpu_set_t set;
@@ -177,6 +188,13 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     app.add_option("-j,--jobs", jobs, "Runs at once (default: the local cores)")
         ->capture_default_str()
         ->type_name("INT");
+    std::string checkpointEvery = std::to_string(options.checkpointEvery);
+    app.add_option("--checkpoint-every", checkpointEvery,
+                   "Each run saves its world into its folder (checkpoint.ecosim) every N main "
+                   "ticks, at its end and when stopped, and a run cut off goes on from there; "
+                   "0: never, a run cut off starts again")
+        ->capture_default_str()
+        ->type_name("N");
     app.add_flag("--emit", options.emit,
                  "Run nothing; write OUT/jobs.txt (one ecosim-run command per line, for GNU "
                  "Parallel) and OUT/sweep.slurm (a SLURM job array over those lines)");
@@ -205,6 +223,9 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     }();
     if (!jobCount) return fail("--jobs: " + Echo(jobs) + " is not a whole number of at least 1");
     options.jobs = *jobCount;
+    const auto every = ParseCheckpointEvery(checkpointEvery);
+    if (!every) return fail("--checkpoint-every: " + Echo(checkpointEvery) + " is not a whole number of at least 0");
+    options.checkpointEvery = *every;
 
     std::vector<std::string> runArguments;
     if (separator != argv + argc) runArguments.assign(separator + 1, argv + argc);

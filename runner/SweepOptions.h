@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/ExperimentFile.h"
+#include "runner/RunJob.h"
 #include "runner/RunOptions.h"
 #include "runner/SweepPlan.h"
 
@@ -21,6 +22,8 @@ struct SweepOptions {
     bool emit = false;  // write the job list and the SLURM script instead of running
     bool quiet = false;
     bool ignoreDiskSpace = false;
+    // Each run's checkpoint interval in main ticks; 0: runs are not saved.
+    long long checkpointEvery = kDefaultCheckpointEvery;
     std::optional<Experiment> experiment;  // with --config
     std::vector<std::string> warnings;     // values taken but unusual
 };
@@ -36,5 +39,8 @@ std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std:
 
 // The local cores this process may use.
 int LocalCoreCount();
+
+// A checkpoint interval as a sweep or a job takes it: a whole number from 0 up.
+std::optional<long long> ParseCheckpointEvery(const std::string& text);
 
 }  // namespace ecosim

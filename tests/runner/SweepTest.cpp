@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "tests/runner/SweepTestKit.h"
 
@@ -75,6 +81,60 @@ TEST(Sweep, ResumeRunsOnlyWhatIsNotFinished) {
         << resumed.output;
     // The rerun cleared what the stopped attempt had left, like any Start.
     EXPECT_EQ(fs::exists(out / names[1] / "Program_Data" / "SwarmData_9999.txt"), false);
+}
+
+// A sweep stopped half way: its runs save their worlds as they stop, and the same command
+// makes each go on from its checkpoint to the records it would have made uncut. A
+// checkpoint of other run options is not taken.
+TEST(Sweep, ARunCutOffGoesOnFromItsCheckpoint) {
+    TempFolder work;
+    const fs::path out = work.path() / "sweep";
+    const std::vector<std::string> words = {"sweep", "-a", "q-learning,rein-comp-rs", "-s", "1",
+                                            "-j", "2", "--checkpoint-every", "1000", "-o",
+                                            out.string(), "--", "--ticks", "15000"};
+    std::string sweep;
+    for (const std::string& word : words) sweep += (sweep.empty() ? "" : " ") + word;
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        std::vector<char*> argv{const_cast<char*>(ECOSIM_RUNNER)};
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stderr);
+        execv(ECOSIM_RUNNER, argv.data());
+        _exit(127);
+    }
+    const fs::path first = out / "rein-comp-rs_beta0.1_seed1";
+    for (int wait = 0; wait < 10000 && !fs::exists(first / "checkpoint.ecosim"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(running, SIGINT);
+    waitpid(running, nullptr, 0);
+    ASSERT_FALSE(fs::exists(first / "run.json")) << "the sweep ended before it was stopped";
+    ASSERT_TRUE(fs::exists(first / "checkpoint.ecosim"));
+
+    const Outcome resumed = Runner(sweep);
+    ASSERT_EQ(resumed.status, 0) << resumed.output;
+    const std::string marker = ReadText(first / "run.json");
+    EXPECT_NE(marker.find("\"resumed\""), std::string::npos) << marker;
+    EXPECT_NE(marker.find("\"command\""), std::string::npos);
+    for (const auto& name : RunFolders(out)) {
+        const std::string algorithm = name.substr(0, name.find('_'));
+        const fs::path alone = work.path() / ("alone-" + name);
+        fs::create_directories(alone);
+        ASSERT_EQ(Runner("-a " + algorithm + " -s 1 -t 15000 -q -d " + alone.string()).status, 0);
+        EXPECT_EQ(ReadFolder(out / name / "Program_Data"), ReadFolder(alone / "Program_Data")) << name;
+        auto tables = ReadFolder(out / name / "Run_Tables");
+        EXPECT_EQ(tables.erase("resumptions.csv"), 1u) << name;
+        EXPECT_EQ(tables, ReadFolder(alone / "Run_Tables")) << name;
+    }
+
+    // The checkpoint of another run in a run's folder: that run starts again.
+    fs::remove(first / "run.json");
+    fs::copy_file(out / "q-learning_eps0.1_alpha0.1_discount0.1_seed1" / "checkpoint.ecosim",
+                  first / "checkpoint.ecosim", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Runner(sweep).status, 0);
+    EXPECT_EQ(ReadText(first / "run.json").find("\"resumed\""), std::string::npos);
 }
 
 TEST(Sweep, RefusesAFolderOfAnotherSweepUnderTheSameNames) {
