@@ -31,16 +31,14 @@ const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRa
 
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
-      ecosystem_(std::move(workingDirectory)),
+      ecosystem_(std::make_unique<Ecosystem>(std::move(workingDirectory))),
       showMessage_(MessageBoxSink(this)),
       report_([](const std::string& text) {
           std::fputs(text.c_str(), stdout);
           std::fflush(stdout);
       }) {
-    // Records reach the disk after every batch of ticks, which at 1x is every tick.
-    ecosystem_.flushRecordsEveryTick = false;
-    clock_ = new RunClock({[this] { ecosystem_.MainTick(); }, [this] { EnvironmentTick(); },
-                           [this] { ecosystem_.GetWorld().dataFolder.Flush(); },
+    clock_ = new RunClock({[this] { ecosystem_->MainTick(); }, [this] { EnvironmentTick(); },
+                           [this] { ecosystem_->GetWorld().dataFolder.Flush(); },
                            [this] { ShowWorld(); }},
                           this);
     BuildControls();
@@ -49,8 +47,8 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
 }
 
 TFormRL::~TFormRL() {
-    ecosystem_.GetWorld().dataFolder.Flush();
-    ecosystem_.Teardown();
+    ecosystem_->GetWorld().dataFolder.Flush();
+    ecosystem_->Teardown();
 }
 
 bool TFormRL::IsRunning() const { return clock_->IsActive(); }
@@ -71,7 +69,7 @@ void TFormRL::ButtonEcoStartClick() {
     const int checked = algorithms_->checkedId();
     if (checked < 0) {
         showMessage_({"Please choose a control algorithm", "", false});
-        ecosystem_.ResetEpisodeCountdown();
+        ecosystem_->ResetEpisodeCountdown();
         return;
     }
     // The texts, the seed and the world's size are checked before anything changes, so a
@@ -98,13 +96,16 @@ void TFormRL::ButtonEcoStartClick() {
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    const bool objectsBefore = !ecosystem_.GetWorld().objects.empty();
-    ecosystem_.GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
+    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
+    // As the run's tables name them; every environment tick reads them again.
+    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+                              checkBoxGAdv_->isChecked()};
+    ecosystem_->GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
                                                                        : RecordKeeping::Off);
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
     const bool sizeRefused =
         Ecosystem::WorldSizeProblem(settings.width, settings.height).has_value();
-    if (auto problem = ecosystem_.Start(settings)) {
+    if (auto problem = ecosystem_->Start(settings)) {
         if (!chosen && sizeRefused) {
             *problem += " Enlarge the window, or give a World size, and start again.";
         }
@@ -113,16 +114,20 @@ void TFormRL::ButtonEcoStartClick() {
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
-    run_.unwrittenAtStart = ecosystem_.GetWorld().dataFolder.UnwrittenBytes();
-    SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(ecosystem_.GetWorld().width,
-                          ecosystem_.GetWorld().height + kWorldHeightInset));
-    selectedAgent_.reset();
-    runControl_->ShowRunSeed(ecosystem_.seed);
-    StartExtras();
-    clock_->Start();
-    ShowLamps();
+    run_.unwrittenAtStart = ecosystem_->GetWorld().dataFolder.UnwrittenBytes();
+    BeginRun();
     statusLine_->ShowWarning(QString::fromStdString(RatesWarning(settings.parameters)));
+}
+
+void TFormRL::BeginRun() {
+    SetAlgorithmControlsEnabled(false);
+    imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
+                          ecosystem_->GetWorld().height + kWorldHeightInset));
+    selectedAgent_.reset();
+    runControl_->ShowRunSeed(ecosystem_->seed);
+    StartExtras();
+    clock_->Start(ecosystem_->ticksSinceEnvironment);
+    ShowLamps();
 }
 
 void TFormRL::ButtonEcoStopClick() {
@@ -135,8 +140,8 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
     imageArea_->Follow();
-    ecosystem_.GetWorld().dataFolder.Flush();
-    ecosystem_.Teardown();
+    ecosystem_->GetWorld().dataFolder.Flush();
+    ecosystem_->Teardown();
     selectedAgent_.reset();
     ShowWorld(/*scene=*/false);
 }
@@ -150,7 +155,7 @@ void TFormRL::EndRun() {
     if (!clock_->IsActive()) return;
     const std::string report = ClosingReport();
     clock_->Stop();
-    ecosystem_.GetWorld().dataFolder.Flush();
+    ecosystem_->GetWorld().dataFolder.Flush();
     if (report_) report_(report);
 }
 
@@ -159,9 +164,9 @@ void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
 void TFormRL::TimerEnviroTimer() { clock_->EnviroTimerEvent(); }
 
 void TFormRL::EnvironmentTick() {
-    ecosystem_.population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
                              checkBoxGAdv_->isChecked()};
-    ecosystem_.EnvironmentTick();
+    ecosystem_->EnvironmentTick();
     ShowLamps();
 }
 
@@ -178,9 +183,9 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
             showMessage_(ErrorMessage(*error));
             return;
         }
-        ecosystem_.PlaceAgent({x, y}, std::get<AgentParameters>(reading));
+        ecosystem_->PlaceAgent({x, y}, std::get<AgentParameters>(reading));
     }
-    if (addAdversary) ecosystem_.PlaceAdversary({x, y});
+    if (addAdversary) ecosystem_->PlaceAdversary({x, y});
     if (clock_->IsActive()) run_.placedDuringRun = true;
     // A ticking world shows the newcomer at its next tick; an idle or paused one would
     // not, and its status bar would not count it.
@@ -208,6 +213,8 @@ void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
     }
     runControl_->SetNextRunEnabled(enabled);
     recordsAction_->setEnabled(enabled);
+    openWorldAction_->setEnabled(enabled);
+    saveWorldAction_->setEnabled(!enabled);
 }
 
 void TFormRL::UncheckAlgorithms() {
@@ -218,10 +225,10 @@ void TFormRL::UncheckAlgorithms() {
 }
 
 void TFormRL::ShowLamps() {
-    panelSunny_->SetColour(ecosystem_.lamps.sunny);
-    panelWindy_->SetColour(ecosystem_.lamps.windy);
-    panelLightning_->SetColour(ecosystem_.lamps.lightning);
-    panelEMF_->SetColour(ecosystem_.lamps.emf);
+    panelSunny_->SetColour(ecosystem_->lamps.sunny);
+    panelWindy_->SetColour(ecosystem_->lamps.windy);
+    panelLightning_->SetColour(ecosystem_->lamps.lightning);
+    panelEMF_->SetColour(ecosystem_->lamps.emf);
 }
 
 DisplayOptions TFormRL::Display() const {
@@ -229,7 +236,7 @@ DisplayOptions TFormRL::Display() const {
 }
 
 void TFormRL::PaintScene() {
-    ecosystem_.DrawScene(imageMain_->GetCanvas(), Display());
+    ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
     imageMain_->update();
 }
 

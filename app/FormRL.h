@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -59,7 +61,7 @@ public:
     // Where message boxes go; modal boxes over this window unless replaced.
     void SetMessageSink(MessageSink sink) { showMessage_ = std::move(sink); }
 
-    Ecosystem& GetEcosystem() { return ecosystem_; }
+    Ecosystem& GetEcosystem() { return *ecosystem_; }
     RunClock& Clock() { return *clock_; }
     ChartsDock& Charts() { return *charts_; }
     // Between a Start and the Stop, paused or not.
@@ -103,6 +105,17 @@ public:
     // The scene as last drawn, as a PNG file; false when the file cannot be written.
     bool SaveImage(const QString& file);
 
+    // File, Save World...: the running world into a checkpoint, which ecosim-run --resume
+    // and Open World go on from; false, with a message, when there is none or the file
+    // cannot be written.
+    bool SaveWorld(const std::string& file);
+    // File, Open World...: a saved world, with its records in this window's data folder (in
+    // place, or copied there), running on paused; the controls show its algorithm, its
+    // parameters, its seed and its size. Refused, with a message and the window unchanged,
+    // while a run is active, for a checkpoint that is not whole or whose records do not
+    // match, and for an algorithm this window has no button for.
+    bool OpenWorld(const std::string& file);
+
     // The event handlers, connected to their controls; public so that they can be driven
     // without a mouse.
     void ButtonEcoStartClick();
@@ -128,6 +141,12 @@ private:
     void BuildExtras();
     void BuildMenus();
     void AskAndSaveImage();
+    void AskAndSaveWorld();
+    void AskAndOpenWorld();
+    // The window's feeds from the world: made again for a world opened.
+    void ConnectEcosystem();
+    // The controls of a run that begins, from Start or from a saved world.
+    void BeginRun();
     // A new run: the charts emptied, nothing selected.
     void StartExtras();
 
@@ -151,7 +170,8 @@ private:
     // The run ends, as the window closes: records written out, the report given.
     void EndRun();
 
-    Ecosystem ecosystem_;
+    // Replaced whole when a saved world is opened.
+    std::unique_ptr<Ecosystem> ecosystem_;
     MessageSink showMessage_;
     std::function<void(const std::string&)> report_;
     std::optional<int> selectedAgent_;
@@ -166,6 +186,11 @@ private:
         bool objectsBeforeStart = false;
         bool placedDuringRun = false;
         bool populationChanged = false;
+        // Of a run that went on from a saved world: the file, the run's own command, and
+        // the population options the file had.
+        std::string openedFrom;
+        std::vector<std::string> command;
+        PopulationOptions openedPopulation;
     } run_;
 
     // Controls, owned by their Qt parents.
@@ -195,6 +220,8 @@ private:
     RunClock* clock_ = nullptr;
     RunControlGroup* runControl_ = nullptr;
     QAction* recordsAction_ = nullptr;
+    QAction* saveWorldAction_ = nullptr;
+    QAction* openWorldAction_ = nullptr;
     StatusLine* statusLine_ = nullptr;
     ChartsDock* charts_ = nullptr;
     InspectorDock* inspector_ = nullptr;

@@ -45,16 +45,13 @@ void TFormRL::BuildExtras() {
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     resizeDocks({charts_, inspector_}, {kDockWidth, kDockWidth}, Qt::Horizontal);
 
-    // The charts' two feeds: each swarm data line as it is written (during the main tick
-    // that ends the episode), and the population after every main tick.
-    ecosystem_.GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
-        charts_->AddReward(ecosystem_.mainTicks + 1, record.meanReward);
-    };
+    ConnectEcosystem();
+    // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
-        const Census census = TakeCensus(ecosystem_.GetWorld());
-        charts_->EndTick(ecosystem_.mainTicks);
-        charts_->AddPopulation(ecosystem_.mainTicks, census.agents, census.adversaries);
-        if (tickLimit_ > 0 && ecosystem_.mainTicks >= tickLimit_ && clock_->IsRunning()) {
+        const Census census = TakeCensus(ecosystem_->GetWorld());
+        charts_->EndTick(ecosystem_->mainTicks);
+        charts_->AddPopulation(ecosystem_->mainTicks, census.agents, census.adversaries);
+        if (tickLimit_ > 0 && ecosystem_->mainTicks >= tickLimit_ && clock_->IsRunning()) {
             // No tick after this one: the program ends as if the window were closed.
             clock_->SetPaused(true);
             QTimer::singleShot(0, this, &QWidget::close);
@@ -70,11 +67,28 @@ void TFormRL::BuildExtras() {
     BuildMenus();
 }
 
+void TFormRL::ConnectEcosystem() {
+    // Records reach the disk after every batch of ticks, which at 1x is every tick.
+    ecosystem_->flushRecordsEveryTick = false;
+    // The charts' feed of each swarm data line as it is written (during the main tick that
+    // ends the episode).
+    ecosystem_->GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
+        charts_->AddReward(ecosystem_->mainTicks + 1, record.meanReward);
+    };
+}
+
 void TFormRL::BuildMenus() {
     QMenu* file = menuBar_->addMenu("&File");
     QAction* save = file->addAction("Save &Image...", this, &TFormRL::AskAndSaveImage);
     save->setObjectName("ActionSaveImage");
     save->setShortcut(QKeySequence::Save);
+    file->addSeparator();
+    saveWorldAction_ = file->addAction("Save &World...", this, &TFormRL::AskAndSaveWorld);
+    saveWorldAction_->setObjectName("ActionSaveWorld");
+    saveWorldAction_->setEnabled(false);
+    openWorldAction_ = file->addAction("&Open World...", this, &TFormRL::AskAndOpenWorld);
+    openWorldAction_->setObjectName("ActionOpenWorld");
+    openWorldAction_->setShortcut(QKeySequence::Open);
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -152,15 +166,15 @@ void TFormRL::StartExtras() {
 
 void TFormRL::ShowWorld(bool scene) {
     if (scene) PaintScene();
-    const World& world = ecosystem_.GetWorld();
-    tickRate_.Sample(TickRate::Clock::now(), ecosystem_.mainTicks);
+    const World& world = ecosystem_->GetWorld();
+    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->mainTicks);
     StatusFacts facts;
     facts.active = clock_->IsActive();
     facts.paused = clock_->IsPaused();
-    facts.tick = ecosystem_.mainTicks;
-    facts.episode = ecosystem_.episodes;
+    facts.tick = ecosystem_->mainTicks;
+    facts.episode = ecosystem_->episodes;
     facts.census = TakeCensus(world);
-    facts.environment = ecosystem_.environment;
+    facts.environment = ecosystem_->environment;
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
@@ -173,7 +187,7 @@ void TFormRL::ShowWorld(bool scene) {
 }
 
 RecordFacts TFormRL::RecordsNow() const {
-    const DataFolder& folder = ecosystem_.GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
     RecordFacts records;
     records.on = folder.Mode() != RecordMode::Off;
     // The writer's counts start anew at every Start, where the folder is prepared.
@@ -199,8 +213,11 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
 }
 
 std::string TFormRL::RunnerCommandLine() const {
-    std::string command = RunnerCommand(ecosystem_, Texts());
-    if (ecosystem_.GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
+    if (!run_.openedFrom.empty()) {
+        return ResumeCommand(*ecosystem_, run_.openedFrom, run_.openedPopulation);
+    }
+    std::string command = RunnerCommand(*ecosystem_, Texts());
+    if (ecosystem_->GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
     return command;
 }
 
@@ -221,7 +238,7 @@ std::string TFormRL::ReplayCaveat() const {
 
 std::string TFormRL::ClosingReport() const {
     if (!clock_->IsActive()) return "";
-    const DataFolder& folder = ecosystem_.GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
     const RecordFacts records = RecordsNow();
     std::string where = "records were off";
     if (records.on) {
@@ -231,7 +248,7 @@ std::string TFormRL::ClosingReport() const {
         }
     }
     std::string report = "ecosim: the run stopped after main tick " +
-                         std::to_string(ecosystem_.mainTicks) + "; " + where + ".\n" +
+                         std::to_string(ecosystem_->mainTicks) + "; " + where + ".\n" +
                          "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
     if (const std::string caveat = ReplayCaveat(); !caveat.empty()) {
         report += "ecosim: " + caveat + "\n";
@@ -240,7 +257,7 @@ std::string TFormRL::ClosingReport() const {
 }
 
 void TFormRL::SelectAgentAt(int x, int y) {
-    const Agent* agent = NearestAgent(ecosystem_.GetWorld(), {x, y}, kPickDistance);
+    const Agent* agent = NearestAgent(ecosystem_->GetWorld(), {x, y}, kPickDistance);
     if (agent != nullptr) {
         selectedAgent_ = agent->objectId;
     } else {
@@ -251,7 +268,7 @@ void TFormRL::SelectAgentAt(int x, int y) {
 
 void TFormRL::ShowSelection() {
     const Agent* agent =
-        selectedAgent_ ? FindAgent(ecosystem_.GetWorld(), *selectedAgent_) : nullptr;
+        selectedAgent_ ? FindAgent(ecosystem_->GetWorld(), *selectedAgent_) : nullptr;
     if (agent == nullptr) {
         inspector_->Show(std::nullopt, selectedAgent_);
         imageMain_->SetMarker(std::nullopt);
@@ -264,12 +281,12 @@ void TFormRL::ShowSelection() {
 bool TFormRL::SaveImage(const QString& file) { return imageMain_->Picture().save(file, "PNG"); }
 
 void TFormRL::AskAndSaveImage() {
-    const std::string_view algorithm = InfoOf(ecosystem_.controllerKind).name;
+    const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(ecosystem_.seed)
-            .arg(ecosystem_.mainTicks);
+            .arg(ecosystem_->seed)
+            .arg(ecosystem_->mainTicks);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");
     if (file.isEmpty()) return;

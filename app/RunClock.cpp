@@ -22,10 +22,10 @@ RunClock::RunClock(Hooks hooks, QObject* parent)
     connect(enviroTimer_, &QTimer::timeout, this, &RunClock::EnviroTimerEvent);
 }
 
-void RunClock::Start() {
+void RunClock::Start(int ticksSinceEnvironment) {
     active_ = true;
     paused_ = false;
-    ticksSinceEnvironment_ = 0;
+    ticksSinceEnvironment_ = ticksSinceEnvironment;
     environmentTicks_ = 0;
     onCount_ = true;
     lastShown_ = {};

@@ -42,8 +42,9 @@ public:
 
     RunClock(Hooks hooks, QObject* parent);
 
-    // A new run: the count starts at 0 and the clocks run at the chosen speed.
-    void Start();
+    // A new run: the count starts at ticksSinceEnvironment (a world saved between two
+    // environment ticks goes on with its count) and the clocks run at the chosen speed.
+    void Start(int ticksSinceEnvironment = 0);
     // The run ends; both clocks stop.
     void Stop();
     void SetPaused(bool paused);

@@ -22,4 +22,39 @@ std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& text
     return command;
 }
 
+namespace {
+
+// A word as a POSIX shell takes it back: quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+./:=,@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string ResumeCommand(const Ecosystem& ecosystem, const std::string& checkpoint,
+                          const PopulationOptions& saved) {
+    std::string command = "ecosim-run --resume " + ShellWord(checkpoint) + " --ticks " +
+                          std::to_string(ecosystem.mainTicks);
+    const PopulationOptions& now = ecosystem.population;
+    const struct {
+        bool before, after;
+        const char* on;
+        const char* off;
+    } switches[] = {
+        {saved.generateAgents, now.generateAgents, " --generate-agents", " --no-generate-agents"},
+        {saved.killAgents, now.killAgents, " --kill-agents", " --no-kill-agents"},
+        {saved.generateAdversaries, now.generateAdversaries, " --generate-adversaries",
+         " --no-generate-adversaries"},
+    };
+    for (const auto& s : switches) {
+        if (s.before != s.after) command += s.after ? s.on : s.off;
+    }
+    return command;
+}
+
 }  // namespace ecosim

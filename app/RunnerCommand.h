@@ -14,4 +14,10 @@ namespace ecosim {
 // with the mouse.
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts);
 
+// The ecosim-run command that goes on from the saved world a run was opened from, to as
+// many main ticks as it has run: the file, the ticks, and the population options that
+// differ from the file's.
+std::string ResumeCommand(const Ecosystem& ecosystem, const std::string& checkpoint,
+                          const PopulationOptions& saved);
+
 }  // namespace ecosim
