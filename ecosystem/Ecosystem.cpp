@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,10 @@ bool Ecosystem::TowersPlaceable(std::uint32_t seed, int width, int height) {
 }
 
 std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
+    if (pending_ != nullptr) {
+        return "A main tick waits for agent " + std::to_string(pending_->objectId) +
+               "'s choice: the world starts again only after it, or after a Stop.";
+    }
     if (auto problem = WorldSizeProblem(settings.width, settings.height, settings.scale)) {
         return problem;
     }
@@ -132,6 +137,7 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     ResetEpisodeCountdown();
     mainTicks = 0;
     episodes = 0;
+    decisions_ = 0;
     tables_.SetOff(world_.dataFolder.Mode() == RecordMode::Off);
     tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
                    population.generateAgents, population.killAgents,
@@ -147,6 +153,7 @@ void Ecosystem::ResetEpisodeCountdown() {
 
 void Ecosystem::Teardown() {
     tables_.Flush();
+    pending_ = nullptr;  // the half tick goes with its world
     world_.Clear();
     world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
 }
@@ -235,39 +242,74 @@ void Ecosystem::PlaceAdversaries(const Tile& tile) {
 }
 
 void Ecosystem::PlaceAgent(Vector2D position, const AgentParameters& agentParameters) {
+    RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
     world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind,
                                           agentParameters));
 }
 
 void Ecosystem::PlaceAdversary(Vector2D position) {
+    RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
     world_.Append(std::make_unique<Adversary>(world_, position, kAdversaryRadius, id));
 }
 
 void Ecosystem::MainTick() {
+    if (BeginMainTick() != nullptr) {
+        throw std::logic_error("a main tick of the external kind waits for choices from outside "
+                               "the world: run it with BeginMainTick and ResumeMainTick");
+    }
+}
+
+Agent* Ecosystem::BeginMainTick() {
+    RefuseWhilePending("a new main tick");
     // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
-    bool episodeEnds = false;
+    tickEndsEpisode_ = false;
     if (episodeTick == episodeLength) {
         episodeTick = 0;
         episodeLength = world_.random.RandomInt() % 10 + 10;
-        episodeEnds = true;
+        tickEndsEpisode_ = true;
         ++episodes;
     } else {
         ++episodeTick;
     }
+    world_.BeginTick();
+    cursor_ = 0;
+    return ContinueMainTick();
+}
+
+Agent* Ecosystem::ContinueMainTick() {
     // The steps: every moving object in list order, each wrapped at the edges after its own
     // step; later objects see the earlier ones' moves.
-    world_.BeginTick();
-    for (std::size_t i = 0; i < world_.objects.size(); ++i) {
-        RLObject& object = *world_.objects[i];
+    for (; cursor_ < world_.objects.size(); ++cursor_) {
+        RLObject& object = *world_.objects[cursor_];
         if (object.kind == ObjectKind::Tower) continue;
         object.SetEnvironment(environment);
-        if (episodeEnds) object.MarkEpisodeEnded();
-        object.Step();
+        if (tickEndsEpisode_) object.MarkEpisodeEnded();
+        if (object.StepUntilChoice()) {
+            pending_ = static_cast<Agent*>(&object);  // only an agent asks for a choice
+            return pending_;
+        }
         world_.index.Moved(object);
         EdgeWrap(object);
     }
+    EndMainTick();
+    return nullptr;
+}
+
+Agent* Ecosystem::ResumeMainTick(std::uint8_t behaviour, const ExternalReport& report) {
+    if (pending_ == nullptr) throw std::logic_error("no choice is pending");
+    Agent& agent = *pending_;
+    agent.CompleteExternalStep(behaviour, report, decisions_ + 1);
+    ++decisions_;
+    pending_ = nullptr;
+    world_.index.Moved(agent);
+    EdgeWrap(agent);
+    ++cursor_;
+    return ContinueMainTick();
+}
+
+void Ecosystem::EndMainTick() {
     // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
     ++mainTicks;
@@ -275,6 +317,13 @@ void Ecosystem::MainTick() {
         tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
     }
     if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
+}
+
+void Ecosystem::RefuseWhilePending(const char* what) const {
+    if (pending_ != nullptr) {
+        throw std::logic_error(std::string(what) + " waits until agent " +
+                               std::to_string(pending_->objectId) + "'s choice is made");
+    }
 }
 
 void Ecosystem::EdgeWrap(RLObject& object) {
@@ -317,6 +366,7 @@ void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches)
 }
 
 void Ecosystem::EnvironmentTick() {
+    RefuseWhilePending("the environment tick");
     Random& random = world_.random;
     // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.
     RandomToggle(random, environment.sunny, 0.7);

@@ -45,6 +45,10 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
 }  // namespace
 
 int RunSingle(const RunOptions& options) {
+    if (!IsBuiltIn(options.start.controllerKind)) {
+        std::cerr << "ecosim-run: --algorithm: " << ExternalRefusal() << '\n';
+        return 2;
+    }
     // Past a file size limit a write then fails, and is counted, instead of ending the run.
     std::signal(SIGXFSZ, SIG_IGN);
     std::ofstream trace;
