@@ -362,7 +362,9 @@ void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches)
     auto& objects = world_.objects;
     const auto at = std::find_if(objects.begin(), objects.end(),
                                  [&](const auto& o) { return matches(*o); });
-    if (at != objects.end()) objects.erase(at);
+    if (at == objects.end()) return;
+    if (world_.onRemove) world_.onRemove(**at);
+    objects.erase(at);
 }
 
 void Ecosystem::EnvironmentTick() {

@@ -66,6 +66,10 @@ public:
     // Told of every leader's record at an episode end, after its record lines, for the
     // run's own tables; unset, it costs nothing.
     std::function<void(const LeaderRecord&)> onLeaderRecord;
+    // Told of every object just before it leaves the world in a run (its death, the random
+    // kill, a strike at a tower), for a shell that follows the objects; unset, it costs
+    // nothing.
+    std::function<void(const RLObject&)> onRemove;
     // The kinds of record file written (see RecordKinds).
     RecordKinds keptRecords;
 
