@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ecosystem/Ecosystem.h"
 #include "learning/External.h"
 #include "world/Agent.h"
 
@@ -90,9 +91,10 @@ py::tuple PerceptionFields() {
     return py::tuple(names);
 }
 
-py::tuple PerceptionBounds(int width, int height) {
+py::tuple PerceptionBounds() {
     py::array_t<double> low(kPerceptionSize), high(kPerceptionSize);
-    const double w = width, h = height;
+    // An offset spans at most the whole world (a sighting from before an edge wrap).
+    const double w = Ecosystem::kMaxWorldSide, h = Ecosystem::kMaxWorldSide;
     const PerceptionVector lows{0, 0, 1, 0, 0, 0, 0, -w, -h, -w, -h, -w, -h, 0, 0, 0, 0, 0};
     const PerceptionVector highs{100, 100, 9, 1, 1, 1, 1, w, h, w, h, w, h, 1, 1, 1, 1, 7};
     std::copy(lows.begin(), lows.end(), low.mutable_data());

@@ -30,9 +30,9 @@ struct AgentView {
 AgentView ViewOf(const Agent& agent);
 // The state code, or with perception {"state": code, "perception": float64 array}.
 py::object ObservationOf(const AgentView& view, bool perception);
-// The names of the perception vector's fields, and its bounds in a world of that size.
+// The names of the perception vector's fields, and its bounds (low, high).
 py::tuple PerceptionFields();
-py::tuple PerceptionBounds(int width, int height);
+py::tuple PerceptionBounds();
 
 // The info of a pending decision; `decision` is the number it will have.
 py::dict DecisionInfo(const Agent& agent, long long decision);

@@ -42,6 +42,10 @@ Simulation::Busy::Busy(const Simulation& simulation, Use use) : simulation_(simu
         return;
     }
     if (simulation.busy_.exchange(true)) {
+        if (simulation.policyThread_.load() == std::this_thread::get_id()) {
+            throw std::runtime_error("the world is in the step that called this policy: a "
+                                     "policy gives its decision by returning it");
+        }
         throw std::runtime_error("the world is running a step in another thread");
     }
     owned_ = true;

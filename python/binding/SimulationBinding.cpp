@@ -56,7 +56,7 @@ void BindSimulation(py::module_& module) {
     module.attr("BEHAVIOURS") = py::tuple(behaviours);
     module.attr("STATES") = Agent::kStateCount;
     module.attr("PERCEPTION") = PerceptionFields();
-    module.def("perception_bounds", &PerceptionBounds, py::arg("width"), py::arg("height"));
+    module.def("perception_bounds", &PerceptionBounds);
 }
 
 }  // namespace ecosim::python

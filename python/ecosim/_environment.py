@@ -6,6 +6,7 @@ for each decision before it goes on. Followers do what their leader does and lon
 follow their fixed rule: they are never selected, though they are among `agents`.
 """
 
+import inspect
 import operator
 
 import numpy as np
@@ -86,13 +87,12 @@ class Environment(_Base):
             raise ValueError(f"ticks: '{self._ticks}' is not a whole number of 0 or more")
         self._perception = bool(perception)
         self._records = records
+        # Their names now; their values when reset() makes the world, in World's words.
+        inspect.signature(World).bind(_ecosim.EXTERNAL, records=records, **world)
         self._world_arguments = world
-        # The arguments are checked now, on a world that keeps no records.
-        with World(_ecosim.EXTERNAL, seed=0, records=None, **world) as probe:
-            width, height = probe.width, probe.height
         self._action_space = Discrete(_BEHAVIOURS)
         if self._perception:
-            low, high = _ecosim.perception_bounds(width, height)
+            low, high = _ecosim.perception_bounds()
             self._observation_space = Dict({
                 "state": Discrete(_ecosim.STATES),
                 "perception": Box(low, high, shape=low.shape, dtype=np.float64)})

@@ -142,3 +142,16 @@ def test_observations_with_perception_and_what_a_decision_refuses():
         env.world.step(1)
     env.step(np.int64(info["actions"][-1]))  # NumPy's integers are codes too
     assert env.world.decisions == before[1] + 1
+
+
+@pytest.mark.parametrize("make, error, message", [
+    (lambda: ecosim.Environment(ticks=10, epsilno=0.1), TypeError, "epsilno"),
+    (lambda: ecosim.Environment(ticks=10, seed=3), TypeError, "reset\\(seed\\) gives it"),
+    (lambda: ecosim.Environment(ticks=-1), ValueError, "ticks: '-1'"),
+    (lambda: ecosim.Environment(ticks=10, epsilon="x", records=None).reset(seed=1), ValueError,
+     "epsilon: 'x' is not a valid"),
+    (lambda: ecosim.Environment(ticks=10, records=None).last(), RuntimeError, "reset\\(\\) first"),
+])
+def test_what_an_environment_refuses(make, error, message):
+    with pytest.raises(error, match=message):
+        make()
