@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <vector>
 
 #include "common/NumberText.h"
@@ -36,9 +35,6 @@ std::string Head(const std::string& what, const RunDescription& run, const char*
     return std::string("# ecosim ") + kProgramVersion + " (commit " + kSourceCommit + "): " + what +
            "\n# " + Settings(run) + "\n" + columns + "\n";
 }
-
-// General form of precision 6, as the record files write; empty for "no value".
-std::string Value(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
 
 }  // namespace
 
@@ -109,7 +105,7 @@ void RunTables::AddLeaderRecord(long long tick, long long episodeEnds, const Lea
     std::string row = std::to_string(tick) + ',' + std::to_string(episodeEnds) + ',' +
                       std::to_string(record.swarmNumber) + ',' + std::to_string(record.leaderId) +
                       ',' + FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) +
-                      ',' + Value(record.rewardSinceRecord) + ',' +
+                      ',' + FormatGeneral6OrEmpty(record.rewardSinceRecord) + ',' +
                       (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n';
     if (table.lost) {
         unwrittenBytes_ += static_cast<long long>(row.size());
