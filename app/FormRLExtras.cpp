@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/ByteSize.h"
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
 #include "app/ImageView.h"
@@ -25,6 +24,7 @@
 #include "app/RunnerCommand.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
+#include "common/ByteSize.h"
 #include "world/Agent.h"
 
 namespace ecosim {

@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QLabel>
 
-#include "app/ByteSize.h"
 #include "app/ImageView.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
+#include "common/ByteSize.h"
 #include "common/FolderLock.h"
 #include "tests/app/WindowTestSupport.h"
 
