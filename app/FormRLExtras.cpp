@@ -26,6 +26,7 @@
 #include "app/WorldQueries.h"
 #include "common/ByteSize.h"
 #include "world/Agent.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
@@ -51,7 +52,7 @@ void TFormRL::BuildExtras() {
         charts_->AddReward(ecosystem_.mainTicks + 1, record.meanReward);
     };
     connect(clock_, &RunClock::Ticked, this, [this] {
-        const Census census = TakeCensus(ecosystem_.GetWorld());
+        const PopulationCount census = CountPopulation(ecosystem_.GetWorld());
         charts_->EndTick(ecosystem_.mainTicks);
         charts_->AddPopulation(ecosystem_.mainTicks, census.agents, census.adversaries);
         if (tickLimit_ > 0 && ecosystem_.mainTicks >= tickLimit_ && clock_->IsRunning()) {
@@ -159,7 +160,7 @@ void TFormRL::ShowWorld(bool scene) {
     facts.paused = clock_->IsPaused();
     facts.tick = ecosystem_.mainTicks;
     facts.episode = ecosystem_.episodes;
-    facts.census = TakeCensus(world);
+    facts.census = CountPopulation(world);
     facts.environment = ecosystem_.environment;
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();

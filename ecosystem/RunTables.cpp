@@ -4,13 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "common/NumberText.h"
 #include "common/Version.h"
-#include "world/RLObject.h"
 
 namespace ecosim {
 namespace {
@@ -37,28 +34,6 @@ std::string Head(const std::string& what, const RunDescription& run, const char*
 }
 
 }  // namespace
-
-PopulationCount CountPopulation(const World& world) {
-    PopulationCount count;
-    std::vector<int> numbers;
-    for (const auto& object : world.objects) {
-        if (object->kind == ObjectKind::Adversary) ++count.adversaries;
-        if (object->kind != ObjectKind::Agent) continue;
-        ++count.agents;
-        const Perception& p = object->perception;
-        if (!p.inSwarm) continue;
-        if (p.isLeader) {
-            ++count.leaders;
-            numbers.push_back(p.swarmNumber);
-        } else {
-            ++count.followers;
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    count.swarmNumbers =
-        static_cast<long long>(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
-    return count;
-}
 
 RunTables::RunTables(std::string workingDirectory)
     : folder_((workingDirectory.empty() ? std::string(".") : workingDirectory) + "/" +

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Types.h"
+#include "world/Population.h"
 #include "world/World.h"
 
 namespace ecosim {
@@ -20,16 +21,6 @@ struct RunDescription {
     bool killAgents = true;
     bool generateAdversaries = true;
 };
-
-// The population after a main tick.
-struct PopulationCount {
-    long long agents = 0;
-    long long leaders = 0;    // agents leading a swarm of at least two
-    long long followers = 0;  // the other members of those swarms
-    long long adversaries = 0;
-    long long swarmNumbers = 0;  // distinct swarm numbers among the leaders
-};
-PopulationCount CountPopulation(const World& world);
 
 // A run's own tidy tables, in the folder Run_Tables beside Program_Data (never inside it:
 // that folder holds the record files alone), replaced at every Start as the records are:

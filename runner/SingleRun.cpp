@@ -15,7 +15,7 @@
 #include "runner/ProgressBar.h"
 #include "runner/RecordsReport.h"
 #include "runner/StopSignals.h"
-#include "world/RLObject.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
@@ -27,19 +27,15 @@ bool IsWritableFolder(const std::string& path) {
 }
 
 void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
-    long long agents = 0, adversaries = 0;
-    for (const auto& object : ecosystem.GetWorld().objects) {
-        agents += object->kind == ObjectKind::Agent;
-        adversaries += object->kind == ObjectKind::Adversary;
-    }
+    const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
     std::printf(
         "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
         "seconds=%.3f ticks_per_second=%.0f\n",
-        ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries, ecosystem.episodes,
-        paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+        ticksRun, ecosystem.GetWorld().objects.size(), population.agents, population.adversaries,
+        ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
 }  // namespace
