@@ -1,6 +1,5 @@
 #include "runner/SingleRun.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,12 +19,6 @@
 namespace ecosim {
 namespace {
 
-bool IsWritableFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.c_str(), W_OK) == 0;
-}
-
 void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
     const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
@@ -40,6 +33,17 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
 
 }  // namespace
 
+std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions& options) {
+    auto ecosystem = std::make_unique<Ecosystem>(
+        options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
+        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
+    ecosystem->population = options.population;
+    ecosystem->GetWorld().keptRecords = options.records;
+    ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    return ecosystem;
+}
+
 int RunSingle(const RunOptions& options) {
     // Past a file size limit a write then fails, and is counted, instead of ending the run.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -52,21 +56,17 @@ int RunSingle(const RunOptions& options) {
         }
     }
 
-    Ecosystem ecosystem(options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-                        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem.population = options.population;
-    ecosystem.GetWorld().keptRecords = options.records;
-    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
-    if (auto problem = ecosystem.Start(options.start)) {
+    auto started = StartRun(options);
+    if (const auto* problem = std::get_if<std::string>(&started)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
         return 2;
     }
+    Ecosystem& ecosystem = *std::get<std::unique_ptr<Ecosystem>>(started);
     if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
-    if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-        std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
-                  << "'; no records are kept\n";
+    if (const auto warning = UnwritableFolderWarning(records)) {
+        std::cerr << "ecosim-run: warning: " << *warning << '\n';
     }
     if (trace) WriteTrace(trace, ecosystem, "start", 0);
 
@@ -90,13 +90,7 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
-    const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
-    const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
-    if (tableBytesLost > 0) {
-        std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
-                  << "written into '" << ecosystem.Tables().FolderPath()
-                  << "'; the tables there are incomplete\n";
-    }
+    const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
     bool traceLost = false;
     if (trace.is_open()) {
         trace.flush();
@@ -111,7 +105,7 @@ int RunSingle(const RunOptions& options) {
                      ticksRun, options.ticks);
         return 130;
     }
-    return recordsLost || tableBytesLost > 0 || traceLost ? 1 : 0;
+    return recordsLost || traceLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

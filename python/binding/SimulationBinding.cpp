@@ -1,7 +1,5 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "runner/RunArguments.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunOptions.h"
+#include "runner/SingleRun.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
@@ -48,12 +47,6 @@ Role RoleOf(const Perception& p) {
     return p.isLeader ? kLeader : kFollower;
 }
 
-bool IsWritableFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.c_str(), W_OK) == 0;
-}
-
 // One started world: the runner's start, and its ticks on demand. The interpreter lock is
 // let go while the world runs; a call from another thread meanwhile is refused, not raced.
 class Simulation {
@@ -80,12 +73,7 @@ class Simulation {
     // since the last step: an OSError with its words, its warnings as warnings.
     void ThrowWhenRecordsLost() {
         std::ostringstream report;
-        ReportRecordsAtEnd(Records(), report);
-        if (const long long tables = ecosystem_->Tables().UnwrittenBytes(); tables > 0) {
-            report << "ecosim-run: " << tables << " bytes of the run's tables could not be "
-                   << "written into '" << ecosystem_->Tables().FolderPath()
-                   << "'; the tables there are incomplete\n";
-        }
+        ReportRecordsAtEnd(*ecosystem_, report);
         if (report.str() == lastReport_) return;
         lastReport_ = report.str();
         std::istringstream lines(lastReport_);
@@ -121,18 +109,11 @@ public:
             throw py::value_error(ReasonOf(*exit));
         }
         const RunOptions& options = std::get<RunOptions>(parsed);
-        ecosystem_ = std::make_unique<Ecosystem>(
-            options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-            options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-        ecosystem_->population = options.population;
-        ecosystem_->GetWorld().keptRecords = options.records;
-        ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
-        if (auto problem = ecosystem_->Start(options.start)) throw py::value_error(*problem);
+        auto started = StartRun(options);
+        if (const auto* problem = std::get_if<std::string>(&started)) throw py::value_error(*problem);
+        ecosystem_ = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
         warnings_ = options.warnings;
-        const DataFolder& records = Records();
-        if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-            warnings_.push_back("cannot write into '" + records.Path() + "'; no records are kept");
-        }
+        if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
     }
     // As the runner's run ends when the world goes: the ethogram files written only to be
     // read back are removed.
