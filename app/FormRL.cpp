@@ -113,7 +113,6 @@ void TFormRL::ButtonEcoStartClick() {
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
-    run_.unwrittenAtStart = ecosystem_.GetWorld().dataFolder.UnwrittenBytes();
     SetAlgorithmControlsEnabled(false);
     imageArea_->Fix(QSize(ecosystem_.GetWorld().width,
                           ecosystem_.GetWorld().height + kWorldHeightInset));

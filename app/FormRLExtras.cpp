@@ -180,7 +180,7 @@ RecordFacts TFormRL::RecordsNow() const {
     // The writer's counts start anew at every Start, where the folder is prepared.
     records.bytes = std::max(0LL, folder.BytesKept());
     records.files = folder.FilesCreated();
-    records.unwrittenBytes = folder.UnwrittenBytes() - run_.unwrittenAtStart;
+    records.unwrittenBytes = folder.UnwrittenBytes();
     records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
     return records;
 }
