@@ -199,11 +199,7 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
     QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
 }
 
-std::string TFormRL::RunnerCommandLine() const {
-    std::string command = RunnerCommand(ecosystem_, Texts());
-    if (ecosystem_.GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
-    return command;
-}
+std::string TFormRL::RunnerCommandLine() const { return RunnerCommand(ecosystem_, Texts()); }
 
 std::string TFormRL::ReplayCaveat() const {
     std::vector<std::string> reasons;
