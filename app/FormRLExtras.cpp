@@ -46,9 +46,9 @@ void TFormRL::BuildExtras() {
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     resizeDocks({charts_, inspector_}, {kDockWidth, kDockWidth}, Qt::Horizontal);
 
-    // The charts' two feeds: each swarm data line as it is written (during the main tick
+    // The charts' two feeds: each leader's record as it is written (during the main tick
     // that ends the episode), and the population after every main tick.
-    ecosystem_.GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
+    ecosystem_.onLeaderRecord = [this](const LeaderRecord& record) {
         charts_->AddReward(ecosystem_.mainTicks + 1, record.meanReward);
     };
     connect(clock_, &RunClock::Ticked, this, [this] {

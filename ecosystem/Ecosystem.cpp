@@ -68,6 +68,7 @@ Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping
     // A record falls inside a main tick, before mainTicks counts it.
     world_.onLeaderRecord = [this](const LeaderRecord& record) {
         tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
+        if (onLeaderRecord) onLeaderRecord(record);
     };
 }
 
