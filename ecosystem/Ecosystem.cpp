@@ -1,16 +1,12 @@
 #include "ecosystem/Ecosystem.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
-#include <string_view>
 #include <vector>
 
+#include "common/RecordNames.h"
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
@@ -42,14 +38,6 @@ bool AllApart(const std::array<int, N>& values, int spacing) {
 }
 
 Colour LampColour(bool set) { return set ? clLime : clRed; }
-
-// An ethogram file's name as the writers make it: "Ethogram_", digits, ".txt".
-bool IsEthogramFileName(std::string_view name) {
-    constexpr std::string_view kPrefix = "Ethogram_";
-    if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) return false;
-    const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
-    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
-}
 
 // One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
 void RandomToggle(Random& random, bool& flag, double p) {
@@ -164,7 +152,7 @@ void Ecosystem::EndRun() {
         folder.Mode() == RecordMode::Off) {
         return;
     }
-    folder.RemoveFiles(IsEthogramFileName);
+    folder.RemoveFiles(IsEthogramRecordName);
 }
 
 void Ecosystem::PlaceTowers(const Tile& tile) {
