@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Descriptor.h"
 #include "common/Types.h"
 #include "world/Population.h"
 #include "world/World.h"
@@ -62,14 +63,14 @@ public:
 
 private:
     struct Table {
-        int fd = -1;
+        Descriptor file;
         std::string waiting;
         bool lost = false;
         long long written = 0;  // bytes on disk, all whole rows
     };
     void Open(Table& table, std::string_view fileName, const std::string& head);
+    void AddRow(Table& table, const std::string& row);
     void WriteOut(Table& table);
-    void Close(Table& table);
 
     std::string folder_;
     bool off_ = false;
