@@ -37,10 +37,11 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
           std::fputs(text.c_str(), stdout);
           std::fflush(stdout);
       }) {
-    // Records reach the disk after every batch of ticks, which at 1x is every tick.
+    // Records and table rows reach the disk after every batch of ticks, which at 1x is
+    // every tick.
     ecosystem_.flushRecordsEveryTick = false;
     clock_ = new RunClock({[this] { ecosystem_.MainTick(); }, [this] { EnvironmentTick(); },
-                           [this] { ecosystem_.GetWorld().dataFolder.Flush(); },
+                           [this] { ecosystem_.FlushRecords(); },
                            [this] { ShowWorld(); }},
                           this);
     BuildControls();
@@ -48,10 +49,7 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
 }
 
-TFormRL::~TFormRL() {
-    ecosystem_.GetWorld().dataFolder.Flush();
-    ecosystem_.Teardown();
-}
+TFormRL::~TFormRL() { ecosystem_.Teardown(); }
 
 bool TFormRL::IsRunning() const { return clock_->IsActive(); }
 
@@ -113,7 +111,6 @@ void TFormRL::ButtonEcoStartClick() {
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
-    run_.unwrittenAtStart = ecosystem_.GetWorld().dataFolder.UnwrittenBytes();
     SetAlgorithmControlsEnabled(false);
     imageArea_->Fix(QSize(ecosystem_.GetWorld().width,
                           ecosystem_.GetWorld().height + kWorldHeightInset));
@@ -135,7 +132,6 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
     imageArea_->Follow();
-    ecosystem_.GetWorld().dataFolder.Flush();
     ecosystem_.Teardown();
     selectedAgent_.reset();
     ShowWorld(/*scene=*/false);
@@ -150,7 +146,7 @@ void TFormRL::EndRun() {
     if (!clock_->IsActive()) return;
     const std::string report = ClosingReport();
     clock_->Stop();
-    ecosystem_.GetWorld().dataFolder.Flush();
+    ecosystem_.FlushRecords();
     if (report_) report_(report);
 }
 

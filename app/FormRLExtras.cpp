@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/ByteSize.h"
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
 #include "app/ImageView.h"
@@ -25,7 +24,9 @@
 #include "app/RunnerCommand.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
+#include "common/ByteSize.h"
 #include "world/Agent.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
@@ -45,13 +46,13 @@ void TFormRL::BuildExtras() {
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     resizeDocks({charts_, inspector_}, {kDockWidth, kDockWidth}, Qt::Horizontal);
 
-    // The charts' two feeds: each swarm data line as it is written (during the main tick
+    // The charts' two feeds: each leader's record as it is written (during the main tick
     // that ends the episode), and the population after every main tick.
-    ecosystem_.GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
+    ecosystem_.onLeaderRecord = [this](const LeaderRecord& record) {
         charts_->AddReward(ecosystem_.mainTicks + 1, record.meanReward);
     };
     connect(clock_, &RunClock::Ticked, this, [this] {
-        const Census census = TakeCensus(ecosystem_.GetWorld());
+        const PopulationCount census = CountPopulation(ecosystem_.GetWorld());
         charts_->EndTick(ecosystem_.mainTicks);
         charts_->AddPopulation(ecosystem_.mainTicks, census.agents, census.adversaries);
         if (tickLimit_ > 0 && ecosystem_.mainTicks >= tickLimit_ && clock_->IsRunning()) {
@@ -159,7 +160,7 @@ void TFormRL::ShowWorld(bool scene) {
     facts.paused = clock_->IsPaused();
     facts.tick = ecosystem_.mainTicks;
     facts.episode = ecosystem_.episodes;
-    facts.census = TakeCensus(world);
+    facts.census = CountPopulation(world);
     facts.environment = ecosystem_.environment;
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
@@ -179,7 +180,7 @@ RecordFacts TFormRL::RecordsNow() const {
     // The writer's counts start anew at every Start, where the folder is prepared.
     records.bytes = std::max(0LL, folder.BytesKept());
     records.files = folder.FilesCreated();
-    records.unwrittenBytes = folder.UnwrittenBytes() - run_.unwrittenAtStart;
+    records.unwrittenBytes = folder.UnwrittenBytes();
     records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
     return records;
 }
@@ -198,11 +199,7 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
     QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
 }
 
-std::string TFormRL::RunnerCommandLine() const {
-    std::string command = RunnerCommand(ecosystem_, Texts());
-    if (ecosystem_.GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
-    return command;
-}
+std::string TFormRL::RunnerCommandLine() const { return RunnerCommand(ecosystem_, Texts()); }
 
 std::string TFormRL::ReplayCaveat() const {
     std::vector<std::string> reasons;

@@ -13,6 +13,7 @@
 
 #include "common/Descriptor.h"
 #include "common/FolderLock.h"
+#include "common/NameHash.h"
 #include "common/RecordArena.h"
 #include "common/RecordNames.h"
 
@@ -186,13 +187,6 @@ private:
     void Forget();
     // Deletes the matching regular files and links; returns the names that would not go.
     std::vector<std::string> Remove(const std::function<bool(std::string_view)>& matches);
-
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
 
     std::string path_;
     RecordMode mode_;

@@ -1,17 +1,14 @@
 #include "ecosystem/Ecosystem.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <string_view>
+#include <string>
 #include <vector>
 
+#include "common/RecordNames.h"
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
@@ -44,14 +41,6 @@ bool AllApart(const std::array<int, N>& values, int spacing) {
 
 Colour LampColour(bool set) { return set ? clLime : clRed; }
 
-// An ethogram file's name as the writers make it: "Ethogram_", digits, ".txt".
-bool IsEthogramFileName(std::string_view name) {
-    constexpr std::string_view kPrefix = "Ethogram_";
-    if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) return false;
-    const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
-    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
 void RandomToggle(Random& random, bool& flag, double p) {
     const double u = random.UniformUnit();
@@ -69,6 +58,7 @@ Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping
     // A record falls inside a main tick, before mainTicks counts it.
     world_.onLeaderRecord = [this](const LeaderRecord& record) {
         tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
+        if (onLeaderRecord) onLeaderRecord(record);
     };
 }
 
@@ -170,7 +160,7 @@ void Ecosystem::EndRun() {
         folder.Mode() == RecordMode::Off) {
         return;
     }
-    folder.RemoveFiles(IsEthogramFileName);
+    folder.RemoveFiles(IsEthogramRecordName);
 }
 
 void Ecosystem::PlaceTowers(const Tile& tile) {

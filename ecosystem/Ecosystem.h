@@ -132,6 +132,9 @@ public:
     int episodeLength = 0;
     StatusLamps lamps;
     PopulationOptions population;
+    // Told of every leader's record at an episode end, after the run's tables, for a shell
+    // (the window's charts); unset, it costs nothing.
+    std::function<void(const LeaderRecord&)> onLeaderRecord;
     // The runner turns this off and flushes at its end: fewer file operations. Waiting
     // records are still written out every kRecordFlushTicks main ticks: files that each get
     // a few lines (swarms come and go) would otherwise keep the budget from ever filling.

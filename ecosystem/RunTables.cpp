@@ -4,14 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <vector>
-
 #include "common/NumberText.h"
 #include "common/Version.h"
-#include "world/RLObject.h"
 
 namespace ecosim {
 namespace {
@@ -37,47 +31,18 @@ std::string Head(const std::string& what, const RunDescription& run, const char*
            "\n# " + Settings(run) + "\n" + columns + "\n";
 }
 
-// General form of precision 6, as the record files write; empty for "no value".
-std::string Value(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
-
 }  // namespace
-
-PopulationCount CountPopulation(const World& world) {
-    PopulationCount count;
-    std::vector<int> numbers;
-    for (const auto& object : world.objects) {
-        if (object->kind == ObjectKind::Adversary) ++count.adversaries;
-        if (object->kind != ObjectKind::Agent) continue;
-        ++count.agents;
-        const Perception& p = object->perception;
-        if (!p.inSwarm) continue;
-        if (p.isLeader) {
-            ++count.leaders;
-            numbers.push_back(p.swarmNumber);
-        } else {
-            ++count.followers;
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    count.swarmNumbers =
-        static_cast<long long>(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
-    return count;
-}
 
 RunTables::RunTables(std::string workingDirectory)
     : folder_((workingDirectory.empty() ? std::string(".") : workingDirectory) + "/" +
               std::string(kFolderName)) {}
 
-RunTables::~RunTables() {
-    Flush();
-    Close(leaderRecords_);
-    Close(population_);
-}
+RunTables::~RunTables() { Flush(); }
 
 void RunTables::Begin(const RunDescription& run) {
     Flush();
-    Close(leaderRecords_);
-    Close(population_);
+    leaderRecords_ = Table{};
+    population_ = Table{};
     if (off_) return;
     // A link to a folder is followed (data kept on another disk), a link to a file never.
     // When the folder cannot be made, the opens below fail and the rows are counted.
@@ -94,9 +59,10 @@ void RunTables::Open(Table& table, std::string_view fileName, const std::string&
     table = Table{};
     const std::string path = folder_ + "/" + std::string(fileName);
     unlink(path.c_str());  // a link goes, never its target
-    table.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    table.file.Reset(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     table.waiting = head;
-    if (table.fd < 0) {
+    if (!table.file) {
         table.lost = true;
         unwrittenBytes_ += static_cast<long long>(head.size());
         table.waiting.clear();
@@ -104,30 +70,27 @@ void RunTables::Open(Table& table, std::string_view fileName, const std::string&
 }
 
 void RunTables::AddLeaderRecord(long long tick, long long episodeEnds, const LeaderRecord& record) {
-    Table& table = leaderRecords_;
     if (off_) return;
-    std::string row = std::to_string(tick) + ',' + std::to_string(episodeEnds) + ',' +
-                      std::to_string(record.swarmNumber) + ',' + std::to_string(record.leaderId) +
-                      ',' + FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) +
-                      ',' + Value(record.rewardSinceRecord) + ',' +
-                      (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n';
-    if (table.lost) {
-        unwrittenBytes_ += static_cast<long long>(row.size());
-        return;
-    }
-    table.waiting += row;
-    if (table.waiting.size() > kWaitingLimit) WriteOut(table);
+    AddRow(leaderRecords_,
+           std::to_string(tick) + ',' + std::to_string(episodeEnds) + ',' +
+               std::to_string(record.swarmNumber) + ',' + std::to_string(record.leaderId) + ',' +
+               FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) + ',' +
+               FormatGeneral6OrEmpty(record.rewardSinceRecord) + ',' +
+               (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n');
 }
 
 void RunTables::AddPopulation(long long tick, const PopulationCount& count,
                               const EnvironmentFlags& weather) {
-    Table& table = population_;
     if (off_) return;
-    std::string row = std::to_string(tick) + ',' + std::to_string(count.agents) + ',' +
-                      std::to_string(count.leaders) + ',' + std::to_string(count.followers) + ',' +
-                      std::to_string(count.adversaries) + ',' + std::to_string(count.swarmNumbers) +
-                      ',' + (weather.sunny ? '1' : '0') + ',' + (weather.windy ? '1' : '0') + ',' +
-                      (weather.lightning ? '1' : '0') + ',' + (weather.emf ? '1' : '0') + '\n';
+    AddRow(population_,
+           std::to_string(tick) + ',' + std::to_string(count.agents) + ',' +
+               std::to_string(count.leaders) + ',' + std::to_string(count.followers) + ',' +
+               std::to_string(count.adversaries) + ',' + std::to_string(count.swarmNumbers) + ',' +
+               (weather.sunny ? '1' : '0') + ',' + (weather.windy ? '1' : '0') + ',' +
+               (weather.lightning ? '1' : '0') + ',' + (weather.emf ? '1' : '0') + '\n');
+}
+
+void RunTables::AddRow(Table& table, const std::string& row) {
     if (table.lost) {
         unwrittenBytes_ += static_cast<long long>(row.size());
         return;
@@ -142,30 +105,18 @@ void RunTables::Flush() {
 }
 
 void RunTables::WriteOut(Table& table) {
-    if (table.waiting.empty() || table.fd < 0) return;
-    std::size_t done = 0;
-    while (done < table.waiting.size()) {
-        const ssize_t n = write(table.fd, table.waiting.data() + done, table.waiting.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done < table.waiting.size()) {
+    if (table.waiting.empty() || !table.file) return;
+    if (WriteAll(table.file.Get(), table.waiting) > 0) {
         // Back to the last whole row; nothing more for the rest of the run.
         // Should that fail too, the table stays cut where the disk stopped; it is lost all the same.
-        [[maybe_unused]] const int cut = ftruncate(table.fd, table.written);
+        [[maybe_unused]] const int cut = ftruncate(table.file.Get(), table.written);
         unwrittenBytes_ += static_cast<long long>(table.waiting.size());
         table.lost = true;
-        Close(table);
+        table.file.Reset();
     } else {
-        table.written += static_cast<long long>(done);
+        table.written += static_cast<long long>(table.waiting.size());
     }
     table.waiting.clear();
-}
-
-void RunTables::Close(Table& table) {
-    if (table.fd >= 0) close(table.fd);
-    table.fd = -1;
 }
 
 }  // namespace ecosim

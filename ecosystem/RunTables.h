@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/Descriptor.h"
 #include "common/Types.h"
+#include "world/Population.h"
 #include "world/World.h"
 
 namespace ecosim {
@@ -20,16 +22,6 @@ struct RunDescription {
     bool killAgents = true;
     bool generateAdversaries = true;
 };
-
-// The population after a main tick.
-struct PopulationCount {
-    long long agents = 0;
-    long long leaders = 0;    // agents leading a swarm of at least two
-    long long followers = 0;  // the other members of those swarms
-    long long adversaries = 0;
-    long long swarmNumbers = 0;  // distinct swarm numbers among the leaders
-};
-PopulationCount CountPopulation(const World& world);
 
 // A run's own tidy tables, in the folder Run_Tables beside Program_Data (never inside it:
 // that folder holds the record files alone), replaced at every Start as the records are:
@@ -71,14 +63,14 @@ public:
 
 private:
     struct Table {
-        int fd = -1;
+        Descriptor file;
         std::string waiting;
         bool lost = false;
         long long written = 0;  // bytes on disk, all whole rows
     };
     void Open(Table& table, std::string_view fileName, const std::string& head);
+    void AddRow(Table& table, const std::string& row);
     void WriteOut(Table& table);
-    void Close(Table& table);
 
     std::string folder_;
     bool off_ = false;

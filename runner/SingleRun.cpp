@@ -1,6 +1,5 @@
 #include "runner/SingleRun.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,34 +14,35 @@
 #include "runner/ProgressBar.h"
 #include "runner/RecordsReport.h"
 #include "runner/StopSignals.h"
-#include "world/RLObject.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
 
-bool IsWritableFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.c_str(), W_OK) == 0;
-}
-
 void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
-    long long agents = 0, adversaries = 0;
-    for (const auto& object : ecosystem.GetWorld().objects) {
-        agents += object->kind == ObjectKind::Agent;
-        adversaries += object->kind == ObjectKind::Adversary;
-    }
+    const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
     std::printf(
         "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
         "seconds=%.3f ticks_per_second=%.0f\n",
-        ticksRun, ecosystem.GetWorld().objects.size(), agents, adversaries, ecosystem.episodes,
-        paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+        ticksRun, ecosystem.GetWorld().objects.size(), population.agents, population.adversaries,
+        ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
 }  // namespace
+
+std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions& options) {
+    auto ecosystem = std::make_unique<Ecosystem>(
+        options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
+        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
+    ecosystem->population = options.population;
+    ecosystem->GetWorld().keptRecords = options.records;
+    ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    return ecosystem;
+}
 
 int RunSingle(const RunOptions& options) {
     if (!IsBuiltIn(options.start.controllerKind)) {
@@ -60,21 +60,17 @@ int RunSingle(const RunOptions& options) {
         }
     }
 
-    Ecosystem ecosystem(options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-                        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem.population = options.population;
-    ecosystem.GetWorld().keptRecords = options.records;
-    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
-    if (auto problem = ecosystem.Start(options.start)) {
+    auto started = StartRun(options);
+    if (const auto* problem = std::get_if<std::string>(&started)) {
         std::cerr << "ecosim-run: " << *problem << '\n';
         return 2;
     }
+    Ecosystem& ecosystem = *std::get<std::unique_ptr<Ecosystem>>(started);
     if (!options.start.seed && !options.quiet) std::cerr << "seed: " << ecosystem.seed << '\n';
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
-    if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-        std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
-                  << "'; no records are kept\n";
+    if (const auto warning = UnwritableFolderWarning(records)) {
+        std::cerr << "ecosim-run: warning: " << *warning << '\n';
     }
     if (trace) WriteTrace(trace, ecosystem, "start", 0);
 
@@ -98,13 +94,7 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
-    const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
-    const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
-    if (tableBytesLost > 0) {
-        std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
-                  << "written into '" << ecosystem.Tables().FolderPath()
-                  << "'; the tables there are incomplete\n";
-    }
+    const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
     bool traceLost = false;
     if (trace.is_open()) {
         trace.flush();
@@ -119,7 +109,7 @@ int RunSingle(const RunOptions& options) {
                      ticksRun, options.ticks);
         return 130;
     }
-    return recordsLost || tableBytesLost > 0 || traceLost ? 1 : 0;
+    return recordsLost || traceLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

@@ -264,7 +264,6 @@ long double Agent::WriteSwarmData() {
     if (world.keptRecords.swarmData) {
         ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     }
-    if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
     return summary;
 }
 

@@ -1,8 +1,5 @@
 #include "python/binding/Simulation.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <sstream>
 
@@ -10,6 +7,7 @@
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/RunOptions.h"
+#include "runner/SingleRun.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
@@ -22,12 +20,6 @@ enum Role : std::int8_t { kNotAnAgent = -1, kLone = 0, kFollower = 1, kLeader = 
 Role RoleOf(const Perception& p) {
     if (!p.inSwarm) return kLone;
     return p.isLeader ? kLeader : kFollower;
-}
-
-bool IsWritableFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.c_str(), W_OK) == 0;
 }
 
 // A policy raised: its Python error is set again, to be raised once the lock is back.
@@ -61,18 +53,11 @@ Simulation::Simulation(const std::vector<std::string>& arguments) {
         throw py::value_error(ReasonOf(*exit));
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
-    ecosystem_ = std::make_unique<Ecosystem>(
-        options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem_->population = options.population;
-    ecosystem_->GetWorld().keptRecords = options.records;
-    ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
-    if (auto problem = ecosystem_->Start(options.start)) throw py::value_error(*problem);
+    auto started = StartRun(options);  // its records flushed at the end of every step
+    if (const auto* problem = std::get_if<std::string>(&started)) throw py::value_error(*problem);
+    ecosystem_ = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
     warnings_ = options.warnings;
-    const DataFolder& records = Records();
-    if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-        warnings_.push_back("cannot write into '" + records.Path() + "'; no records are kept");
-    }
+    if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
 }
 
 Simulation::~Simulation() {
@@ -108,12 +93,7 @@ void Simulation::RefuseWhilePending(const char* what) const {
 
 void Simulation::ThrowWhenRecordsLost() {
     std::ostringstream report;
-    ReportRecordsAtEnd(Records(), report);
-    if (const long long tables = ecosystem_->Tables().UnwrittenBytes(); tables > 0) {
-        report << "ecosim-run: " << tables << " bytes of the run's tables could not be "
-               << "written into '" << ecosystem_->Tables().FolderPath()
-               << "'; the tables there are incomplete\n";
-    }
+    ReportRecordsAtEnd(*ecosystem_, report);
     if (report.str() == lastReport_) return;
     lastReport_ = report.str();
     std::istringstream lines(lastReport_);
