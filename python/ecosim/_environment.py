@@ -191,6 +191,20 @@ class Environment(_Base):
         if self.world is not None:
             self.world.close()
 
+    def render(self):
+        """Nothing to render: World.objects() is the scene (render_mode is None)."""
+        return None
+
+    def state(self):
+        raise NotImplementedError("the world's global state is World.objects() (env.world)")
+
+    @property
+    def unwrapped(self):
+        return self
+
+    def __str__(self):
+        return self.metadata["name"]
+
     # What the AEC helpers do: only the agent that decides gets a reward at a step, so
     # only its entry can be other than 0.
     def _clear_rewards(self):
