@@ -180,7 +180,8 @@ RecordFacts TFormRL::RecordsNow() const {
     // The writer's counts start anew at every Start, where the folder is prepared.
     records.bytes = std::max(0LL, folder.BytesKept());
     records.files = folder.FilesCreated();
-    records.unwrittenBytes = folder.UnwrittenBytes();
+    // The run's tables are records too: rows they could not keep count as unwritten.
+    records.unwrittenBytes = folder.UnwrittenBytes() + ecosystem_.Tables().UnwrittenBytes();
     records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
     return records;
 }

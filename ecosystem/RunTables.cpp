@@ -43,6 +43,7 @@ void RunTables::Begin(const RunDescription& run) {
     Flush();
     leaderRecords_ = Table{};
     population_ = Table{};
+    unwrittenBytes_ = 0;
     if (off_) return;
     // A link to a folder is followed (data kept on another disk), a link to a file never.
     // When the folder cannot be made, the opens below fail and the rows are counted.

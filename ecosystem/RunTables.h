@@ -58,7 +58,7 @@ public:
     void AddPopulation(long long tick, const PopulationCount& count, const EnvironmentFlags& weather);
 
     void Flush();
-    // Bytes of rows that could not be written since this object was made.
+    // Bytes of rows that could not be written since the last Start.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
 
 private:
