@@ -1,7 +1,6 @@
 #include "analysis/CurveTable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -16,8 +15,6 @@ constexpr std::string_view kStatColumns[] = {"replicates", "mean", "sd", "se", "
 double Number(const std::string& text) {
     return ParseDecimal(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
-
-std::string Cell(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
 
 void Label(CurveTable& table) {
     const std::size_t columns = table.keyColumns.size();
@@ -59,7 +56,7 @@ void WriteCurveRow(CsvWriter& csv, const std::vector<std::string>& key, double x
     std::vector<std::string> row = key;
     row.push_back(FormatShortest(x));
     row.push_back(std::to_string(stats.count));
-    for (const double value : {stats.mean, stats.sd, stats.se, stats.ci95}) row.push_back(Cell(value));
+    for (const double value : {stats.mean, stats.sd, stats.se, stats.ci95}) row.push_back(FormatGeneral6OrEmpty(value));
     csv.Row(row);
 }
 

@@ -167,9 +167,9 @@ void ChartsDock::SetRecordsShown(bool shown) {
 
 bool ChartsDock::RecordsShown() const { return rewardSeries_->isVisible(); }
 
-void ChartsDock::AddPopulation(long long tick, int agents, int adversaries) {
-    agents_.Add(static_cast<double>(tick), agents);
-    adversaries_.Add(static_cast<double>(tick), adversaries);
+void ChartsDock::AddPopulation(long long tick, long long agents, long long adversaries) {
+    agents_.Add(static_cast<double>(tick), static_cast<double>(agents));
+    adversaries_.Add(static_cast<double>(tick), static_cast<double>(adversaries));
     changed_ = true;
 }
 

@@ -42,7 +42,7 @@ public:
     void AddReward(long long tick, double meanReward);
     // After every main tick: the episode end of this tick, if any, is complete.
     void EndTick(long long tick);
-    void AddPopulation(long long tick, int agents, int adversaries);
+    void AddPopulation(long long tick, long long agents, long long adversaries);
     // Whether each leader's record is drawn beside the means (not by default).
     void SetRecordsShown(bool shown);
     bool RecordsShown() const;

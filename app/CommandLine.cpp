@@ -3,11 +3,11 @@
 #include <QCommandLineParser>
 
 #include "app/AlgorithmButtons.h"
-#include "app/ByteSize.h"
 #include "app/FormRL.h"
 #include "app/RateWarning.h"
 #include "app/SeedText.h"
 #include "app/WorldSizeText.h"
+#include "common/ByteSize.h"
 #include "common/NumberText.h"
 
 namespace ecosim {

@@ -38,7 +38,7 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
           std::fflush(stdout);
       }) {
     clock_ = new RunClock({[this] { ecosystem_->MainTick(); }, [this] { EnvironmentTick(); },
-                           [this] { ecosystem_->GetWorld().dataFolder.Flush(); },
+                           [this] { ecosystem_->FlushRecords(); },
                            [this] { ShowWorld(); }},
                           this);
     BuildControls();
@@ -46,10 +46,7 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
 }
 
-TFormRL::~TFormRL() {
-    ecosystem_->GetWorld().dataFolder.Flush();
-    ecosystem_->Teardown();
-}
+TFormRL::~TFormRL() { ecosystem_->Teardown(); }
 
 bool TFormRL::IsRunning() const { return clock_->IsActive(); }
 
@@ -114,7 +111,6 @@ void TFormRL::ButtonEcoStartClick() {
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
-    run_.unwrittenAtStart = ecosystem_->GetWorld().dataFolder.UnwrittenBytes();
     BeginRun();
     statusLine_->ShowWarning(QString::fromStdString(RatesWarning(settings.parameters)));
 }
@@ -140,7 +136,6 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
     imageArea_->Follow();
-    ecosystem_->GetWorld().dataFolder.Flush();
     ecosystem_->Teardown();
     selectedAgent_.reset();
     ShowWorld(/*scene=*/false);
@@ -155,7 +150,7 @@ void TFormRL::EndRun() {
     if (!clock_->IsActive()) return;
     const std::string report = ClosingReport();
     clock_->Stop();
-    ecosystem_->GetWorld().dataFolder.Flush();
+    ecosystem_->FlushRecords();
     if (report_) report_(report);
 }
 

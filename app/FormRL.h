@@ -181,7 +181,6 @@ private:
     // Of the run now active.
     struct {
         bool warnedOfSize = false;
-        long long unwrittenAtStart = 0;
         // Why its ecosim-run command would not make it again.
         bool objectsBeforeStart = false;
         bool placedDuringRun = false;

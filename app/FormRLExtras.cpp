@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/ByteSize.h"
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
 #include "app/ImageView.h"
@@ -25,7 +24,9 @@
 #include "app/RunnerCommand.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
+#include "common/ByteSize.h"
 #include "world/Agent.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
@@ -48,7 +49,7 @@ void TFormRL::BuildExtras() {
     ConnectEcosystem();
     // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
-        const Census census = TakeCensus(ecosystem_->GetWorld());
+        const PopulationCount census = CountPopulation(ecosystem_->GetWorld());
         charts_->EndTick(ecosystem_->mainTicks);
         charts_->AddPopulation(ecosystem_->mainTicks, census.agents, census.adversaries);
         if (tickLimit_ > 0 && ecosystem_->mainTicks >= tickLimit_ && clock_->IsRunning()) {
@@ -68,11 +69,12 @@ void TFormRL::BuildExtras() {
 }
 
 void TFormRL::ConnectEcosystem() {
-    // Records reach the disk after every batch of ticks, which at 1x is every tick.
+    // Records and table rows reach the disk after every batch of ticks, which at 1x is
+    // every tick.
     ecosystem_->flushRecordsEveryTick = false;
-    // The charts' feed of each swarm data line as it is written (during the main tick that
+    // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
-    ecosystem_->GetWorld().onSwarmData = [this](const SwarmDataRecord& record) {
+    ecosystem_->onLeaderRecord = [this](const LeaderRecord& record) {
         charts_->AddReward(ecosystem_->mainTicks + 1, record.meanReward);
     };
 }
@@ -173,7 +175,7 @@ void TFormRL::ShowWorld(bool scene) {
     facts.paused = clock_->IsPaused();
     facts.tick = ecosystem_->mainTicks;
     facts.episode = ecosystem_->episodes;
-    facts.census = TakeCensus(world);
+    facts.census = CountPopulation(world);
     facts.environment = ecosystem_->environment;
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
@@ -193,7 +195,8 @@ RecordFacts TFormRL::RecordsNow() const {
     // The writer's counts start anew at every Start, where the folder is prepared.
     records.bytes = std::max(0LL, folder.BytesKept());
     records.files = folder.FilesCreated();
-    records.unwrittenBytes = folder.UnwrittenBytes() - run_.unwrittenAtStart;
+    // The run's tables are records too: rows they could not keep count as unwritten.
+    records.unwrittenBytes = folder.UnwrittenBytes() + ecosystem_->Tables().UnwrittenBytes();
     records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
     return records;
 }
@@ -216,9 +219,7 @@ std::string TFormRL::RunnerCommandLine() const {
     if (!run_.openedFrom.empty()) {
         return ResumeCommand(*ecosystem_, run_.openedFrom, run_.openedPopulation);
     }
-    std::string command = RunnerCommand(*ecosystem_, Texts());
-    if (ecosystem_->GetWorld().dataFolder.Mode() == RecordMode::Off) command += " --no-records";
-    return command;
+    return RunnerCommand(*ecosystem_, Texts());
 }
 
 std::string TFormRL::ReplayCaveat() const {

@@ -19,6 +19,7 @@ std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& text
     if (!population.generateAgents) command += " --no-generate-agents";
     if (!population.killAgents) command += " --no-kill-agents";
     if (!population.generateAdversaries) command += " --no-generate-adversaries";
+    if (world.dataFolder.Mode() == RecordMode::Off) command += " --no-records";
     return command;
 }
 

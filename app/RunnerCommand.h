@@ -8,8 +8,8 @@
 namespace ecosim {
 
 // The ecosim-run command line that runs the ecosystem's current run again without a
-// window: its algorithm, seed, parameter texts, world size and population options, for
-// as many main ticks as it has run. It gives the same records when every environment
+// window: its algorithm, seed, parameter texts, world size, population options and records
+// off, for as many main ticks as it has run. It gives the same records when every environment
 // tick came after a 25th main tick (any speed but 1x, or Step) and nothing was placed
 // with the mouse.
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts);

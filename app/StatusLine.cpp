@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "app/ByteSize.h"
+#include "common/ByteSize.h"
 
 namespace ecosim {
 

@@ -2,8 +2,8 @@
 
 #include <QStatusBar>
 
-#include "app/WorldQueries.h"
 #include "common/Types.h"
+#include "world/Population.h"
 
 class QLabel;
 
@@ -25,7 +25,7 @@ struct StatusFacts {
     bool paused = false;
     long long tick = 0;     // main ticks since Start
     long long episode = 0;  // episode ends since Start
-    Census census;
+    PopulationCount census;
     EnvironmentFlags environment;
     RecordFacts records;
     double ticksPerSecond = 0.0;

@@ -5,20 +5,6 @@
 
 namespace ecosim {
 
-Census TakeCensus(const World& world) {
-    Census census;
-    for (const auto& object : world.objects) {
-        if (object->kind == ObjectKind::Agent) {
-            ++census.agents;
-            const Perception& p = object->perception;
-            if (p.isLeader && p.inSwarm) ++census.leaders;
-        } else if (object->kind == ObjectKind::Adversary) {
-            ++census.adversaries;
-        }
-    }
-    return census;
-}
-
 const Agent* NearestAgent(const World& world, Vector2D point, int maxDistance) {
     const Agent* nearest = nullptr;
     int nearestDistance = maxDistance + 1;

@@ -7,16 +7,6 @@ namespace ecosim {
 class Agent;
 class World;
 
-// How many of each kind the world holds now. A leader is an agent that leads a swarm
-// with at least one follower: the agents that learn.
-struct Census {
-    int agents = 0;
-    int leaders = 0;
-    int adversaries = 0;
-};
-
-Census TakeCensus(const World& world);
-
 // The agent nearest to the point within maxDistance pixels (distance as the world
 // measures it, the truncated length), the first in list order on a tie; null if none.
 const Agent* NearestAgent(const World& world, Vector2D point, int maxDistance);

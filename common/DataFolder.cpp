@@ -16,17 +16,6 @@
 namespace ecosim {
 namespace {
 
-// The number of bytes of text that did not reach the file.
-std::size_t WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;  // a full disk, a size limit
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return text.size();
-}
-
 // A record is written only where its name leads inside the folder and nowhere else: a
 // regular file (a device of a record's name would swallow the rows, /dev/null, or, read
 // back, never end, /dev/zero) with no other hard link.

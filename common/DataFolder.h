@@ -13,6 +13,7 @@
 
 #include "common/Descriptor.h"
 #include "common/FolderLock.h"
+#include "common/NameHash.h"
 #include "common/RecordArena.h"
 #include "common/RecordLedger.h"
 #include "common/RecordNames.h"
@@ -242,13 +243,6 @@ private:
     void Adopt(const State& state);
     // Deletes the matching regular files and links; returns the names that would not go.
     std::vector<std::string> Remove(const std::function<bool(std::string_view)>& matches);
-
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
 
     std::string path_;
     RecordMode mode_;

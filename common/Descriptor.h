@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace ecosim {
@@ -29,5 +31,17 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes all of text to fd, again after a signal; stops at the first write that takes
+// nothing (a full disk, a file size limit). Returns the bytes that did not reach the file.
+inline std::size_t WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return text.size();
+}
 
 }  // namespace ecosim

@@ -103,6 +103,10 @@ std::string FormatGeneral6(long double value) {
     return ToChars(value, std::chars_format::general, 6);
 }
 
+std::string FormatGeneral6OrEmpty(double value) {
+    return std::isnan(value) ? std::string() : FormatGeneral6(value);
+}
+
 std::string FormatOneDecimal(double value) {
     return ToChars(value, std::chars_format::fixed, 1);
 }

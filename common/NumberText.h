@@ -18,6 +18,8 @@ char* WriteFixed6(char* first, char* last, double value);
 std::string FormatGeneral6(double value);
 // The same for an extended-precision value, rounded once from its own digits.
 std::string FormatGeneral6(long double value);
+// A cell of a comma-separated table: the general form, or empty for not a number (no value).
+std::string FormatGeneral6OrEmpty(double value);
 // Fixed notation with one decimal, as the energy display shows it: 85.3, 100.0.
 std::string FormatOneDecimal(double value);
 // The shortest text that reads back as the same value: 0.1, 1e-05, 0.30000000000000004.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "common/Descriptor.h"
+#include "common/NameHash.h"
 
 namespace ecosim {
 
@@ -39,12 +40,6 @@ public:
     bool Empty() const { return open_.empty(); }
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
     std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> open_;
     std::size_t allowance_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CodeTable.h"
+#include "common/NameHash.h"
 
 namespace ecosim {
 
@@ -93,12 +94,6 @@ private:
     // The record files of swarms ("Ethogram_12.txt" and the like) are looked up by kind and
     // number, at every tick of every leader: an integer key holds no string to compare, and
     // a large world has tens of thousands of them. Any other name is looked up as given.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
     CodeTable<File> records_;
     std::unordered_map<std::string, File, NameHash, std::equal_to<>> others_;
 

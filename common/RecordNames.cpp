@@ -10,6 +10,7 @@ namespace {
 
 // The names of a swarm's three record files begin so, by kind; the number and ".txt" follow.
 constexpr std::string_view kRecordPrefixes[] = {"SwarmData_", "Ethogram_", "RMS_"};
+constexpr std::uint64_t kEthogramKind = 1;
 constexpr std::string_view kRecordExtension = ".txt";
 
 }  // namespace
@@ -24,7 +25,9 @@ RecordFileName::RecordFileName(std::string_view prefix, int swarmNumber) {
 }
 
 RecordFileName SwarmDataRecordName(int swarmNumber) { return {kRecordPrefixes[0], swarmNumber}; }
-RecordFileName EthogramRecordName(int swarmNumber) { return {kRecordPrefixes[1], swarmNumber}; }
+RecordFileName EthogramRecordName(int swarmNumber) {
+    return {kRecordPrefixes[kEthogramKind], swarmNumber};
+}
 RecordFileName RmsRecordName(int swarmNumber) { return {kRecordPrefixes[2], swarmNumber}; }
 
 std::optional<std::uint64_t> RecordCode(std::string_view name) {
@@ -47,6 +50,11 @@ std::optional<std::uint64_t> RecordCode(std::string_view name) {
 
 RecordFileName RecordNameOf(std::uint64_t code) {
     return {kRecordPrefixes[code >> 32], static_cast<int>(code & 0xFFFFFFFFu)};
+}
+
+bool IsEthogramRecordName(std::string_view name) {
+    const auto code = RecordCode(name);
+    return code && *code >> 32 == kEthogramKind;
 }
 
 }  // namespace ecosim

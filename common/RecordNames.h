@@ -33,5 +33,7 @@ inline std::string RmsFileName(int swarmNumber) { return RmsRecordName(swarmNumb
 std::optional<std::uint64_t> RecordCode(std::string_view name);
 // The name whose code that is.
 RecordFileName RecordNameOf(std::uint64_t code);
+// Whether the name is exactly what EthogramRecordName makes of some swarm number.
+bool IsEthogramRecordName(std::string_view name);
 
 }  // namespace ecosim

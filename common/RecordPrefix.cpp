@@ -22,16 +22,6 @@ Descriptor OpenOwn(int folder, std::string_view name, int flags, struct stat& in
     return file;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Hashes the file's first prefix.size bytes, handing each piece to also.
 template <class Also>
 std::variant<RunningHash, std::string> ReadPrefix(int folder, const FilePrefix& prefix, Also&& also) {
@@ -74,7 +64,7 @@ std::variant<RunningHash, std::string> CopyPrefix(int folder, int toFolder, cons
     Descriptor copy(openat(toFolder, prefix.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!copy) return std::string("cannot be made in the new folder");
-    return ReadPrefix(folder, prefix, [&](std::string_view piece) { return WriteAll(copy.Get(), piece); });
+    return ReadPrefix(folder, prefix, [&](std::string_view piece) { return WriteAll(copy.Get(), piece) == 0; });
 }
 
 std::optional<std::string> PrefixText(int folder, const FilePrefix& prefix) {
@@ -96,7 +86,7 @@ bool CutBack(int folder, std::string_view name, std::uint64_t size) {
 bool WriteWhole(int folder, std::string_view name, std::string_view text) {
     struct stat info {};
     const Descriptor file = OpenOwn(folder, name, O_WRONLY | O_CREAT, info);
-    return file && ftruncate(file.Get(), 0) == 0 && WriteAll(file.Get(), text);
+    return file && ftruncate(file.Get(), 0) == 0 && WriteAll(file.Get(), text) == 0;
 }
 
 bool WritableName(int folder, std::string_view name) {

@@ -63,6 +63,9 @@ enum class ControllerKind : std::uint8_t {
     OFFPMCRS = 9,
     ActorCritic = 10,
     ActorCriticRS = 11,
+    // Every choice of a learning leader comes from outside the world (a program driving
+    // it, such as the Python module); the world asks and waits.
+    External = 12,
 };
 
 // What a kind of controller keeps, which decides what the agent asks of it and what the
@@ -79,6 +82,9 @@ struct ControllerCapabilities {
     bool readsEthogram = false;
     // An eligibility trace per state and action beside the values.
     bool traces = false;
+    // Decides outside the world: the records show what the decider reported with each
+    // choice (a summary value, the probabilities and values of the state's actions).
+    bool decidedOutside = false;
 };
 
 // The learning parameters an algorithm reads. Every agent carries every controller with all
@@ -132,6 +138,8 @@ inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
      {}, {.discountRate = true, .beta = true}},
     {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs",
      {.readsEthogram = true}, {.discountRate = true, .beta = true}},
+    // No window button and no caption of the window's; it reads none of the parameters.
+    {ControllerKind::External, "External", "external", {.decidedOutside = true}, {}},
 });
 inline constexpr int kControllerKindCount = static_cast<int>(kControllerKinds.size());
 static_assert([] {
@@ -145,7 +153,21 @@ constexpr const ControllerKindInfo& InfoOf(ControllerKind kind) {
     return kControllerKinds[static_cast<int>(kind)];
 }
 
-// A name as the runner takes it: the index 0..11 or the hyphenated name.
+// The kinds that learn inside the world come first: 0..kBuiltInKindCount-1.
+inline constexpr int kBuiltInKindCount = [] {
+    int count = 0;
+    while (count < kControllerKindCount && !kControllerKinds[count].keeps.decidedOutside) ++count;
+    return count;
+}();
+static_assert([] {
+    for (int i = kBuiltInKindCount; i < kControllerKindCount; ++i) {
+        if (!kControllerKinds[i].keeps.decidedOutside) return false;
+    }
+    return true;
+}(), "the kinds that decide outside the world follow the built-in ones");
+constexpr bool IsBuiltIn(ControllerKind kind) { return !InfoOf(kind).keeps.decidedOutside; }
+
+// A name as the runner takes it: the index or the hyphenated name.
 std::optional<ControllerKind> ParseControllerKind(std::string_view text);
 
 // The five learning parameters an agent is made with.

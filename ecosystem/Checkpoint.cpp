@@ -113,16 +113,6 @@ T GetRaw(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> WriteCheckpointFile(const std::string& path, std::string_view bytes) {
@@ -135,7 +125,7 @@ std::optional<std::string> WriteCheckpointFile(const std::string& path, std::str
     unlink(temporary.c_str());  // left by a save that was killed
     Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return fail("write");
-    if (!WriteAll(file.Get(), bytes)) return fail("write");
+    if (WriteAll(file.Get(), bytes) > 0) return fail("write");
     if (fsync(file.Get()) != 0) return fail("flush");
     file.Reset();
     if (rename(temporary.c_str(), path.c_str()) != 0) return fail("rename");
@@ -314,6 +304,10 @@ std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::strin
 std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
                                             const std::vector<std::string>& command,
                                             std::string& bytes) {
+    if (const Agent* waiting = ecosystem.PendingDecision()) {
+        return "the main tick waits for agent " + std::to_string(waiting->objectId) +
+               "'s choice; a world is saved between two ticks";
+    }
     ecosystem.FlushRecords();
     World& world = ecosystem.GetWorld();
     DataFolder& folder = world.dataFolder;

@@ -84,11 +84,17 @@ void RemoveDeadRescanning(World& world) {
         const auto dead = std::find_if(objects.begin(), objects.end(),
                                        [](const auto& o) { return !(o->energy > 0); });
         if (dead == objects.end()) return;
+        if (world.onRemove) world.onRemove(**dead);
         objects.erase(dead);
     }
 }
 
 void RemoveDeadInOnePass(World& world) {
+    if (world.onRemove) {
+        for (const auto& o : world.objects) {
+            if (!(o->energy > 0)) world.onRemove(*o);
+        }
+    }
     std::erase_if(world.objects, [](const auto& o) { return !(o->energy > 0); });
 }
 

@@ -1,16 +1,14 @@
 #include "ecosystem/Ecosystem.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
-#include <string_view>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "common/RecordNames.h"
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
@@ -43,14 +41,6 @@ bool AllApart(const std::array<int, N>& values, int spacing) {
 
 Colour LampColour(bool set) { return set ? clLime : clRed; }
 
-// An ethogram file's name as the writers make it: "Ethogram_", digits, ".txt".
-bool IsEthogramFileName(std::string_view name) {
-    constexpr std::string_view kPrefix = "Ethogram_";
-    if (!name.starts_with(kPrefix) || !name.ends_with(".txt")) return false;
-    const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
-    return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // One switching step of a flag: a set flag clears when u > 0.75, a clear one sets when u < p.
 void RandomToggle(Random& random, bool& flag, double p) {
     const double u = random.UniformUnit();
@@ -70,6 +60,7 @@ Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping
     // A record falls inside a main tick, before mainTicks counts it.
     world_.onLeaderRecord = [this](const LeaderRecord& record) {
         tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
+        if (onLeaderRecord) onLeaderRecord(record);
     };
 }
 
@@ -94,6 +85,10 @@ bool Ecosystem::TowersPlaceable(std::uint32_t seed, int width, int height) {
 }
 
 std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
+    if (pending_ != nullptr) {
+        return "A main tick waits for agent " + std::to_string(pending_->objectId) +
+               "'s choice: the world starts again only after it, or after a Stop.";
+    }
     if (auto problem = WorldSizeProblem(settings.width, settings.height, settings.scale)) {
         return problem;
     }
@@ -135,6 +130,7 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     mainTicks = 0;
     episodes = 0;
     ticksSinceEnvironment = 0;
+    decisions_ = 0;
     tables_.SetOff(world_.dataFolder.Mode() == RecordMode::Off);
     tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
                    population.generateAgents, population.killAgents,
@@ -150,6 +146,7 @@ void Ecosystem::ResetEpisodeCountdown() {
 
 void Ecosystem::Teardown() {
     tables_.Flush();
+    pending_ = nullptr;  // the half tick goes with its world
     world_.Clear();
     world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
 }
@@ -166,7 +163,7 @@ void Ecosystem::EndRun() {
         folder.Mode() == RecordMode::Off) {
         return;
     }
-    folder.RemoveFiles(IsEthogramFileName);
+    folder.RemoveFiles(IsEthogramRecordName);
 }
 
 void Ecosystem::PlaceTowers(const Tile& tile) {
@@ -238,39 +235,74 @@ void Ecosystem::PlaceAdversaries(const Tile& tile) {
 }
 
 void Ecosystem::PlaceAgent(Vector2D position, const AgentParameters& agentParameters) {
+    RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
     world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind,
                                           agentParameters));
 }
 
 void Ecosystem::PlaceAdversary(Vector2D position) {
+    RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
     world_.Append(std::make_unique<Adversary>(world_, position, kAdversaryRadius, id));
 }
 
 void Ecosystem::MainTick() {
+    if (BeginMainTick() != nullptr) {
+        throw std::logic_error("a main tick of the external kind waits for choices from outside "
+                               "the world: run it with BeginMainTick and ResumeMainTick");
+    }
+}
+
+Agent* Ecosystem::BeginMainTick() {
+    RefuseWhilePending("a new main tick");
     // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
-    bool episodeEnds = false;
+    tickEndsEpisode_ = false;
     if (episodeTick == episodeLength) {
         episodeTick = 0;
         episodeLength = world_.random.RandomInt() % 10 + 10;
-        episodeEnds = true;
+        tickEndsEpisode_ = true;
         ++episodes;
     } else {
         ++episodeTick;
     }
+    world_.BeginTick();
+    cursor_ = 0;
+    return ContinueMainTick();
+}
+
+Agent* Ecosystem::ContinueMainTick() {
     // The steps: every moving object in list order, each wrapped at the edges after its own
     // step; later objects see the earlier ones' moves.
-    world_.BeginTick();
-    for (std::size_t i = 0; i < world_.objects.size(); ++i) {
-        RLObject& object = *world_.objects[i];
+    for (; cursor_ < world_.objects.size(); ++cursor_) {
+        RLObject& object = *world_.objects[cursor_];
         if (object.kind == ObjectKind::Tower) continue;
         object.SetEnvironment(environment);
-        if (episodeEnds) object.MarkEpisodeEnded();
-        object.Step();
+        if (tickEndsEpisode_) object.MarkEpisodeEnded();
+        if (object.StepUntilChoice()) {
+            pending_ = static_cast<Agent*>(&object);  // only an agent asks for a choice
+            return pending_;
+        }
         world_.index.Moved(object);
         EdgeWrap(object);
     }
+    EndMainTick();
+    return nullptr;
+}
+
+Agent* Ecosystem::ResumeMainTick(std::uint8_t behaviour, const ExternalReport& report) {
+    if (pending_ == nullptr) throw std::logic_error("no choice is pending");
+    Agent& agent = *pending_;
+    agent.CompleteExternalStep(behaviour, report, decisions_ + 1);
+    ++decisions_;
+    pending_ = nullptr;
+    world_.index.Moved(agent);
+    EdgeWrap(agent);
+    ++cursor_;
+    return ContinueMainTick();
+}
+
+void Ecosystem::EndMainTick() {
     // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
     ++mainTicks;
@@ -279,6 +311,13 @@ void Ecosystem::MainTick() {
         tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
     }
     if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
+}
+
+void Ecosystem::RefuseWhilePending(const char* what) const {
+    if (pending_ != nullptr) {
+        throw std::logic_error(std::string(what) + " waits until agent " +
+                               std::to_string(pending_->objectId) + "'s choice is made");
+    }
 }
 
 void Ecosystem::EdgeWrap(RLObject& object) {
@@ -317,10 +356,13 @@ void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches)
     auto& objects = world_.objects;
     const auto at = std::find_if(objects.begin(), objects.end(),
                                  [&](const auto& o) { return matches(*o); });
-    if (at != objects.end()) objects.erase(at);
+    if (at == objects.end()) return;
+    if (world_.onRemove) world_.onRemove(**at);
+    objects.erase(at);
 }
 
 void Ecosystem::EnvironmentTick() {
+    RefuseWhilePending("the environment tick");
     ticksSinceEnvironment = 0;
     Random& random = world_.random;
     // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.

@@ -15,6 +15,9 @@
 
 namespace ecosim {
 
+class Agent;
+struct ExternalReport;
+
 // The four status lamps: lime when the flag is set, red when clear. They change only at
 // Start (sunny) and at every environment tick, so after a Stop and a new Start they may
 // show the previous run's colours until the first environment tick.
@@ -94,7 +97,22 @@ public:
     // files that were written only to be read back (RecordKinds) removed.
     void EndRun();
 
+    // A main tick with no choice to make outside the world (the built-in kinds): it runs
+    // whole. Throws std::logic_error when a choice from outside is asked for, or pending.
     void MainTick();
+    // The main tick as a sequence that stops at every choice made outside the world (a
+    // learning leader of the external kind) and goes on exactly where it stopped: each
+    // returns the agent whose choice is pending, or nullptr once the tick is complete.
+    // Nothing else may change the world meanwhile: the environment tick, placements and
+    // a new main tick throw std::logic_error while a choice is pending.
+    Agent* BeginMainTick();
+    // Completes the pending agent's step with the choice and what the decider reported,
+    // then goes on. Throws std::invalid_argument, changing nothing, for a behaviour the
+    // agent's state does not offer or a report that does not fit it.
+    Agent* ResumeMainTick(std::uint8_t behaviour, const ExternalReport& report);
+    Agent* PendingDecision() const { return pending_; }
+    // Choices made outside the world since Start; the number of the latest.
+    long long Decisions() const { return decisions_; }
     void EnvironmentTick();
 
     // Placement with the mouse, and the environment tick's generation.
@@ -116,6 +134,9 @@ public:
     int episodeLength = 0;
     StatusLamps lamps;
     PopulationOptions population;
+    // Told of every leader's record at an episode end, after the run's tables, for a shell
+    // (the window's charts); unset, it costs nothing.
+    std::function<void(const LeaderRecord&)> onLeaderRecord;
     // The runner turns this off and flushes at its end: fewer file operations. Waiting
     // records are still written out every kRecordFlushTicks main ticks: files that each get
     // a few lines (swarms come and go) would otherwise keep the budget from ever filling.
@@ -137,13 +158,13 @@ public:
     template <class A>
     void Fields(A& a) {
         a(environment, controllerKind, episodeTick, episodeLength, lamps, population, seed,
-          parameters, mainTicks, episodes, ticksSinceEnvironment);
+          parameters, mainTicks, episodes, ticksSinceEnvironment, decisions_);
         a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
                 "the world's algorithm is none this build knows");
         a.Check(episodeLength >= 10 && episodeLength <= 19 && episodeTick >= 0 &&
                     episodeTick <= episodeLength,
                 "the episode countdown is out of its range");
-        a.Check(mainTicks >= 0 && episodes >= 0 && ticksSinceEnvironment >= 0,
+        a.Check(mainTicks >= 0 && episodes >= 0 && ticksSinceEnvironment >= 0 && decisions_ >= 0,
                 "a count is negative");
     }
 
@@ -161,12 +182,22 @@ private:
     void PlaceAgents(const Tile& tile);
     void PlaceAdversaries(const Tile& tile);
     void EdgeWrap(RLObject& object);
+    // Steps the objects from the cursor on, up to a choice from outside or the tick's end.
+    Agent* ContinueMainTick();
+    void EndMainTick();
+    void RefuseWhilePending(const char* what) const;
     void WorldStep();
     void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
 
     std::string workingDirectory_;
     World world_;
     RunTables tables_;
+    // The main tick in progress: whether it ends an episode, the next object to step, and
+    // the agent whose choice it waits for.
+    bool tickEndsEpisode_ = false;
+    std::size_t cursor_ = 0;
+    Agent* pending_ = nullptr;
+    long long decisions_ = 0;
 };
 
 }  // namespace ecosim

@@ -5,14 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <vector>
 
-#include "common/Descriptor.h"
 #include "common/NumberText.h"
 #include "common/Version.h"
-#include "world/RLObject.h"
 
 namespace ecosim {
 namespace {
@@ -38,6 +33,12 @@ std::string Head(const std::string& what, const RunDescription& run, const char*
            "\n# " + Settings(run) + "\n" + columns + "\n";
 }
 
+std::string TableProblem(std::string_view fileName, const std::string& problem) {
+    return "the table '" + std::string(RunTables::kFolderName) + "/" + std::string(fileName) +
+           "' " + problem;
+}
+
+
 // A field as CSV quotes it when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -49,47 +50,19 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-// General form of precision 6, as the record files write; empty for "no value".
-std::string Value(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
-
 }  // namespace
-
-PopulationCount CountPopulation(const World& world) {
-    PopulationCount count;
-    std::vector<int> numbers;
-    for (const auto& object : world.objects) {
-        if (object->kind == ObjectKind::Adversary) ++count.adversaries;
-        if (object->kind != ObjectKind::Agent) continue;
-        ++count.agents;
-        const Perception& p = object->perception;
-        if (!p.inSwarm) continue;
-        if (p.isLeader) {
-            ++count.leaders;
-            numbers.push_back(p.swarmNumber);
-        } else {
-            ++count.followers;
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    count.swarmNumbers =
-        static_cast<long long>(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
-    return count;
-}
 
 RunTables::RunTables(std::string workingDirectory)
     : folder_((workingDirectory.empty() ? std::string(".") : workingDirectory) + "/" +
               std::string(kFolderName)) {}
 
-RunTables::~RunTables() {
-    Flush();
-    for (Table* table : Tables()) Close(*table);
-}
+RunTables::~RunTables() { Flush(); }
 
 void RunTables::Begin(const RunDescription& run) {
     Flush();
-    for (Table* table : Tables()) Close(*table);
+    for (Table* table : Tables()) *table = Table{};
     run_ = run;
-    resumptions_ = Table{};
+    unwrittenBytes_ = 0;
     if (off_) return;
     // A link to a folder is followed (data kept on another disk), a link to a file never.
     // When the folder cannot be made, the opens below fail and the rows are counted.
@@ -108,10 +81,11 @@ void RunTables::Open(Table& table, std::string_view fileName, const std::string&
     table = Table{};
     const std::string path = folder_ + "/" + std::string(fileName);
     unlink(path.c_str());  // a link goes, never its target
-    table.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    table.file.Reset(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     table.waiting = head;
-    table.made = table.fd >= 0;
-    if (table.fd < 0) {
+    table.made = static_cast<bool>(table.file);
+    if (!table.file) {
         table.lost = true;
         unwrittenBytes_ += static_cast<long long>(head.size());
         table.waiting.clear();
@@ -119,29 +93,27 @@ void RunTables::Open(Table& table, std::string_view fileName, const std::string&
 }
 
 void RunTables::AddLeaderRecord(long long tick, long long episodeEnds, const LeaderRecord& record) {
-    Table& table = leaderRecords_;
     if (off_) return;
-    std::string row = std::to_string(tick) + ',' + std::to_string(episodeEnds) + ',' +
-                      std::to_string(record.swarmNumber) + ',' + std::to_string(record.leaderId) +
-                      ',' + FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) +
-                      ',' + Value(record.rewardSinceRecord) + ',' +
-                      (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n';
-    Add(table, row);
+    AddRow(leaderRecords_,
+           std::to_string(tick) + ',' + std::to_string(episodeEnds) + ',' +
+               std::to_string(record.swarmNumber) + ',' + std::to_string(record.leaderId) + ',' +
+               FormatGeneral6(record.summary) + ',' + FormatGeneral6(record.meanReward) + ',' +
+               FormatGeneral6OrEmpty(record.rewardSinceRecord) + ',' +
+               (record.rms ? FormatGeneral6(*record.rms) : std::string()) + '\n');
 }
 
 void RunTables::AddPopulation(long long tick, const PopulationCount& count,
                               const EnvironmentFlags& weather) {
-    Table& table = population_;
     if (off_) return;
-    std::string row = std::to_string(tick) + ',' + std::to_string(count.agents) + ',' +
-                      std::to_string(count.leaders) + ',' + std::to_string(count.followers) + ',' +
-                      std::to_string(count.adversaries) + ',' + std::to_string(count.swarmNumbers) +
-                      ',' + (weather.sunny ? '1' : '0') + ',' + (weather.windy ? '1' : '0') + ',' +
-                      (weather.lightning ? '1' : '0') + ',' + (weather.emf ? '1' : '0') + '\n';
-    Add(population_, row);
+    AddRow(population_,
+           std::to_string(tick) + ',' + std::to_string(count.agents) + ',' +
+               std::to_string(count.leaders) + ',' + std::to_string(count.followers) + ',' +
+               std::to_string(count.adversaries) + ',' + std::to_string(count.swarmNumbers) + ',' +
+               (weather.sunny ? '1' : '0') + ',' + (weather.windy ? '1' : '0') + ',' +
+               (weather.lightning ? '1' : '0') + ',' + (weather.emf ? '1' : '0') + '\n');
 }
 
-void RunTables::Add(Table& table, const std::string& row) {
+void RunTables::AddRow(Table& table, const std::string& row) {
     if (table.lost) {
         unwrittenBytes_ += static_cast<long long>(row.size());
         return;
@@ -159,11 +131,12 @@ void RunTables::AddResumption(const Resumption& resumption) {
                   "generate_adversaries"));
     }
     const PopulationOptions& p = resumption.population;
-    Add(resumptions_, std::to_string(resumption.tick) + ',' +
-                          (resumption.branched ? "branched" : "resumed") + ',' +
-                          CsvField(resumption.checkpoint) + ',' + CsvField(resumption.fromFolder) +
-                          ',' + (p.generateAgents ? '1' : '0') + ',' + (p.killAgents ? '1' : '0') +
-                          ',' + (p.generateAdversaries ? '1' : '0') + '\n');
+    AddRow(resumptions_, std::to_string(resumption.tick) + ',' +
+                             (resumption.branched ? "branched" : "resumed") + ',' +
+                             CsvField(resumption.checkpoint) + ',' +
+                             CsvField(resumption.fromFolder) + ',' + (p.generateAgents ? '1' : '0') +
+                             ',' + (p.killAgents ? '1' : '0') + ',' +
+                             (p.generateAdversaries ? '1' : '0') + '\n');
     WriteOut(resumptions_);
 }
 
@@ -172,44 +145,21 @@ void RunTables::Flush() {
 }
 
 void RunTables::WriteOut(Table& table) {
-    if (table.waiting.empty() || table.fd < 0) return;
-    std::size_t done = 0;
-    while (done < table.waiting.size()) {
-        const ssize_t n = write(table.fd, table.waiting.data() + done, table.waiting.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done < table.waiting.size()) {
+    if (table.waiting.empty() || !table.file) return;
+    if (WriteAll(table.file.Get(), table.waiting) > 0) {
         // Back to the last whole row; nothing more for the rest of the run.
         // Should that fail too, the table stays cut where the disk stopped; it is lost all the same.
-        [[maybe_unused]] const int cut = ftruncate(table.fd, table.written);
+        [[maybe_unused]] const int cut = ftruncate(table.file.Get(), table.written);
         unwrittenBytes_ += static_cast<long long>(table.waiting.size());
         table.lost = true;
-        Close(table);
+        table.file.Reset();
     } else {
-        table.written += static_cast<long long>(done);
+        table.written += static_cast<long long>(table.waiting.size());
         table.hash.Add(table.waiting);
     }
     table.waiting.clear();
 }
 
-void RunTables::Close(Table& table) {
-    if (table.fd >= 0) close(table.fd);
-    table.fd = -1;
-}
-
-}  // namespace ecosim
-
-namespace ecosim {
-namespace {
-
-std::string TableProblem(std::string_view fileName, const std::string& problem) {
-    return "the table '" + std::string(RunTables::kFolderName) + "/" + std::string(fileName) +
-           "' " + problem;
-}
-
-}  // namespace
 
 RunTables::TableState RunTables::StateOf(const Table& table, std::string_view fileName) const {
     return {table.made, table.lost,
@@ -266,7 +216,6 @@ std::optional<std::string> RunTables::Resume(const State& state, const std::stri
     if (auto problem = Match(state, from, hashes)) return problem;
     Flush();
     for (Table* table : Tables()) {
-        Close(*table);
         *table = Table{};
     }
     off_ = state.off;
@@ -297,8 +246,8 @@ std::optional<std::string> RunTables::Resume(const State& state, const std::stri
         table.written = static_cast<long long>(saved[i]->prefix.size);
         table.hash = hashes[i];
         if (!table.lost) {
-            table.fd = openat(folder.Get(), name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-            if (table.fd < 0) table.lost = true;
+            table.file.Reset(openat(folder.Get(), name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+            if (!table.file) table.lost = true;
         }
     }
     return std::nullopt;

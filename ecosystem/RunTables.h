@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/Descriptor.h"
 #include "common/RecordPrefix.h"
 #include "common/RunningHash.h"
 #include "common/Types.h"
 #include "ecosystem/PopulationOptions.h"
+#include "world/Population.h"
 #include "world/World.h"
 
 namespace ecosim {
@@ -40,16 +42,6 @@ struct Resumption {
     std::string fromFolder;   // the working directory the saved world's records were in
     PopulationOptions population;  // as the run goes on
 };
-
-// The population after a main tick.
-struct PopulationCount {
-    long long agents = 0;
-    long long leaders = 0;    // agents leading a swarm of at least two
-    long long followers = 0;  // the other members of those swarms
-    long long adversaries = 0;
-    long long swarmNumbers = 0;  // distinct swarm numbers among the leaders
-};
-PopulationCount CountPopulation(const World& world);
 
 // A run's own tidy tables, in the folder Run_Tables beside Program_Data (never inside it:
 // that folder holds the record files alone), replaced at every Start as the records are:
@@ -94,7 +86,7 @@ public:
     void AddResumption(const Resumption& resumption);
 
     void Flush();
-    // Bytes of rows that could not be written since this object was made.
+    // Bytes of rows that could not be written since the last Start.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
 
     // What a saved world keeps of the tables: what the run wrote into each (its size and
@@ -134,7 +126,7 @@ public:
 
 private:
     struct Table {
-        int fd = -1;
+        Descriptor file;
         std::string waiting;
         bool made = false;
         bool lost = false;
@@ -142,9 +134,8 @@ private:
         RunningHash hash;       // of those bytes
     };
     void Open(Table& table, std::string_view fileName, const std::string& head);
+    void AddRow(Table& table, const std::string& row);
     void WriteOut(Table& table);
-    void Close(Table& table);
-    void Add(Table& table, const std::string& row);
     TableState StateOf(const Table& table, std::string_view fileName) const;
     static constexpr int kTables = 3;
     // Whether the tables of the folder (or of from) begin as the state says, with the hashes.

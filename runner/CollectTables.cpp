@@ -25,7 +25,6 @@ auto PointKey(const CollectedRun& run) {
                     m.generateAgents, m.killAgents, m.generateAdversaries);
 }
 
-std::string Cell(double value) { return std::isnan(value) ? "" : FormatGeneral6(value); }
 std::string Switch(bool on) { return on ? "on" : "off"; }
 
 std::vector<std::string> PointCells(const CollectedRun& run, const std::vector<CollectedRun>& all) {
@@ -65,7 +64,7 @@ void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& w
 
 void SpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
     const ReplicateSummary stats = OverReplicates(values);
-    for (const double value : {stats.mean, stats.sd, stats.ci95}) row.push_back(Cell(value));
+    for (const double value : {stats.mean, stats.sd, stats.ci95}) row.push_back(FormatGeneral6OrEmpty(value));
 }
 
 const std::string& MeasureText(const LeaderRow& row, CurveMeasure measure) {

@@ -2,9 +2,8 @@
 
 #include <sys/statvfs.h>
 
-#include <cmath>
+#include <algorithm>
 
-#include "common/NumberText.h"
 #include "world/ControllerSet.h"
 
 namespace ecosim {
@@ -47,16 +46,6 @@ std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& folder) {
     struct statvfs info {};
     if (statvfs(folder.c_str(), &info) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
-std::string SizeText(std::uint64_t bytes) {
-    const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1000 && unit < 6) value /= 1000, ++unit;
-    if (unit == 0) return std::to_string(bytes) + " bytes";
-    return (value < 10 ? FormatOneDecimal(value) : std::to_string(static_cast<long long>(std::lround(value)))) +
-           " " + units[unit];
 }
 
 }  // namespace ecosim

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 
 #include "runner/RunOptions.h"
 
@@ -17,8 +16,5 @@ std::uint64_t EstimatedRunBytes(const RunOptions& run);
 
 // The bytes free for this user on the file system that holds the folder, if it can be asked.
 std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& folder);
-
-// "380 MB", "1.2 GB", "950 kB": a size as people read it (powers of 1000).
-std::string SizeText(std::uint64_t bytes);
 
 }  // namespace ecosim

@@ -1,5 +1,8 @@
 #include "runner/RecordsReport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "ethogram/EthogramTable.h"
@@ -19,7 +22,18 @@ void ReportFolderAtStart(const DataFolder& records, std::ostream& out) {
     }
 }
 
-bool ReportRecordsAtEnd(const DataFolder& records, std::ostream& out) {
+std::optional<std::string> UnwritableFolderWarning(const DataFolder& records) {
+    if (records.Mode() == RecordMode::Off) return std::nullopt;
+    struct stat info {};
+    const std::string& path = records.Path();
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0) {
+        return std::nullopt;
+    }
+    return "cannot write into '" + path + "'; no records are kept";
+}
+
+bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
+    const DataFolder& records = ecosystem.GetWorld().dataFolder;
     const auto& stale = records.StaleFiles();
     const long long endEarly = records.IncompleteFiles() - static_cast<long long>(stale.size());
     if (records.UnwrittenBytes() > 0 || endEarly > 0) {
@@ -53,7 +67,13 @@ bool ReportRecordsAtEnd(const DataFolder& records, std::ostream& out) {
             << (tooLarge == 1 ? "it was" : "each was")
             << " read no further, left unmeasured (the measure before kept) and emptied\n";
     }
-    return records.UnwrittenBytes() > 0 || records.IncompleteFiles() > 0;
+    const RunTables& tables = ecosystem.Tables();
+    if (tables.UnwrittenBytes() > 0) {
+        out << "ecosim-run: " << tables.UnwrittenBytes() << " bytes of the run's tables could not "
+            << "be written into '" << tables.FolderPath() << "'; the tables there are incomplete\n";
+    }
+    return records.UnwrittenBytes() > 0 || records.IncompleteFiles() > 0 ||
+           tables.UnwrittenBytes() > 0;
 }
 
 }  // namespace ecosim

@@ -18,8 +18,9 @@ namespace {
 std::string AlgorithmList() {
     std::string list;
     for (const auto& info : kControllerKinds) {
-        list += "\n  " + std::to_string(static_cast<int>(info.kind)) + " " + std::string(info.name) +
-                " (\"" + std::string(info.caption) + "\")";
+        list += "\n  " + std::to_string(static_cast<int>(info.kind)) + " " + std::string(info.name);
+        list += IsBuiltIn(info.kind) ? " (\"" + std::string(info.caption) + "\")"
+                                     : " (the choices of a program of yours, from Python only)";
     }
     return list;
 }
@@ -78,6 +79,12 @@ std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
 }
 
 }  // namespace
+
+std::string ExternalRefusal() {
+    return "external takes every swarm leader's choice from a program of yours, and ecosim-run "
+           "has none to ask: drive it from Python (ecosim.Environment, or World.step with a "
+           "policy)";
+}
 
 std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     RunOptions options;
@@ -257,7 +264,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     const auto kind = ParseControllerKind(algorithm);
     if (!kind) {
         return fail("--algorithm: unknown algorithm " + Echo(algorithm) + "; one of " +
-                    AlgorithmNames() + ", or their index 0..11");
+                    AlgorithmNames() + ", or their index 0.." +
+                    std::to_string(kControllerKindCount - 1));
     }
     options.start.controllerKind = *kind;
 

@@ -51,6 +51,10 @@ struct ParseExit {
 
 std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv);
 
+// Why ecosim-run runs no world of the external kind (its options take it, for the Python
+// module, which gives the choices).
+std::string ExternalRefusal();
+
 // The refusal of a command: "PROGRAM: TEXT (see 'PROGRAM --help')", one line, status 2.
 ParseExit Refusal(const std::string& program, const std::string& text);
 // The TEXT of such a refusal, for a command that passes on another one's.

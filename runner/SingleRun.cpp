@@ -1,6 +1,5 @@
 #include "runner/SingleRun.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,30 +20,21 @@
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
-#include "world/RLObject.h"
+#include "world/Population.h"
 
 namespace ecosim {
 namespace {
 
-bool IsWritableFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(path.c_str(), W_OK) == 0;
-}
-
 void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
-    long long agents = 0, adversaries = 0;
-    for (const auto& object : ecosystem.GetWorld().objects) {
-        agents += object->kind == ObjectKind::Agent;
-        adversaries += object->kind == ObjectKind::Adversary;
-    }
+    const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
     std::printf(
         "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
         "seconds=%.3f ticks_per_second=%.0f\n",
-        ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), agents, adversaries,
+        ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
+        population.adversaries,
         ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
@@ -62,13 +52,9 @@ struct RunWorld {
 std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     RunWorld made;
     if (options.resumeFile.empty()) {
-        made.ecosystem = std::make_unique<Ecosystem>(
-            options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-            options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-        Ecosystem& ecosystem = *made.ecosystem;
-        ecosystem.population = options.population;
-        ecosystem.GetWorld().keptRecords = options.records;
-        if (auto problem = ecosystem.Start(options.start)) return *problem;
+        auto started = StartRun(options);
+        if (auto* problem = std::get_if<std::string>(&started)) return *problem;
+        made.ecosystem = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
         made.total = options.ticks;
         made.command = options.arguments;
         return made;
@@ -76,6 +62,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     auto header = ReadCheckpointHeader(options.resumeFile);
     if (auto* problem = std::get_if<std::string>(&header)) return "--resume: " + *problem;
     const CheckpointHeader& saved = std::get<CheckpointHeader>(header);
+    if (!IsBuiltIn(saved.controllerKind)) return "--resume: " + ExternalRefusal();
     made.command = saved.command;
     made.total = options.ticks;
     if (!options.ticksGiven) {
@@ -108,12 +95,28 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         std::fprintf(stderr, " (read and its records checked in %.3f s)\n", Seconds(loading));
     }
     made.ecosystem = std::move(resumed.ecosystem);
+    made.ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     return made;
 }
 
 }  // namespace
 
+std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions& options) {
+    auto ecosystem = std::make_unique<Ecosystem>(
+        options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
+        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
+    ecosystem->population = options.population;
+    ecosystem->GetWorld().keptRecords = options.records;
+    ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    return ecosystem;
+}
+
 int RunSingle(const RunOptions& options) {
+    if (options.resumeFile.empty() && !IsBuiltIn(options.start.controllerKind)) {
+        std::cerr << "ecosim-run: --algorithm: " << ExternalRefusal() << '\n';
+        return 2;
+    }
     // Past a file size limit a write then fails, and is counted, instead of ending the run.
     std::signal(SIGXFSZ, SIG_IGN);
     std::ofstream trace;
@@ -133,15 +136,13 @@ int RunSingle(const RunOptions& options) {
     RunWorld& run = std::get<RunWorld>(made);
     Ecosystem& ecosystem = *run.ecosystem;
     const bool resumed = !options.resumeFile.empty();
-    ecosystem.flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     if (!resumed && !options.start.seed && !options.quiet) {
         std::cerr << "seed: " << ecosystem.seed << '\n';
     }
     const DataFolder& records = ecosystem.GetWorld().dataFolder;
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
-    if (records.Mode() != RecordMode::Off && !IsWritableFolder(records.Path())) {
-        std::cerr << "ecosim-run: warning: cannot write into '" << records.Path()
-                  << "'; no records are kept\n";
+    if (const auto warning = UnwritableFolderWarning(records)) {
+        std::cerr << "ecosim-run: warning: " << *warning << '\n';
     }
     if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
 
@@ -195,13 +196,7 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     // A run whose records are incomplete has not done its work, whatever it printed.
-    const bool recordsLost = ReportRecordsAtEnd(records, std::cerr);
-    const long long tableBytesLost = ecosystem.Tables().UnwrittenBytes();
-    if (tableBytesLost > 0) {
-        std::cerr << "ecosim-run: " << tableBytesLost << " bytes of the run's tables could not be "
-                  << "written into '" << ecosystem.Tables().FolderPath()
-                  << "'; the tables there are incomplete\n";
-    }
+    const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
     bool traceLost = false;
     if (trace.is_open()) {
         trace.flush();
@@ -219,7 +214,7 @@ int RunSingle(const RunOptions& options) {
                          : ", and --resume goes on from the checkpoint");
         return 130;
     }
-    return recordsLost || tableBytesLost > 0 || traceLost || checkpointLost ? 1 : 0;
+    return recordsLost || traceLost || checkpointLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <map>
 
+#include "common/ByteSize.h"
 #include "common/NumberText.h"
 #include "runner/DiskEstimate.h"
 #include "runner/RunArguments.h"
@@ -178,15 +181,18 @@ int RunSweep(const SweepOptions& options) {
     // The disk first: a sweep that fills it would leave its last runs cut short.
     const std::uint64_t needed = EstimatedBytes(sweep, toRun);
     const auto free = FreeBytes(outputFolder);
+    const auto sizeText = [](std::uint64_t bytes) {
+        return ByteSizeText(static_cast<long long>(std::min<std::uint64_t>(bytes, LLONG_MAX)));
+    };
     if (!options.quiet) {
         std::cerr << "sweep: " << pending.size() << " of " << jobs.size() << " runs to make, about "
-                  << SizeText(needed) << " on disk";
-        if (free) std::cerr << " (" << SizeText(*free) << " free)";
+                  << sizeText(needed) << " on disk";
+        if (free) std::cerr << " (" << sizeText(*free) << " free)";
         std::cerr << '\n';
     }
     if (free && needed > *free && !options.ignoreDiskSpace) {
-        std::cerr << "ecosim-run sweep: the runs will take about " << SizeText(needed) << " in '"
-                  << outputFolder.string() << "', but its disk has " << SizeText(*free)
+        std::cerr << "ecosim-run sweep: the runs will take about " << sizeText(needed) << " in '"
+                  << outputFolder.string() << "', but its disk has " << sizeText(*free)
                   << " free; keep fewer kinds of record (--records swarm), or start anyway with "
                      "--ignore-disk-space\n";
         return 2;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "common/NumberText.h"
+#include "runner/RunOptions.h"
 
 namespace ecosim {
 namespace {
@@ -143,13 +144,17 @@ std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view t
                                                               ListProblem& problem) {
     std::vector<ControllerKind> list;
     for (const auto item : SplitCommas(text)) {
-        if (item == "all") {
-            for (const auto& info : kControllerKinds) AppendNew(list, info.kind);
+        if (item == "all") {  // the built-in algorithms
+            for (int k = 0; k < kBuiltInKindCount; ++k) AppendNew(list, kControllerKinds[k].kind);
             continue;
         }
         const auto kind = ParseControllerKind(item);
         if (!kind) {
             problem.text = "unknown algorithm '" + std::string(item) + "'";
+            return std::nullopt;
+        }
+        if (!IsBuiltIn(*kind)) {
+            problem.text = "'" + std::string(item) + "': " + ExternalRefusal();
             return std::nullopt;
         }
         AppendNew(list, *kind);

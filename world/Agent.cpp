@@ -1,6 +1,9 @@
 #include "world/Agent.h"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <limits>
 
 #include "records/RecordWriters.h"
@@ -80,16 +83,57 @@ bool Agent::IsVulnerable() const {
     return behaviour != behaviour::kHide && behaviour != behaviour::kUndesirable;
 }
 
+std::span<const int> Agent::ActionsOf(int s) {
+    const ActionList& list = ActionsOfState(s);
+    return {list.ids.data(), static_cast<std::size_t>(list.count)};
+}
+
 void Agent::Step() {
+    BeginStep();
+    CompleteStep(ChooseBehaviour(state));
+}
+
+bool Agent::StepUntilChoice() {
+    if (BeginStep()) return true;
+    CompleteStep(ChooseBehaviour(state));
+    return false;
+}
+
+bool Agent::BeginStep() {
     previousState = state;
     previousBehaviour = behaviour;
+    previousLearned = learns_;
     // The perception here is still the previous tick's.
+    if (perception.inSwarm && !perception.isLeader) learningFrom = perception.leaderId;
     if (perception.isLeader && perception.inSwarm && episodeEnded) RecordEpisodeEnd();
     Sense(GetWorld(), *this, sensor, position, perception);
     state = EncodeState();
-    behaviour = ChooseBehaviour(state);
-    if (perception.isLeader && perception.inSwarm) LearningTick();
+    learns_ = perception.isLeader && perception.inSwarm;
+    // The reward reads only this tick's perception and environment, which the choice does
+    // not change: computed before it, it is the same as after.
+    if (learns_) stepReward_ = Reward(previousBehaviour);
+    return learns_ && controllerKind == ControllerKind::External;
+}
+
+void Agent::CompleteStep(std::uint8_t chosen) {
+    behaviour = chosen;
+    if (learns_) LearningTick();
     ExecuteBehaviour(behaviour);
+}
+
+void Agent::CompleteExternalStep(std::uint8_t chosen, const ExternalReport& report,
+                                 long long decision) {
+    const auto offered = ActionsOf(state);
+    if (std::find(offered.begin(), offered.end(), chosen) == offered.end()) {
+        throw std::invalid_argument("behaviour " + std::to_string(chosen) +
+                                    " is not one that state " + std::to_string(state) + " offers");
+    }
+    // The report is the learning tick's update of this kind: stored first, it is what the
+    // ethogram rows show.
+    if (controllerKind == ControllerKind::External) {
+        controllers.Mutable<External>().Report(state, report, decision);
+    }
+    CompleteStep(chosen);
 }
 
 void Agent::RecordEpisodeEnd() {
@@ -113,7 +157,7 @@ void Agent::RecordEpisodeEnd() {
 }
 
 void Agent::LearningTick() {
-    const double reward = Reward(previousBehaviour);
+    const double reward = stepReward_;
     rewardSamples = rewardSamples + 1;
     // The factor 1/n is rounded before the product, unlike the controllers' running mean
     // (RewardMean, (x - m) / n): the two round differently, the swarm data records carry
@@ -212,7 +256,9 @@ void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 long double Agent::WriteSwarmData() {
     const long double summary =
         controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
-            if constexpr (kKeeps<C>.actionValues) {
+            if constexpr (kKeeps<C>.decidedOutside) {
+                return c.Summary();
+            } else if constexpr (kKeeps<C>.actionValues) {
                 return c.GreedyValueSum();
             } else {
                 return c.AverageReward();
@@ -222,7 +268,6 @@ long double Agent::WriteSwarmData() {
     if (world.keptRecords.swarmData) {
         ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
     }
-    if (world.onSwarmData) world.onSwarmData({perception.swarmNumber, summary, meanReward});
     return summary;
 }
 
@@ -255,7 +300,10 @@ void Agent::WriteEthogramRows(double reward) {
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
         const auto probability = c.Policy(state);
-        if constexpr (kKeeps<C>.actionValues) {
+        if constexpr (kKeeps<C>.decidedOutside) {
+            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
+                               [&](int action) { return c.ReportedValue(state, action); });
+        } else if constexpr (kKeeps<C>.actionValues) {
             WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
                                [&](int action) { return c.ActionValue(state, action, false); });
         } else {

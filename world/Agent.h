@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "learning/External.h"
 #include "world/Behaviours.h"
 #include "world/RLObject.h"
 
@@ -24,10 +26,30 @@ public:
     std::uint8_t CurrentBehaviour() const override { return behaviour; }
     bool IsVulnerable() const override;
     Colour CurrentColour() override;
+    // Step = BeginStep, the choice, CompleteStep.
     void Step() override;
+    bool StepUntilChoice() override;
     void DrawBody(Canvas& canvas) override;
     void DrawEnergy(Canvas& canvas) override;
     void DrawSensor(Canvas& canvas) override;
+
+    // The step in two parts, so that a choice made outside the world can come between
+    // them. BeginStep: the episode record, sensing, the state and, for a learning leader,
+    // the reward of the previous behaviour; true when the choice is to come from outside
+    // (a learning leader of the external kind). CompleteStep: the learning tick with the
+    // chosen behaviour, then the behaviour itself.
+    bool BeginStep();
+    void CompleteStep(std::uint8_t chosen);
+    // CompleteStep for a choice made outside the world, with what the decider reported
+    // and the number of its decision. Throws std::invalid_argument, changing nothing, for
+    // a behaviour the state does not offer or a report that does not fit the state.
+    void CompleteExternalStep(std::uint8_t chosen, const ExternalReport& report, long long decision);
+    // Whether the agent leads a swarm of two or more at this step, and so learns.
+    bool Learns() const { return learns_; }
+    // The reward computed at this step for the previous behaviour (when it learns).
+    double StepReward() const { return stepReward_; }
+    // The behaviours its controllers offer in a state, in their order.
+    static std::span<const int> ActionsOf(int state);
 
     int EncodeState() const;
     std::uint8_t ChooseBehaviour(int state);
@@ -52,6 +74,8 @@ public:
     int previousState = 0;
     int state = 12;
     std::uint8_t heading = 0;
+    bool previousLearned = false;  // whether it learned at its previous step
+    int learningFrom = -1;  // the leader whose learning state it last took as a follower
     SensorObject sensor;
 
     // What a saved world keeps of an agent (common/Archive.h): its own fields and the
@@ -96,6 +120,8 @@ private:
     void LearningTick();
 
     BehaviourRoutines routines_;
+    bool learns_ = false;
+    double stepReward_ = 0.0;
     // The rewards computed since the last episode record, for the run's tables only; last,
     // away from the fields that every tick reads.
     double rewardSumSinceRecord_ = 0.0;

@@ -32,7 +32,8 @@ AgentReport ReportOf(const Agent& agent) {
     report.behaviour = agent.behaviour;
     report.energy = agent.energy;
     report.controllerKind = agent.controllerKind;
-    report.preferences = !InfoOf(agent.controllerKind).keeps.actionValues;
+    const ControllerCapabilities keeps = InfoOf(agent.controllerKind).keeps;
+    report.preferences = !keeps.actionValues && !keeps.decidedOutside;
     agent.controllers.Visit(agent.controllerKind, [&]<class C>(const C& c) {
         if (agent.state < 0 || agent.state >= c.StateCount()) return;
         const auto& entry = c.Entry(agent.state);
@@ -40,7 +41,9 @@ AgentReport ReportOf(const Agent& agent) {
             AgentReport::Action action;
             action.behaviour = entry.actionIds[i];
             action.probability = c.ActionProbability(agent.state, action.behaviour);
-            if constexpr (kKeeps<C>.actionValues) {
+            if constexpr (kKeeps<C>.decidedOutside) {
+                action.value = c.ReportedValue(agent.state, action.behaviour);
+            } else if constexpr (kKeeps<C>.actionValues) {
                 action.value = c.ActionValue(agent.state, i, true);
             } else {
                 action.value = c.ActionPreference(agent.state, i, true);

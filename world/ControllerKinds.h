@@ -10,6 +10,7 @@
 #include "ethogram/RCIRS.h"
 #include "learning/ActorCritic.h"
 #include "learning/EGreedy.h"
+#include "learning/External.h"
 #include "learning/OFFPMC.h"
 #include "learning/OPMC.h"
 #include "learning/QL.h"
@@ -23,7 +24,7 @@ namespace ecosim {
 // The class of each ControllerKind, at the place of its row in the kind table of
 // common/Types.h. Every world object carries one of each (ControllerSet).
 using ControllerClasses = std::tuple<EGreedy, OFFPMC, OPMC, QL, Sarsa, TabSarsa, TabQL, RCInc,
-                                     RCIRS, OFFPMCRS, ActorCritic, ActorCriticRS>;
+                                     RCIRS, OFFPMCRS, ActorCritic, ActorCriticRS, External>;
 static_assert(std::tuple_size_v<ControllerClasses> == kControllerKindCount,
               "one class per row of the kind table");
 
@@ -57,7 +58,9 @@ template <class C>
 constexpr bool RowMatchesClass() {
     constexpr ControllerCapabilities keeps = kKeeps<C>;
     return keeps.actionValues == requires(const C& c) { c.ActionValue(0, 0, true); } &&
-           !keeps.actionValues == requires(const C& c) { c.AverageReward(); } &&
+           (!keeps.actionValues && !keeps.decidedOutside) ==
+               requires(const C& c) { c.AverageReward(); } &&
+           keeps.decidedOutside == requires(const C& c) { c.Summary(); } &&
            keeps.meanValue == requires(const C& c) { c.MeanValue(); } &&
            keeps.readsEthogram == requires(C& c) { c.SetEthogramNumber(0); } &&
            keeps.traces == requires(const C& c) { c.Trace(0, 0); };

@@ -84,6 +84,12 @@ public:
     virtual bool IsVulnerable() const { return true; }
     virtual Colour CurrentColour() { return colour; }
     virtual void Step() {}
+    // The step, or its first part when a choice made outside the world is to come next:
+    // then true (only an agent asks for one; it completes its step when given it).
+    virtual bool StepUntilChoice() {
+        Step();
+        return false;
+    }
     virtual void DrawBody(Canvas&) {}
     virtual void DrawEnergy(Canvas&) {}
     virtual void DrawSensor(Canvas&) {}

@@ -17,13 +17,6 @@ namespace ecosim {
 
 class RLObject;
 
-// One swarm data line as a leader writes it at an episode end.
-struct SwarmDataRecord {
-    int swarmNumber = 0;
-    long double summary = 0.0L;
-    double meanReward = 0.0;
-};
-
 // One leader's record at an episode end with what the record files do not hold: the
 // leader, the mean of the rewards it computed since its previous record (not a number
 // when it computed none) and the RMS value of the algorithms that write one.
@@ -60,12 +53,13 @@ public:
     Random random;
     DataFolder dataFolder;
 
-    // Told of every swarm data line with the values written, for a window's live charts;
-    // unset, it costs nothing.
-    std::function<void(const SwarmDataRecord&)> onSwarmData;
     // Told of every leader's record at an episode end, after its record lines, for the
-    // run's own tables; unset, it costs nothing.
+    // run's own tables (Ecosystem); unset, it costs nothing.
     std::function<void(const LeaderRecord&)> onLeaderRecord;
+    // Told of every object just before it leaves the world in a run (its death, the random
+    // kill, a strike at a tower), for a shell that follows the objects; unset, it costs
+    // nothing.
+    std::function<void(const RLObject&)> onRemove;
     // The kinds of record file written (see RecordKinds).
     RecordKinds keptRecords;
 

@@ -8,5 +8,7 @@ namespace ecosim::python {
 void BindSimulation(pybind11::module_& module);
 // ecosim-run's subcommands run inside the interpreter, their output captured.
 void BindCommands(pybind11::module_& module);
+// A built-in algorithm driven from Python with a world's generator.
+void BindController(pybind11::module_& module);
 
 }  // namespace ecosim::python

@@ -8,6 +8,7 @@ PYBIND11_MODULE(_ecosim, module) {
     module.doc() = "The compiled core of the Python package ecosim (use ecosim itself).";
     ecosim::python::BindSimulation(module);
     ecosim::python::BindCommands(module);
+    ecosim::python::BindController(module);
     module.attr("VERSION") = ecosim::kProgramVersion;
     module.attr("COMMIT") = ecosim::kSourceCommit;
 }

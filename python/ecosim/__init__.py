@@ -6,16 +6,23 @@
 
 World starts a world as `ecosim-run` does and steps it; read_swarm_data, read_ethogram and
 read_rms load the record files; collect gathers a sweep's runs into ecosim-run collect's
-tables. The names of the codes: ALGORITHMS (0..11), BEHAVIOURS (0 none, 1..12), KINDS and
-ROLES (of World.objects()).
+tables. A learner of your own decides for the swarm leaders of an "external" world: through
+Environment (PettingZoo's agent-by-agent API) or World.step(n, policy=f); Controller is a
+built-in algorithm driven from Python. The names of the codes: ALGORITHMS (0..11; EXTERNAL
+is 12), BEHAVIOURS (0 none, 1..12), KINDS and ROLES (of World.objects()), PERCEPTION (the
+fields of an observation's perception vector); STATES is 17.
 """
 
 from ._collect import collect
-from ._ecosim import ALGORITHMS, BEHAVIOURS, COMMIT, VERSION as __version__
+from ._ecosim import (ALGORITHMS, BEHAVIOURS, COMMIT, EXTERNAL, PERCEPTION, STATES, Controller,
+                      VERSION as __version__)
+from ._environment import PETTINGZOO, Environment
 from ._records import RecordFileError, read_ethogram, read_rms, read_swarm_data
+from ._spaces import GYMNASIUM
 from ._world import KINDS, ROLES, AgentReport, World
 
 __all__ = [
-    "ALGORITHMS", "BEHAVIOURS", "KINDS", "ROLES", "AgentReport", "RecordFileError", "World",
+    "ALGORITHMS", "BEHAVIOURS", "EXTERNAL", "GYMNASIUM", "KINDS", "PERCEPTION", "PETTINGZOO",
+    "ROLES", "STATES", "AgentReport", "Controller", "Environment", "RecordFileError", "World",
     "collect", "read_ethogram", "read_rms", "read_swarm_data",
 ]

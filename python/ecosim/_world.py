@@ -91,7 +91,9 @@ class World:
     """One world, started as `ecosim-run` starts it and run tick by tick from Python.
 
     The arguments are ecosim-run's options; those left out (None) take the runner's
-    defaults. `algorithm` is an index 0..11 or a name of ecosim.ALGORITHMS; `seed` a
+    defaults. `algorithm` is an index 0..11 or a name of ecosim.ALGORITHMS, or "external"
+    (12): then every swarm leader's decision comes from Python (step with a policy,
+    ecosim.Environment); `seed` a
     whole number in 0..4294967295 (None: the calendar time); `lambda_` is --lambda (lambda
     is Python's keyword) and `discount` --discount-rate. `records` is the existing folder
     in which Program_Data is prepared (its earlier records deleted, as at every start), or
@@ -131,6 +133,7 @@ class World:
                                      "generate_adversaries")):
             if not _truth(name, value):
                 words.append(option)
+        self._driven = False  # by an ecosim.Environment, which gives its decisions
         try:
             self._simulation = _ecosim.Simulation(words)
         except ValueError as error:
@@ -138,21 +141,68 @@ class World:
         for warning in self._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
 
-    def step(self, n=1):
+    def step(self, n=1, policy=None, perception=False):
         """Runs n main ticks, each 25th since the start followed by the environment tick, as
         ecosim-run does, then writes the waiting records out; returns the world.
 
         The interpreter lock is released meanwhile. Ctrl-C stops at the end of a tick
         (KeyboardInterrupt); records that could not be written raise OSError after the
         ticks.
+
+        An "external" world needs a policy: policy(agent, observation, reward, info) is
+        called for every decision, in the order of the steps, and returns a behaviour code
+        or (code, report) (see ecosim.Environment for what each holds). What it raises
+        leaves that decision pending, to be given with decide() or by the next step with a
+        policy, which goes on with that tick first.
         """
         if isinstance(n, (bool, np.bool_)) or not hasattr(n, "__index__"):
             raise TypeError(f"n must be a whole number, not {n!r}")
         n = operator.index(n)
         if not 0 <= n < 2**63:
             raise ValueError(f"n: '{n}' is not a whole number in 0..{2**63 - 1}")
-        self._simulation.step(n)
+        if self._driven:
+            raise RuntimeError("this world is driven by its ecosim.Environment: step that")
+        if policy is not None and not callable(policy):
+            raise TypeError(f"policy must be callable, not {policy!r}")
+        if policy is None and self.pending is not None:
+            raise RuntimeError(f"agent {self.pending}'s decision is pending: give it with "
+                               "decide(), or go on with step(n, policy=...)")
+        self._simulation.step(n, policy, bool(perception))
         return self
+
+    # The decisions of an "external" world one by one.
+    @property
+    def pending(self):
+        """The id of the agent whose decision the world waits for, or None (between ticks,
+        and always for the built-in algorithms)."""
+        return self._simulation.pending
+
+    def pending_decision(self, perception=False):
+        """The pending decision as a policy is given it: (agent, observation, reward, info)."""
+        return self._simulation.pending_decision(bool(perception))
+
+    def decide(self, action, report=None):
+        """Gives the pending decision (a behaviour code and optionally a report) and runs on
+        to the next decision of the same tick; returns that agent's id, or None once the
+        tick has ended (its environment tick too, when one was due)."""
+        if self._driven:
+            raise RuntimeError("this world is driven by its ecosim.Environment: step that")
+        return self._simulation.decide(action, report)
+
+    @property
+    def decisions(self):
+        """Decisions given since the start: the number of the latest (an "external" world)."""
+        return self._simulation.decisions
+
+    def learning_states(self):
+        """The learning states that live agents hold, each by the number of the decision that
+        made it (0: a new agent's): what a policy keeping a learning state per decision still
+        needs."""
+        return self._simulation.learning_states()
+
+    def flush(self):
+        """Writes the waiting records out now (a step does so at its end)."""
+        self._simulation.flush()
 
     def close(self):
         """Ends the run as ecosim-run's ends: the waiting records written out, the ethogram

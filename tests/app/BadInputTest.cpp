@@ -10,7 +10,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "app/ByteSize.h"
+#include "common/ByteSize.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {

@@ -12,9 +12,9 @@
 #include "app/ChartsDock.h"
 #include "app/EpisodeRewards.h"
 #include "app/ThinnedSeries.h"
-#include "app/WorldQueries.h"
 #include "common/NumberText.h"
 #include "tests/app/WindowTestSupport.h"
+#include "world/Population.h"
 
 namespace ecosim::test {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(Charts, ThePopulationAfterEveryTickAndANewStartBeginsAgain) {
     QXYSeries* adversaries = form->Charts().AdversarySeries();
     ASSERT_EQ(agents->count(), 60);
     ASSERT_EQ(adversaries->count(), 60);
-    const Census census = TakeCensus(Eco().GetWorld());
+    const PopulationCount census = CountPopulation(Eco().GetWorld());
     EXPECT_EQ(agents->points().back(), QPointF(60, census.agents));
     EXPECT_EQ(adversaries->points().back(), QPointF(60, census.adversaries));
 

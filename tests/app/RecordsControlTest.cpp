@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "app/ByteSize.h"
+#include "common/ByteSize.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {

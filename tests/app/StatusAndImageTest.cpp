@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QLabel>
 
-#include "app/ByteSize.h"
 #include "app/ImageView.h"
 #include "app/StatusLine.h"
-#include "app/WorldQueries.h"
+#include "common/ByteSize.h"
 #include "common/FolderLock.h"
 #include "tests/app/WindowTestSupport.h"
+#include "world/Population.h"
 
 namespace ecosim::test {
 namespace {
@@ -73,11 +73,11 @@ TEST_F(StatusAndImage, PlacementsAfterStopOrInAPauseAreCountedAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         c.enter();
-        const Census before = TakeCensus(Eco().GetWorld());
+        const PopulationCount before = CountPopulation(Eco().GetWorld());
         place("SpeedButtonAddAgent", 100, 100);
         place("SpeedButtonAddAgent", 300, 200);
         place("SpeedButtonAddAdversary", 200, 300);
-        const Census after = TakeCensus(Eco().GetWorld());
+        const PopulationCount after = CountPopulation(Eco().GetWorld());
         EXPECT_EQ(after.agents, before.agents + 2);
         EXPECT_EQ(after.adversaries, before.adversaries + 1);
         EXPECT_EQ(Field("StatusAgents"), QString("Agents %1").arg(after.agents));

@@ -17,6 +17,7 @@
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "tests/common/TempDir.h"
+#include "world/Agent.h"
 
 namespace ecosim {
 namespace {
@@ -37,10 +38,31 @@ StartSettings Settings(ControllerKind kind) {
     return settings;
 }
 
+// A decider for the external kind that keeps nothing of its own: its choice and report
+// follow from the world alone (the decision's number, the agent, its state and what its
+// controller holds of the decisions before), so that a world saved and loaded asks it for
+// the same as one never saved.
+ExternalDecision Decide(const Ecosystem& ecosystem, const Agent& agent) {
+    const auto& actions = Agent::ActionsOf(agent.state);
+    const External& held = agent.controllers.Peek<External>();
+    const long long number = ecosystem.Decisions() + agent.objectId + 3 * held.LearningState() +
+                             (held.EpisodeEnded() ? 1 : 0) +
+                             static_cast<long long>(held.Summary() * 7.0);
+    ExternalDecision decision;
+    decision.behaviour = static_cast<std::uint8_t>(actions[number % actions.size()]);
+    decision.report.summary = static_cast<double>(number) / 7.0;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        decision.report.probabilities.push_back(1.0 / static_cast<double>(actions.size()));
+        decision.report.values.push_back(static_cast<double>((number + i) % 5) / 3.0);
+    }
+    return decision;
+}
+
 // The world after every tick from `from` on.
 std::string RunAndTrace(Ecosystem& ecosystem, long long until, long long from = 0) {
     std::ostringstream trace;
     TickLoopHooks hooks;
+    hooks.decide = [&](Agent& agent) { return Decide(ecosystem, agent); };
     hooks.atTickEnd = [&](long long tick) {
         if (tick > from) WriteTrace(trace, ecosystem, "tick", tick);
     };
@@ -97,9 +119,11 @@ TEST(CheckpointTest, EveryAlgorithmGoesOnAsIfNeverSaved) {
                 Ecosystem ecosystem(dir.Str(), paths);
                 ecosystem.flushRecordsEveryTick = false;
                 ecosystem.Start(Settings(info.kind));
-                RunTicks(ecosystem, kSavedAt);
+                TickLoopHooks hooks;
+                hooks.decide = [&](Agent& agent) { return Decide(ecosystem, agent); };
+                RunTicks(ecosystem, kSavedAt, hooks);
                 ASSERT_EQ(SaveCheckpoint(ecosystem, checkpoint, {"--ticks", "300"}), std::nullopt);
-                RunTicks(ecosystem, 77);
+                RunTicks(ecosystem, 77, hooks);
                 ecosystem.FlushRecords();
             }
             ResumedWorld resumed = Load(checkpoint);

@@ -68,7 +68,7 @@ TEST_P(ExtremeParameters, EveryAlgorithmRunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, ExtremeParameters,
-                         ::testing::Combine(::testing::Range(0, kControllerKindCount),
+                         ::testing::Combine(::testing::Range(0, kBuiltInKindCount),
                                             ::testing::ValuesIn(kExtremes)),
                          [](const auto& info) {
                              std::string name(kControllerKinds[std::get<0>(info.param)].name);

@@ -162,7 +162,17 @@ TEST_P(CheckpointResume, ResumedRunsAreTheUninterruptedRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runner, CheckpointResume, ::testing::Range(0, kControllerKindCount),
+// Every kind the runner runs: the external kind, which takes its choices from a program of
+// the user's, is resumed by the core's own test.
+std::vector<int> RunnerKinds() {
+    std::vector<int> kinds;
+    for (const ControllerKindInfo& info : kControllerKinds) {
+        if (IsBuiltIn(info.kind)) kinds.push_back(static_cast<int>(info.kind));
+    }
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, CheckpointResume, ::testing::ValuesIn(RunnerKinds()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 // Killed without warning at a random moment, a run is resumed from the last checkpoint it

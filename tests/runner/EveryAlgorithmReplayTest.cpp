@@ -57,7 +57,7 @@ TEST_P(EveryAlgorithmReplay, SameSeedSameRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runner, EveryAlgorithmReplay, ::testing::Range(0, kControllerKindCount),
+INSTANTIATE_TEST_SUITE_P(Runner, EveryAlgorithmReplay, ::testing::Range(0, kBuiltInKindCount),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

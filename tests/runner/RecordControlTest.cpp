@@ -87,7 +87,7 @@ TEST_P(UnreadParameters, ChangeNothingWhereTheReadOnesDo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, UnreadParameters, ::testing::Range(0, kControllerKindCount),
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, UnreadParameters, ::testing::Range(0, kBuiltInKindCount),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

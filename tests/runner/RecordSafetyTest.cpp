@@ -103,10 +103,12 @@ TEST_P(RecordSafety, LinksSwappedInDuringTheRunAreNeverFollowed) {
     std::ofstream(outside / "decoy") << kDecoyBytes;
     const std::string swap = "for f in " + Quoted(data / "Program_Data") + "/*.txt; do ln -s " +
                              Quoted(outside / "decoy") + " \"$f.new\" && mv -T \"$f.new\" \"$f\"; done; ";
-    const Outcome run = Script(std::string(ECOSIM_RUNNER) + " " + Arguments("--ticks 30000") +
+    // The run goes on until it is stopped, so that it writes after the swap however slowly
+    // the machine runs; its last write-out then meets the links.
+    const Outcome run = Script(std::string(ECOSIM_RUNNER) + " " + Arguments("--ticks 100000000") +
                               data.string() + " & pid=$!; " + WaitForRecords(data) + swap +
-                              "wait $pid; echo status=$?");
-    EXPECT_EQ(StatusIn(run.output), 1) << run.output;
+                              "sleep 0.5; kill -INT $pid; wait $pid; echo status=$?");
+    EXPECT_EQ(StatusIn(run.output), 130) << run.output;
     EXPECT_NE(run.output.find(kIncomplete), std::string::npos) << run.output;
     EXPECT_EQ(ReadText(outside / "decoy"), kDecoyBytes);
 }

@@ -112,7 +112,8 @@ TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
         const char* message;
     } cases[] = {
         {"--ticks 10", "--algorithm"},
-        {"--algorithm 12 --ticks 10", "unknown algorithm"},
+        {"--algorithm 13 --ticks 10", "unknown algorithm"},
+        {"--algorithm external --ticks 10", "drive it from Python"},
         {"--algorithm greedy --ticks 10", "unknown algorithm"},
         {"--algorithm 0 --ticks -1", "--ticks"},
         {"--algorithm 0 --ticks ten", "--ticks"},

@@ -131,7 +131,8 @@ TEST(SweepPlan, BadListItemsAreNamed) {
     } cases[] = {
         {"algorithms", "q-learning,greedy", "'greedy'"},
         {"algorithms", "", "unknown algorithm ''"},
-        {"algorithms", "12", "'12'"},
+        {"algorithms", "13", "'13'"},
+        {"algorithms", "q-learning,external", "'external': external takes"},
         {"seeds", "1,,2", "''"},
         {"seeds", "4-1", "'4-1'"},
         {"seeds", "1-", "'1-'"},

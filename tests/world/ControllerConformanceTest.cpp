@@ -1,4 +1,4 @@
-// What every controller of the kind table must do, whatever its algorithm: fill to its
+// What every built-in controller of the kind table must do, whatever its algorithm: fill to its
 // capacity and refuse more, add states through the base as its family does, be overwritten
 // in place by its leader's and then learn alone (or, from the same draws, exactly as the
 // leader), and replay a run from a seed.
@@ -156,7 +156,7 @@ TEST_P(ControllerConformanceTest, SameSeedReplaysTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ControllerConformanceTest,
-                         ::testing::Range(0, kControllerKindCount),
+                         ::testing::Range(0, kBuiltInKindCount),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/ByteSize.h"
+#include "common/ByteSize.h"
 
 #include <array>
 #include <cctype>

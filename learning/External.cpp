@@ -1,0 +1,74 @@
+#include "learning/External.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "learning/SelectionRules.h"
+
+namespace ecosim {
+
+bool External::AddState(int actionCount, const double*, const int* actionIds) {
+    if (Refuses(actionCount)) return false;
+    externalEntry entry;
+    entry.actionCount = actionCount;
+    entry.actionIds.assign(actionIds, actionIds + actionCount);
+    entry.probabilities.assign(static_cast<std::size_t>(actionCount), 1.0 / actionCount);
+    entry.values.assign(static_cast<std::size_t>(actionCount), 0.0);
+    table_.push_back(entry);
+    ++stateCount_;
+    return true;
+}
+
+void External::Report(int state, const ExternalReport& report, long long decision) {
+    externalEntry& entry = table_.at(static_cast<std::size_t>(state));
+    const auto count = static_cast<std::size_t>(entry.actionCount);
+    auto fits = [count](const std::vector<double>& list, const char* what) {
+        if (!list.empty() && list.size() != count) {
+            throw std::invalid_argument(std::string(what) + ": " + std::to_string(list.size()) +
+                                        " numbers for a state of " + std::to_string(count) +
+                                        " actions");
+        }
+    };
+    fits(report.probabilities, "probabilities");
+    fits(report.values, "values");
+    // The records print every number; one that is not finite would make them unreadable.
+    auto finite = [](const std::vector<double>& list, const char* what) {
+        for (const double x : list) {
+            if (!std::isfinite(x)) throw std::invalid_argument(std::string(what) + ": not finite");
+        }
+    };
+    finite({report.summary}, "summary");
+    finite(report.probabilities, "probabilities");
+    finite(report.values, "values");
+    for (const double p : report.probabilities) {
+        if (p < 0.0 || p > 1.0) {
+            throw std::invalid_argument("probabilities: " + std::to_string(p) + " is not in 0..1");
+        }
+    }
+    if (report.probabilities.empty()) {
+        entry.probabilities.assign(count, 1.0 / static_cast<double>(count));
+    } else {
+        entry.probabilities.assign(report.probabilities.begin(), report.probabilities.end());
+    }
+    if (report.values.empty()) {
+        entry.values.assign(count, report.summary);
+    } else {
+        entry.values.assign(report.values.begin(), report.values.end());
+    }
+    summary_ = report.summary;
+    decision_ = decision;
+    episodeEnded_ = false;
+}
+
+double External::ActionProbability(int state, int actionId) const {
+    const externalEntry& entry = table_[state];
+    return entry.probabilities[ActionIndex(entry.actionIds, actionId)];
+}
+
+double External::ReportedValue(int state, int actionId) const {
+    const externalEntry& entry = table_[state];
+    return entry.values[ActionIndex(entry.actionIds, actionId)];
+}
+
+}  // namespace ecosim

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vector>
+
+#include "learning/ControlInterface.h"
+#include "learning/Records.h"
+
+namespace ecosim {
+
+// What a decider outside the world reports with one choice, for the records: the summary
+// that the swarm data file shows at the next episode end, and for each action of the
+// state's list, in its order, the probability and the value that the ethogram rows show.
+// Left empty, the probabilities are uniform over the state's actions and every row shows
+// the summary as its value.
+struct ExternalReport {
+    double summary = 0.0;
+    std::vector<double> probabilities;
+    std::vector<double> values;
+};
+
+// The reported view of one state: its actions with what the decider last said of them.
+struct externalEntry {
+    ActionArray<double> probabilities;
+    ActionArray<double> values;
+    ActionArray<int> actionIds;
+    int actionCount = 0;
+};
+
+template <class A>
+void Fields(A& a, externalEntry& e) {
+    a(e.probabilities, e.values, e.actionIds, e.actionCount);
+    CheckRecordShape(a, e.actionCount, e.probabilities, e.values, e.actionIds);
+    CheckActionIds(a, e.actionIds);
+}
+
+// The controller of the external kind: its leaders' choices come from outside the world,
+// which asks at each decision point and waits. It learns nothing itself; it holds what the
+// decider needs to know and what the records show, and travels with the rest of the
+// learning state (a follower takes its leader's):
+// - the state's action lists, the decider's allowed choices;
+// - what the decider reported with its last choice in each state, and the summary;
+// - the number of the decision that made this learning state (0: a new agent's), so that a
+//   decider keeping learning states of its own knows which one an agent holds;
+// - whether an episode ended since that decision (EndEpisode), for the decider to end it in
+//   its own learning state at the next decision.
+class External : public ControlInterface {
+public:
+    explicit External(int stateCapacity, ControllerContext context = {})
+        : ControlInterface(stateCapacity, context) {
+        table_.reserve(stateCapacity);
+    }
+
+    bool IsComplete() const override { return CapacityReached(); }
+    // The actions' probabilities start uniform, their values at 0.
+    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
+    // Never asked within the world: an external leader's choice is given to its agent.
+    int SelectAction(int) const override { return 0; }
+    void EndEpisode() override { episodeEnded_ = true; }
+
+    // Stores what the decider reported with decision number `decision` in the state:
+    // probabilities and values by position, as many as the state has actions, or none.
+    // Throws std::invalid_argument for other lengths.
+    void Report(int state, const ExternalReport& report, long long decision);
+
+    int ActionCount(int state) const { return table_[state].actionCount; }
+    const externalEntry& Entry(int state) const { return table_[state]; }
+    // As reported for the action (an id not in the state's list reads as its first action).
+    double ActionProbability(int state, int actionId) const;
+    double ReportedValue(int state, int actionId) const;
+    // ActionProbability of every action of the state, as the ethogram writer reads it.
+    auto Policy(int state) const {
+        return [this, state](int actionId) { return ActionProbability(state, actionId); };
+    }
+    double Summary() const { return summary_; }
+    long long LearningState() const { return decision_; }
+    bool EpisodeEnded() const { return episodeEnded_; }
+
+    template <class A>
+    void Fields(A& a) {
+        ControlInterface::Fields(a);
+        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        a(summary_, decision_, episodeEnded_);
+        a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
+                "a controller's table differs from its state count");
+    }
+
+private:
+    std::vector<externalEntry> table_;
+    double summary_ = 0.0;
+    long long decision_ = 0;
+    bool episodeEnded_ = false;
+};
+
+}  // namespace ecosim

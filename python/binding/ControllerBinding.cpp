@@ -1,0 +1,174 @@
+// ecosim.Controller: one of the built-in algorithms as a new agent of a world has it, driven
+// from Python and drawing from that world's generator, as a policy for the external kind
+// may use it.
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+
+#include "python/binding/Bindings.h"
+#include "python/binding/Simulation.h"
+#include "world/Agent.h"
+#include "world/ControllerSet.h"
+
+namespace ecosim::python {
+namespace {
+
+class BoundController {
+public:
+    BoundController(py::object simulation, ControllerKind kind)
+        : simulation_(std::move(simulation)),
+          kind_(kind),
+          controllers_(WorldOf().FreshAgentControllers(Owner().GetEcosystem().parameters)) {}
+
+    std::string Algorithm() const { return std::string(InfoOf(kind_).name); }
+
+    int Select(int state) const {
+        CheckState(state);
+        const Simulation::Busy busy(Owner(), Simulation::Use::Read);
+        return controllers_.Peek(kind_).SelectAction(state) & 0xFF;
+    }
+
+    void Update(int prevState, int prevAction, double reward, int state, int action) {
+        CheckState(prevState);
+        CheckState(state);
+        CheckAction(prevAction);
+        CheckAction(action);
+        controllers_.Mutable(kind_).Update(prevState, prevAction, reward, state, action);
+    }
+
+    void EndEpisode(std::optional<int> swarm) {
+        const bool readsEthogram = InfoOf(kind_).keeps.readsEthogram;
+        if (readsEthogram && !swarm) {
+            throw py::value_error(Algorithm() + " reads its swarm's ethogram file at an episode "
+                                  "end: end_episode(swarm=NUMBER)");
+        }
+        const Simulation::Busy busy(Owner(), Simulation::Use::Read);
+        controllers_.VisitMutable(kind_, [&]<class C>(C& c) {
+            if constexpr (kKeeps<C>.readsEthogram) c.SetEthogramNumber(*swarm);
+            c.EndEpisode();
+        });
+    }
+
+    py::tuple Actions(int state) const {
+        CheckState(state);
+        return py::cast(std::vector<int>(Agent::ActionsOf(state).begin(),
+                                         Agent::ActionsOf(state).end()));
+    }
+
+    // Per action of the state, in the order of Actions(state).
+    py::array_t<double> Probabilities(int state) const {
+        CheckState(state);
+        return PerAction(state, [&](int action) {
+            return controllers_.Visit(kind_, [&]<class C>(const C& c) {
+                return c.ActionProbability(state, action);
+            });
+        });
+    }
+    // The action values, or the preferences of the algorithms that keep preferences.
+    py::array_t<double> Values(int state) const {
+        CheckState(state);
+        return PerAction(state, [&](int action) {
+            return controllers_.Visit(kind_, [&]<class C>(const C& c) -> double {
+                if constexpr (kKeeps<C>.decidedOutside) {
+                    return c.ReportedValue(state, action);  // never made: not built in
+                } else if constexpr (kKeeps<C>.actionValues) {
+                    return c.ActionValue(state, action, false);
+                } else {
+                    return c.ActionPreference(state, action, false);
+                }
+            });
+        });
+    }
+    // What the swarm data file shows of it: the greedy value sum, or the reward mean.
+    double Summary() const {
+        return controllers_.Visit(kind_, []<class C>(const C& c) -> double {
+            if constexpr (kKeeps<C>.decidedOutside) {
+                return c.Summary();  // never made: not built in
+            } else if constexpr (kKeeps<C>.actionValues) {
+                return c.GreedyValueSum();
+            } else {
+                return static_cast<double>(c.AverageReward());
+            }
+        });
+    }
+    bool Preferences() const { return !InfoOf(kind_).keeps.actionValues; }
+
+    // Shares the records until one of the two learns.
+    BoundController Copy() const { return *this; }
+
+private:
+    Simulation& Owner() const { return simulation_.cast<Simulation&>(); }
+    ecosim::World& WorldOf() const { return Owner().GetEcosystem().GetWorld(); }
+
+    static void CheckState(int state) {
+        if (state < 0 || state >= Agent::kStateCount) {
+            throw py::value_error("state " + std::to_string(state) + " is not one of 0.." +
+                                  std::to_string(Agent::kStateCount - 1));
+        }
+    }
+    static void CheckAction(int action) {
+        if (action < 0 || action > behaviour::kLeaveTower) {
+            throw py::value_error("action " + std::to_string(action) + " is not a behaviour code 0.." +
+                                  std::to_string(behaviour::kLeaveTower));
+        }
+    }
+    template <class F>
+    static py::array_t<double> PerAction(int state, F&& of) {
+        const auto actions = Agent::ActionsOf(state);
+        py::array_t<double> result(static_cast<py::ssize_t>(actions.size()));
+        for (std::size_t i = 0; i < actions.size(); ++i) result.mutable_data()[i] = of(actions[i]);
+        return result;
+    }
+
+    py::object simulation_;  // keeps the world, whose generator it draws from, alive
+    ControllerKind kind_;
+    ControllerSet controllers_;
+};
+
+// Of an ecosim.World (or its Simulation), and an algorithm by index or name.
+BoundController MakeController(const py::object& world, const py::object& algorithm) {
+    py::object simulation = py::hasattr(world, "_simulation") ? world.attr("_simulation") : world;
+    if (!py::isinstance<Simulation>(simulation)) {
+        throw py::type_error("a controller belongs to an ecosim.World, not " +
+                             std::string(py::repr(world)));
+    }
+    const std::string name = py::str(algorithm);
+    const auto kind = py::isinstance<py::bool_>(algorithm) ? std::nullopt : ParseControllerKind(name);
+    if (!kind || !IsBuiltIn(*kind)) {
+        throw py::value_error("algorithm: '" + name + "' is not one of the built-in "
+                              "algorithms (ecosim.ALGORITHMS)");
+    }
+    return BoundController(std::move(simulation), *kind);
+}
+
+}  // namespace
+
+void BindController(py::module_& module) {
+    py::class_<BoundController>(
+        module, "Controller",
+        "Controller(world, algorithm): one of the built-in algorithms as a new agent of the world "
+        "has it (the world's parameters, the agents' action lists), driven from Python and "
+        "drawing from the world's generator. select(state) chooses (a draw), update(previous_state, "
+        "previous_action, reward, state, action) learns, end_episode(swarm=None) ends an episode "
+        "(the table-steered ones read the swarm's ethogram file then); actions(state), "
+        "probabilities(state) and values(state) give the state's behaviours, their probabilities "
+        "and their values (preferences, for the algorithms that keep them), summary() what the "
+        "swarm data file shows; copy() an independent copy.")
+        .def(py::init(&MakeController), py::arg("world"), py::arg("algorithm"))
+        .def_property_readonly("algorithm", &BoundController::Algorithm)
+        .def_property_readonly("preferences", &BoundController::Preferences)
+        .def("select", &BoundController::Select, py::arg("state"))
+        .def("update", &BoundController::Update, py::arg("previous_state"),
+             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"))
+        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none())
+        .def("actions", &BoundController::Actions, py::arg("state"))
+        .def("probabilities", &BoundController::Probabilities, py::arg("state"))
+        .def("values", &BoundController::Values, py::arg("state"))
+        .def("summary", &BoundController::Summary)
+        .def("copy", &BoundController::Copy);
+}
+
+}  // namespace ecosim::python

@@ -1,0 +1,373 @@
+#include "python/binding/Simulation.h"
+
+#include <chrono>
+#include <sstream>
+
+#include "ecosystem/TickLoop.h"
+#include "runner/RecordsReport.h"
+#include "runner/RunArguments.h"
+#include "runner/RunOptions.h"
+#include "runner/SingleRun.h"
+#include "world/Adversary.h"
+#include "world/Agent.h"
+#include "world/AgentReport.h"
+
+namespace ecosim::python {
+namespace {
+
+enum Role : std::int8_t { kNotAnAgent = -1, kLone = 0, kFollower = 1, kLeader = 2 };
+
+Role RoleOf(const Perception& p) {
+    if (!p.inSwarm) return kLone;
+    return p.isLeader ? kLeader : kFollower;
+}
+
+// A policy raised: its Python error is set again, to be raised once the lock is back.
+struct PolicyFailed {};
+
+}  // namespace
+
+Simulation::Busy::Busy(const Simulation& simulation, Use use) : simulation_(simulation) {
+    // The policy that a step calls runs on the step's thread, inside the step.
+    if (use == Use::Read && simulation.busy_ &&
+        simulation.policyThread_.load() == std::this_thread::get_id()) {
+        return;
+    }
+    if (simulation.busy_.exchange(true)) {
+        if (simulation.policyThread_.load() == std::this_thread::get_id()) {
+            throw std::runtime_error("the world is in the step that called this policy: a "
+                                     "policy gives its decision by returning it");
+        }
+        throw std::runtime_error("the world is running a step in another thread");
+    }
+    owned_ = true;
+}
+
+Simulation::Busy::~Busy() {
+    if (owned_) simulation_.busy_ = false;
+}
+
+Simulation::Simulation(const std::vector<std::string>& arguments) {
+    auto parsed = ParseRunArguments(arguments);
+    if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
+        throw py::value_error(ReasonOf(*exit));
+    }
+    const RunOptions& options = std::get<RunOptions>(parsed);
+    auto started = StartRun(options);  // its records flushed at the end of every step
+    if (const auto* problem = std::get_if<std::string>(&started)) throw py::value_error(*problem);
+    ecosystem_ = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
+    warnings_ = options.warnings;
+    if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
+}
+
+Simulation::~Simulation() {
+    if (!closed_) ecosystem_->EndRun();
+}
+
+void Simulation::Close() {
+    const Busy busy(*this, Use::Change);
+    if (closed_) return;
+    closed_ = true;
+    ecosystem_->EndRun();
+    ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
+    ThrowWhenRecordsLost();
+}
+
+void Simulation::Flush() {
+    const Busy busy(*this, Use::Change);
+    ecosystem_->FlushRecords();
+    ThrowWhenRecordsLost();
+}
+
+void Simulation::RefuseWhenClosed() const {
+    if (closed_) throw std::runtime_error("the world is closed: its run has ended");
+}
+
+void Simulation::RefuseWhilePending(const char* what) const {
+    if (const Agent* agent = ecosystem_->PendingDecision()) {
+        throw std::runtime_error(std::string(what) + " waits until agent " +
+                                 std::to_string(agent->objectId) +
+                                 "'s pending decision is given (decide)");
+    }
+}
+
+void Simulation::ThrowWhenRecordsLost() {
+    std::ostringstream report;
+    ReportRecordsAtEnd(*ecosystem_, report);
+    if (report.str() == lastReport_) return;
+    lastReport_ = report.str();
+    std::istringstream lines(lastReport_);
+    std::string line, errors;
+    while (std::getline(lines, line)) {
+        constexpr std::string_view kProgram = "ecosim-run: ", kWarning = "warning: ";
+        if (line.starts_with(kProgram)) line.erase(0, kProgram.size());
+        if (line.starts_with(kWarning)) {
+            if (PyErr_WarnEx(PyExc_RuntimeWarning, line.substr(kWarning.size()).c_str(), 2) != 0) {
+                throw py::error_already_set();
+            }
+        } else {
+            errors += (errors.empty() ? "" : "\n") + line;
+        }
+    }
+    if (errors.empty()) return;
+    PyErr_SetString(PyExc_OSError, errors.c_str());
+    throw py::error_already_set();
+}
+
+long long Simulation::Step(long long count, const py::object& policy, bool perception) {
+    const Busy busy(*this, Use::Change);
+    RefuseWhenClosed();
+    const bool external = !IsBuiltIn(ecosystem_->controllerKind);
+    if (external && policy.is_none()) {
+        throw py::value_error("the external algorithm's decisions need a policy: step(n, "
+                              "policy=f), or drive the world through ecosim.Environment");
+    }
+    if (!external && !policy.is_none()) {
+        throw py::value_error(Algorithm() + " makes its own decisions: a policy is for the "
+                              "external algorithm");
+    }
+    bool interrupted = false, policyFailed = false;
+    long long run = 0;
+    {
+        py::gil_scoped_release unlocked;
+        using Clock = std::chrono::steady_clock;
+        auto lastLook = Clock::now();
+        TickLoopHooks hooks;
+        hooks.stop = [&] {
+            const auto now = Clock::now();
+            if (now - lastLook < std::chrono::milliseconds(100)) return false;
+            lastLook = now;
+            py::gil_scoped_acquire locked;
+            interrupted = PyErr_CheckSignals() != 0;
+            return interrupted;
+        };
+        if (external) {
+            policyThread_ = std::this_thread::get_id();
+            hooks.decide = [&](Agent& agent) {
+                py::gil_scoped_acquire locked;
+                try {
+                    const py::object answer =
+                        policy(agent.objectId, ObservationOf(ViewOf(agent), perception),
+                               agent.StepReward(), DecisionInfo(agent, ecosystem_->Decisions() + 1));
+                    return DecisionOfAnswer(agent, answer);
+                } catch (py::error_already_set& error) {
+                    error.restore();
+                    throw PolicyFailed{};
+                } catch (const py::builtin_exception& error) {
+                    error.set_error();
+                    throw PolicyFailed{};
+                }
+            };
+        }
+        try {
+            // A tick that a failed policy left waiting goes on first, as one of the count.
+            if (count > 0 && ecosystem_->PendingDecision() != nullptr) {
+                for (Agent* agent = ecosystem_->PendingDecision(); agent != nullptr;) {
+                    const ExternalDecision decision = hooks.decide(*agent);
+                    agent = ecosystem_->ResumeMainTick(decision.behaviour, decision.report);
+                }
+                AfterMainTick(*ecosystem_, hooks);
+                ++run;
+            }
+            run += RunTicks(*ecosystem_, count - run, hooks);
+        } catch (const PolicyFailed&) {
+            policyFailed = true;
+        }
+        policyThread_ = std::thread::id{};
+        ecosystem_->FlushRecords();
+    }
+    if (policyFailed || interrupted) throw py::error_already_set();
+    ThrowWhenRecordsLost();
+    return run;
+}
+
+py::object Simulation::Advance() {
+    const Busy busy(*this, Use::Change);
+    RefuseWhenClosed();
+    RefuseWhilePending("the next main tick");
+    if (Agent* agent = ecosystem_->BeginMainTick()) return py::int_(agent->objectId);
+    AfterMainTick(*ecosystem_, {});
+    return py::none();
+}
+
+py::object Simulation::Decide(const py::object& action, const py::object& report) {
+    const Busy busy(*this, Use::Change);
+    RefuseWhenClosed();
+    Agent* agent = ecosystem_->PendingDecision();
+    if (agent == nullptr) throw std::runtime_error("no decision is pending");
+    const ExternalDecision decision = DecisionOf(*agent, action, report);
+    if (Agent* next = ecosystem_->ResumeMainTick(decision.behaviour, decision.report)) {
+        return py::int_(next->objectId);
+    }
+    AfterMainTick(*ecosystem_, {});
+    return py::none();
+}
+
+py::object Simulation::Pending() const {
+    const Busy busy(*this, Use::Read);
+    const Agent* agent = ecosystem_->PendingDecision();
+    return agent ? py::object(py::int_(agent->objectId)) : py::object(py::none());
+}
+
+py::tuple Simulation::PendingDecision(bool perception) const {
+    const Busy busy(*this, Use::Read);
+    const Agent* agent = ecosystem_->PendingDecision();
+    if (agent == nullptr) throw std::runtime_error("no decision is pending");
+    return py::make_tuple(agent->objectId, ObservationOf(ViewOf(*agent), perception),
+                          agent->StepReward(), DecisionInfo(*agent, ecosystem_->Decisions() + 1));
+}
+
+long long Simulation::Decisions() const {
+    const Busy busy(*this, Use::Read);
+    return ecosystem_->Decisions();
+}
+
+py::set Simulation::LearningStates() const {
+    const Busy busy(*this, Use::Read);
+    py::set held;
+    for (const auto& object : ecosystem_->GetWorld().objects) {
+        if (object->kind != ObjectKind::Agent) continue;
+        held.add(py::int_(object->controllers.Peek<External>().LearningState()));
+    }
+    return held;
+}
+
+std::vector<int> Simulation::AgentIds() const {
+    const Busy busy(*this, Use::Read);
+    std::vector<int> ids;
+    for (const auto& object : ecosystem_->GetWorld().objects) {
+        if (object->kind == ObjectKind::Agent) ids.push_back(object->objectId);
+    }
+    return ids;
+}
+
+py::object Simulation::Observation(int objectId, bool perception) const {
+    const Busy busy(*this, Use::Read);
+    if (const Agent* pending = ecosystem_->PendingDecision(); pending && pending->objectId == objectId) {
+        return ObservationOf(ViewOf(*pending), perception);
+    }
+    for (const auto& object : ecosystem_->GetWorld().objects) {
+        const auto* agent = dynamic_cast<const Agent*>(object.get());
+        if (agent != nullptr && agent->objectId == objectId) {
+            return ObservationOf(ViewOf(*agent), perception);
+        }
+    }
+    throw py::key_error("no agent with id " + std::to_string(objectId));
+}
+
+py::list Simulation::TakeDeparted(bool perception) {
+    const Busy busy(*this, Use::Read);
+    World& world = ecosystem_->GetWorld();
+    if (!world.onRemove) {  // from the first call on
+        world.onRemove = [this](const RLObject& object) {
+            if (const auto* agent = dynamic_cast<const Agent*>(&object)) {
+                departed_.push_back(ViewOf(*agent));
+            }
+        };
+    }
+    py::list departed;
+    for (const AgentView& view : departed_) {
+        departed.append(py::make_tuple(view.id, ObservationOf(view, perception)));
+    }
+    departed_.clear();
+    return departed;
+}
+
+py::array_t<ObjectRow> Simulation::Objects() const {
+    const Busy busy(*this, Use::Read);
+    const auto& objects = ecosystem_->GetWorld().objects;
+    py::array_t<ObjectRow> rows(static_cast<py::ssize_t>(objects.size()));
+    ObjectRow* row = rows.mutable_data();
+    for (const auto& object : objects) {
+        *row = ObjectRow{object->objectId, static_cast<std::int8_t>(object->kind),
+                         object->position.x, object->position.y, -1, object->energy,
+                         -1, 0, -1, 0, -1, kNotAnAgent};
+        if (const auto* agent = dynamic_cast<const Agent*>(object.get())) {
+            const Perception& p = agent->perception;
+            row->heading = static_cast<std::int8_t>(agent->heading);
+            row->state = static_cast<std::int8_t>(agent->state);
+            row->behaviour = static_cast<std::int8_t>(agent->behaviour);
+            row->leader_id = p.leaderId;
+            // Before its first step an agent has formed no swarm: it is alone.
+            row->swarm_size =
+                std::max<std::int32_t>(1, static_cast<std::int32_t>(agent->sensor.members.size()));
+            row->swarm_number = p.swarmNumber;
+            row->role = RoleOf(p);
+        } else if (const auto* adversary = dynamic_cast<const Adversary*>(object.get())) {
+            row->heading = static_cast<std::int8_t>(adversary->heading);
+        }
+        ++row;
+    }
+    return rows;
+}
+
+py::object Simulation::AgentReportOf(int objectId) const {
+    const Busy busy(*this, Use::Read);
+    for (const auto& object : ecosystem_->GetWorld().objects) {
+        const auto* agent = dynamic_cast<const Agent*>(object.get());
+        if (agent == nullptr || agent->objectId != objectId) continue;
+        const AgentReport report = ReportOf(*agent);
+        py::list actions;
+        for (const auto& a : report.actions) {
+            actions.append(py::make_tuple(a.behaviour, a.value, a.probability));
+        }
+        py::dict result;
+        result["id"] = report.objectId;
+        result["role"] = static_cast<int>(RoleOf(agent->perception));
+        result["leader_id"] = agent->perception.leaderId;
+        result["swarm_number"] = report.swarmNumber;
+        result["state"] = report.state;
+        result["behaviour"] = report.behaviour;
+        result["energy"] = report.energy;
+        result["algorithm"] = std::string(InfoOf(report.controllerKind).name);
+        result["preferences"] = report.preferences;
+        result["actions"] = actions;
+        return result;
+    }
+    return py::none();
+}
+
+long long Simulation::Tick() const {
+    const Busy busy(*this, Use::Read);
+    return ecosystem_->mainTicks;
+}
+
+long long Simulation::Episode() const {
+    const Busy busy(*this, Use::Read);
+    return ecosystem_->episodes;
+}
+
+py::dict Simulation::Environment() const {
+    const Busy busy(*this, Use::Read);
+    const EnvironmentFlags e = ecosystem_->environment;
+    py::dict flags;
+    flags["emf"] = e.emf;
+    flags["lightning"] = e.lightning;
+    flags["sunny"] = e.sunny;
+    flags["windy"] = e.windy;
+    return flags;
+}
+
+py::dict Simulation::Parameters() const {
+    const AgentParameters& p = ecosystem_->parameters;
+    py::dict parameters;
+    parameters["epsilon"] = p.epsilon;
+    parameters["alpha"] = p.alpha;
+    parameters["discount"] = p.discountRate;
+    parameters["lambda_"] = p.lambda;
+    parameters["beta"] = p.beta;
+    return parameters;
+}
+
+// The folders of the record files and of the run's tables, or None with records off.
+py::object Simulation::RecordsFolder() const {
+    if (Records().Mode() == RecordMode::Off) return py::none();
+    return py::str(Records().Path());
+}
+
+py::object Simulation::TablesFolder() const {
+    if (Records().Mode() == RecordMode::Off) return py::none();
+    return py::str(ecosystem_->Tables().FolderPath());
+}
+
+}  // namespace ecosim::python

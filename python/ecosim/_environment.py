@@ -1,0 +1,296 @@
+"""An "external" world as an agent-by-agent (AEC) environment, with PettingZoo's semantics.
+
+Only an agent that, at its own step, leads a swarm of two or more decides; the environment
+selects those agents one at a time, in the order of the world's list, and the world waits
+for each decision before it goes on. Followers do what their leader does and lone agents
+follow their fixed rule: they are never selected, though they are among `agents`.
+"""
+
+import inspect
+import operator
+
+import numpy as np
+
+from . import _ecosim
+from ._spaces import Box, Dict, Discrete
+from ._world import World
+
+try:  # PettingZoo's base class where it is installed; the interface is the same without it
+    from pettingzoo import AECEnv as _Base
+
+    PETTINGZOO = True
+except ImportError:
+    _Base = object
+    PETTINGZOO = False
+
+_BEHAVIOURS = len(_ecosim.BEHAVIOURS)  # the codes 0..12; the mask allows a state's own
+
+
+class _AgentIterator:
+    """agent_iter(): the selected agent, for as long as there are agents (at most max_iter)."""
+
+    def __init__(self, environment, max_iter):
+        self._environment = environment
+        self._left = max_iter
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        if not self._environment.agents or self._left <= 0:
+            raise StopIteration
+        self._left -= 1
+        return self._environment.agent_selection
+
+
+class Environment(_Base):
+    """The agents of an "external" world, deciding one at a time (PettingZoo's AEC API).
+
+    Environment(ticks=N, perception=False, records=".", **world) takes the run's tick budget
+    (its truncation), whether observations carry the perception vector, and ecosim.World's
+    other arguments but algorithm and seed; reset(seed) starts the world. Agents are named
+    by their object ids (World.objects().id). Then:
+
+    - agent_iter() yields, in the world's list order, the agents that decide now: each swarm
+      leader at its own step, after its situation is sensed and its reward computed, before
+      its behaviour is chosen;
+    - last() gives the selected agent's observation (its state code 0..16, or with
+      perception a dict of "state" and "perception", a vector named by ecosim.PERCEPTION),
+      its reward (the reward the world computes at this step for the behaviour it performed
+      in the previous main tick, whatever its role then), termination (it died), truncation
+      (the tick budget is spent) and info: "action_mask" (int8 per behaviour code 0..12, 1
+      for the state's own behaviours), "actions" (those codes, in the controllers' order),
+      "episode_ended" (an episode ended for the learning state it holds since that state was
+      made), "previous_behaviour", "previous_own" (that behaviour was this agent's own
+      decision), "previous_state", "learning_from" (the leader whose learning state it last
+      took as a follower, or None), "learning_state" (the number of the decision that made
+      the learning state it holds, 0 for a new agent's), "decision" (this decision's
+      number), "swarm_number", "swarm_size";
+    - step(action, report=None) gives the decision: a behaviour code the mask allows, and
+      for the records a dict of "value" (the swarm data file's summary at the next episode
+      end), "probabilities" and "action_values" (the ethogram rows' columns), each per
+      action of info["actions"] or per behaviour code; a dead or truncated agent is stepped
+      with None and leaves `agents`. Agents born during the run join `agents` (and
+      possible_agents, which grows with them).
+    """
+
+    metadata = {"name": "ecosim_v0", "render_modes": [], "is_parallelizable": False}
+
+    def __init__(self, *, ticks, perception=False, records=".", **world):
+        if "algorithm" in world or "seed" in world:
+            raise TypeError("Environment takes no algorithm (it is always external) and no "
+                            "seed (reset(seed) gives it)")
+        if isinstance(ticks, (bool, np.bool_)) or not hasattr(ticks, "__index__"):
+            raise TypeError(f"ticks must be a whole number, not {ticks!r}")
+        self._ticks = operator.index(ticks)
+        if self._ticks < 0:
+            raise ValueError(f"ticks: '{self._ticks}' is not a whole number of 0 or more")
+        self._perception = bool(perception)
+        self._records = records
+        # Their names now; their values when reset() makes the world, in World's words.
+        inspect.signature(World).bind(_ecosim.EXTERNAL, records=records, **world)
+        self._world_arguments = world
+        self._action_space = Discrete(_BEHAVIOURS)
+        if self._perception:
+            low, high = _ecosim.perception_bounds()
+            self._observation_space = Dict({
+                "state": Discrete(_ecosim.STATES),
+                "perception": Box(low, high, shape=low.shape, dtype=np.float64)})
+        else:
+            self._observation_space = Discrete(_ecosim.STATES)
+        self.world = None
+        self.render_mode = None
+        self.agents = []
+        self.possible_agents = []
+        self.rewards, self._cumulative_rewards = {}, {}
+        self.terminations, self.truncations, self.infos = {}, {}, {}
+        self.agent_selection = None
+        self._departed = {}  # the last observations of agents that left the world
+        self._decision = None  # (agent, observation) of the pending decision
+        self._rewarded = None  # the agent whose reward stands in `rewards`
+
+    # The spaces, the same for every agent.
+    def observation_space(self, agent):
+        return self._observation_space
+
+    def action_space(self, agent):
+        return self._action_space
+
+    @property
+    def num_agents(self):
+        return len(self.agents)
+
+    @property
+    def max_num_agents(self):
+        return len(self.possible_agents)
+
+    def reset(self, seed=None, options=None):
+        """Starts the world anew from the seed (None: the calendar time) and runs it to its
+        first decision. With records, Program_Data is prepared again: the earlier run's
+        record files go."""
+        if self.world is not None:
+            self.world.close()
+            self.world = None
+        self.world = World(_ecosim.EXTERNAL, seed=seed, records=self._records,
+                           **self._world_arguments)
+        self.world._driven = True
+        self._simulation = self.world._simulation
+        self._simulation.take_departed()  # from now on the world tells who leaves
+        self.agents = []
+        self.possible_agents = []
+        self.rewards, self._cumulative_rewards = {}, {}
+        self.terminations, self.truncations, self.infos = {}, {}, {}
+        self._departed = {}
+        self._decision = None
+        self._rewarded = None
+        self.agent_selection = None
+        self._join(self._simulation.agent_ids())
+        self._go_on()
+
+    def observe(self, agent):
+        """The agent's observation now; for one that left the world, the one it left with."""
+        if agent in self._departed:
+            return self._departed[agent]
+        if self._decision is not None and self._decision[0] == agent:
+            return self._decision[1]
+        return self._simulation.observation(agent, self._perception)
+
+    def last(self, observe=True):
+        agent = self.agent_selection
+        if agent is None:
+            raise RuntimeError("no agent is selected: reset() first")
+        return (self.observe(agent) if observe else None, self._cumulative_rewards[agent],
+                self.terminations[agent], self.truncations[agent], self.infos[agent])
+
+    def agent_iter(self, max_iter=2**63):
+        return _AgentIterator(self, max_iter)
+
+    def step(self, action, report=None):
+        """The selected agent's decision: a behaviour code the action mask allows, with an
+        optional report for the records; None for a terminated or truncated agent."""
+        agent = self.agent_selection
+        if agent is None:
+            raise RuntimeError("no agent is selected: reset() first")
+        if self.terminations[agent] or self.truncations[agent]:
+            self._dead_step(action)
+            return
+        if action is None:
+            raise ValueError(f"agent {agent} decides now: None is only for an agent that is "
+                             "terminated or truncated")
+        pending = self._simulation.decide(action, report)  # refuses a bad action first
+        self._decision = None
+        self._cumulative_rewards[agent] = 0.0
+        self._clear_rewards()
+        if pending is not None:
+            self._select(pending)
+        elif not self._tick_ended():
+            self._go_on()
+
+    def close(self):
+        """Ends the run as ecosim-run's ends (see World.close)."""
+        if self.world is not None:
+            self.world.close()
+
+    def render(self):
+        """Nothing to render: World.objects() is the scene (render_mode is None)."""
+        return None
+
+    def state(self):
+        raise NotImplementedError("the world's global state is World.objects() (env.world)")
+
+    @property
+    def unwrapped(self):
+        return self
+
+    def __str__(self):
+        return self.metadata["name"]
+
+    # What the AEC helpers do: only the agent that decides gets a reward at a step, so
+    # only its entry can be other than 0.
+    def _clear_rewards(self):
+        if self._rewarded in self.rewards:
+            self.rewards[self._rewarded] = 0.0
+        self._rewarded = None
+
+    def _accumulate_rewards(self):
+        if self._rewarded is not None:
+            self._cumulative_rewards[self._rewarded] += self.rewards[self._rewarded]
+
+    def _dead_step(self, action):
+        if action is not None:
+            raise ValueError(f"agent {self.agent_selection} is "
+                             f"{'terminated' if self.terminations[self.agent_selection] else 'truncated'}"
+                             f": step it with None, not {action!r}")
+        agent = self.agent_selection
+        for table in (self.rewards, self._cumulative_rewards, self.terminations, self.truncations,
+                      self.infos):
+            del table[agent]
+        self.agents.remove(agent)
+        self._departed.pop(agent, None)
+        self._clear_rewards()
+        if not self._select_first_done():
+            self._go_on()
+
+    def _join(self, ids):
+        """Agents new to the run join, at the end of the list as in the world's."""
+        for agent in ids:
+            if agent in self.rewards:
+                continue
+            self.agents.append(agent)
+            self.possible_agents.append(agent)
+            self.rewards[agent] = 0.0
+            self._cumulative_rewards[agent] = 0.0
+            self.terminations[agent] = False
+            self.truncations[agent] = False
+            self.infos[agent] = {}
+
+    def _tick_ended(self):
+        """After a main tick: the agents that left are terminated, those born join; true when
+        a terminated one is selected, to be stepped with None."""
+        for agent, observation in self._simulation.take_departed(self._perception):
+            if agent in self.terminations:  # born and killed in one tick: never known
+                self.terminations[agent] = True
+                self.infos[agent] = {"action_mask": np.zeros(_BEHAVIOURS, np.int8)}
+                self._departed[agent] = observation
+        # Agents are born at the environment tick, which follows every 25th main tick.
+        if self.world.tick % 25 == 0:
+            self._join(self._simulation.agent_ids())
+        return self._select_first_done()
+
+    def _select_first_done(self):
+        for agent in self.agents:
+            if self.terminations[agent] or self.truncations[agent]:
+                self.agent_selection = agent
+                return True
+        return False
+
+    def _go_on(self):
+        """Runs the world from a tick's end to the next decision, or to the tick budget."""
+        while self.world.tick < self._ticks:
+            pending = self._simulation.advance()
+            if pending is not None:
+                self._select(pending)
+                return
+            if self._tick_ended():
+                return
+        # The budget is spent: every agent is truncated, and the records are on disk.
+        self._simulation.flush()
+        for agent in self.agents:
+            self.truncations[agent] = True
+            self.infos[agent] = {"action_mask": np.zeros(_BEHAVIOURS, np.int8)}
+        self._clear_rewards()
+        self._decision = None
+        self.agent_selection = self.agents[0] if self.agents else None
+
+    def _select(self, pending):
+        agent, observation, reward, info = self._simulation.pending_decision(self._perception)
+        self._decision = (agent, observation)
+        self.rewards[agent] = reward
+        self._rewarded = agent
+        self._accumulate_rewards()
+        self.infos[agent] = info
+        self.agent_selection = agent
+
+    def __repr__(self):
+        world = "not reset" if self.world is None else repr(self.world)
+        return f"<ecosim.Environment ticks={self._ticks} {world}>"
