@@ -62,8 +62,7 @@ bool TFormRL::OpenWorld(const std::string& file) {
     if (algorithms_->button(static_cast<int>(kind)) == nullptr) {
         showMessage_(ErrorMessage("The world in '" + file + "' learns with " +
                                   std::string(InfoOf(kind).name) +
-                                  ", which this window has no button for; ecosim-run --resume "
-                                  "runs it on."));
+                                  ", which this window has no button for."));
         return false;
     }
     // The records go on in this window's data folder, as its own runs' do.

@@ -36,31 +36,13 @@ void RecordArena::Link(File& file, std::size_t offset) {
     file.size += size;
 }
 
-RecordArena::File* RecordArena::Find(std::string_view name) {
-    if (const std::optional<std::uint64_t> code = RecordCode(name)) return records_.Find(*code);
-    const auto at = others_.find(name);
-    return at == others_.end() ? nullptr : &at->second;
-}
+RecordArena::File* RecordArena::Find(std::string_view name) { return files_.Find(name); }
 
-RecordArena::File& RecordArena::Of(std::string_view name) {
-    if (const std::optional<std::uint64_t> code = RecordCode(name)) return records_[*code];
-    const auto at = others_.find(name);
-    if (at != others_.end()) return at->second;
-    return others_.emplace(std::string(name), File{}).first->second;
-}
+RecordArena::File& RecordArena::Of(std::string_view name) { return files_.Of(name); }
 
-void RecordArena::Erase(std::string_view name) {
-    if (const std::optional<std::uint64_t> code = RecordCode(name)) {
-        records_.Erase(*code);
-    } else if (const auto at = others_.find(name); at != others_.end()) {
-        others_.erase(at);
-    }
-}
+void RecordArena::Erase(std::string_view name) { files_.Erase(name); }
 
-void RecordArena::Clear() {
-    records_.Clear();
-    others_.clear();
-}
+void RecordArena::Clear() { files_.Clear(); }
 
 void RecordArena::AppendBytesOf(const File& file, std::string& out) const {
     for (std::uint32_t p = file.first; p != kNoPiece; p = pieces_[p].next) {
@@ -133,8 +115,7 @@ void RecordArena::Compact() {
         file.first = file.last = static_cast<std::uint32_t>(freshPieces.size());
         freshPieces.push_back({offset, file.size, kNoPiece});
     };
-    records_.ForEach([&](std::uint64_t, File& file) { move(file); });
-    for (auto& [name, file] : others_) move(file);
+    files_.ForEach([&](std::string_view, File& file) { move(file); });
     arena_.swap(fresh);
     pieces_.swap(freshPieces);
     recordEnds_.swap(freshEnds);
@@ -152,18 +133,10 @@ void RecordArena::TakeWaiting(
                 write(name, BytesOf(file), file);
             }
         };
-        records_.ForEach([&](std::uint64_t code, const File& file) {
-            if (file.size > 0) writeOne(std::string_view(RecordNameOf(code)), file);
+        files_.ForEach([&](std::string_view name, const File& file) {
+            if (file.size > 0) writeOne(name, file);
         });
-        records_.EraseIf([](const File& file) { return file.size > 0; });
-        for (auto at = others_.begin(); at != others_.end();) {
-            if (at->second.size == 0) {
-                ++at;
-                continue;
-            }
-            writeOne(std::string_view(at->first), at->second);
-            at = others_.erase(at);
-        }
+        files_.EraseIf([](const File& file) { return file.size > 0; });
     }
     arena_.clear();
     pieces_.clear();

@@ -8,8 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/CodeTable.h"
-#include "common/NameHash.h"
+#include "common/RecordTable.h"
 
 namespace ecosim {
 
@@ -91,11 +90,7 @@ private:
     // ascending; a piece always ends where one of its records does.
     std::vector<std::size_t> recordEnds_;
 
-    // The record files of swarms ("Ethogram_12.txt" and the like) are looked up by kind and
-    // number, at every tick of every leader: an integer key holds no string to compare, and
-    // a large world has tens of thousands of them. Any other name is looked up as given.
-    CodeTable<File> records_;
-    std::unordered_map<std::string, File, NameHash, std::equal_to<>> others_;
+    RecordTable<File> files_;
 
     std::size_t waiting_ = 0;
     // Files whose bytes are not empty: the budget grows with them, not with the files

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "common/CodeTable.h"
-#include "common/RecordNames.h"
+#include "common/RecordTable.h"
 #include "common/RunningHash.h"
 
 namespace ecosim {
@@ -22,39 +20,25 @@ public:
     };
 
     // The file exists, with what it held so far (nothing when new).
-    Entry& Of(std::string_view name);
+    Entry& Of(std::string_view name) { return files_.Of(name); }
     void Appended(std::string_view name, std::string_view bytes) {
         Entry& entry = Of(name);
         entry.size += bytes.size();
         entry.hash.Add(bytes);
     }
     void Emptied(std::string_view name) { Of(name) = Entry{}; }
-    void Erase(std::string_view name);
-    void Clear();
-    std::size_t Size() const { return records_.size() + others_.size(); }
+    void Erase(std::string_view name) { files_.Erase(name); }
+    void Clear() { files_.Clear(); }
+    std::size_t Size() const { return files_.Size(); }
 
     // Calls f(name, entry) for every file, in no particular order.
     template <class F>
-    void ForEach(F&& f);
+    void ForEach(F&& f) {
+        files_.ForEach(f);
+    }
 
 private:
-    // Swarms' record files by kind and number, as the arena finds them.
-    CodeTable<Entry> records_;
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> others_;
+    RecordTable<Entry> files_;
 };
-
-template <class F>
-void RecordLedger::ForEach(F&& f) {
-    records_.ForEach([&](std::uint64_t code, Entry& entry) {
-        f(std::string_view(RecordNameOf(code)), entry);
-    });
-    for (auto& [name, entry] : others_) f(std::string_view(name), entry);
-}
 
 }  // namespace ecosim
