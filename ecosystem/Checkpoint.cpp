@@ -419,9 +419,11 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     const std::string fromTables = source + "/" + std::string(RunTables::kFolderName);
     const std::string* fromFolder = resumed.branched ? &fromData : nullptr;
     const std::string* fromTable = resumed.branched ? &fromTables : nullptr;
-    auto mismatch = [&](const std::string& problem) {
-        return "the records in '" + target + "' do not match the checkpoint '" + path + "': " +
-               problem + "; nothing was changed";
+    // A folder whose records do not match, or one that another run holds.
+    auto mismatch = [&](std::string problem) {
+        if (problem.ends_with('.')) problem.pop_back();
+        return "the checkpoint '" + path + "' cannot go on in '" + target + "': " + problem +
+               "; nothing was changed";
     };
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {

@@ -73,6 +73,11 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
                    "give --ticks";
         }
         made.total = originalOptions->ticks;
+        if (made.total < saved.tick) {  // as a world saved from Python is: it ran as stepped
+            return "--resume: the checkpoint '" + options.resumeFile + "' is at main tick " +
+                   std::to_string(saved.tick) + ", past the " + std::to_string(made.total) +
+                   " ticks of its command; give --ticks";
+        }
     }
     if (made.total < saved.tick) {
         return "--ticks " + std::to_string(made.total) + ": the checkpoint '" + options.resumeFile +

@@ -56,8 +56,44 @@ Simulation::Simulation(const std::vector<std::string>& arguments) {
     auto started = StartRun(options);  // its records flushed at the end of every step
     if (const auto* problem = std::get_if<std::string>(&started)) throw py::value_error(*problem);
     ecosystem_ = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
+    command_ = arguments;
     warnings_ = options.warnings;
     if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
+}
+
+std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
+                                             const std::optional<std::string>& records,
+                                             const PopulationChange& population) {
+    ResumeOptions options;
+    options.workingDirectory = records;
+    options.population = population;
+    auto loaded = LoadCheckpoint(path, options);
+    if (const auto* problem = std::get_if<std::string>(&loaded)) throw py::value_error(*problem);
+    ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
+    std::unique_ptr<Simulation> simulation(new Simulation());
+    simulation->ecosystem_ = std::move(resumed.ecosystem);
+    simulation->ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
+    simulation->command_ = std::move(resumed.header.command);
+    if (auto warning = UnwritableFolderWarning(simulation->Records())) {
+        simulation->warnings_.push_back(*warning);
+    }
+    return simulation;
+}
+
+void Simulation::Save(const std::string& path) {
+    const Busy busy(*this, Use::Change);
+    RefuseWhenClosed();
+    RefuseWhilePending("saving the world");
+    std::optional<std::string> problem;
+    {
+        py::gil_scoped_release unlocked;
+        problem = SaveCheckpoint(*ecosystem_, path, command_);
+    }
+    ThrowWhenRecordsLost();
+    if (problem) {
+        PyErr_SetString(PyExc_OSError, problem->c_str());
+        throw py::error_already_set();
+    }
 }
 
 Simulation::~Simulation() {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ecosystem/Checkpoint.h"
 #include "ecosystem/Ecosystem.h"
 #include "python/binding/Decision.h"
 
@@ -59,6 +60,12 @@ public:
     // The runner's refusal of the arguments is a ValueError with its reason; what it would
     // warn of is in Warnings().
     explicit Simulation(const std::vector<std::string>& arguments);
+    // A world saved with Save, going on from its checkpoint: in its own folder, or branched
+    // into records (a folder without records of its own); its population switches changed
+    // as asked. A checkpoint or folder it cannot use is a ValueError with the reason.
+    static std::unique_ptr<Simulation> Load(const std::string& path,
+                                            const std::optional<std::string>& records,
+                                            const PopulationChange& population);
     // As the runner's run ends when the world goes: the ethogram files written only to be
     // read back are removed.
     ~Simulation();
@@ -70,6 +77,10 @@ public:
     bool Closed() const { return closed_; }
     // The waiting records written out; records lost to the disk are an OSError.
     void Flush();
+    // The world saved between two ticks, as ecosim-run --checkpoint saves it; refused while
+    // a decision is pending. What cannot be written is an OSError, and the file is left as
+    // it was.
+    void Save(const std::string& path);
 
     // Runs count main ticks with their environment ticks, then writes the waiting records
     // out; the policy (None for the built-in kinds) makes the external kind's decisions.
@@ -114,6 +125,7 @@ public:
     Ecosystem& GetEcosystem() { return *ecosystem_; }
 
 private:
+    Simulation() = default;
     void ThrowWhenRecordsLost();
     void RefuseWhenClosed() const;
     void RefuseWhilePending(const char* what) const;
@@ -127,6 +139,7 @@ private:
     mutable std::atomic<std::thread::id> policyThread_{};
     bool closed_ = false;
     std::vector<std::string> warnings_;
+    std::vector<std::string> command_;  // the arguments it was first started with
     std::string lastReport_;  // of records not kept, as last told
     // The agents that left the world, with their state and perception when they left.
     std::vector<AgentView> departed_;

@@ -12,10 +12,23 @@ void BindSimulation(py::module_& module) {
     PYBIND11_NUMPY_DTYPE(ObjectRow, id, kind, x, y, heading, energy, state, behaviour, leader_id,
                          swarm_size, swarm_number, role);
 
+    py::class_<PopulationChange>(module, "PopulationChange",
+                                 "Population switches to change on load; None keeps one.")
+        .def(py::init([](std::optional<bool> agents, std::optional<bool> kill,
+                         std::optional<bool> adversaries) {
+                 return PopulationChange{agents, kill, adversaries};
+             }),
+             py::arg("generate_agents") = py::none(), py::arg("kill_agents") = py::none(),
+             py::arg("generate_adversaries") = py::none());
+
     py::class_<Simulation>(module, "Simulation",
                            "A started world; ecosim.World is its documented face.")
         .def(py::init<const std::vector<std::string>&>(), py::arg("arguments"),
              "Starts a world from ecosim-run's options (without --ticks).")
+        .def_static("load", &Simulation::Load, py::arg("path"), py::arg("records") = py::none(),
+                    py::arg("population") = PopulationChange{},
+                    "Goes on from a checkpoint that save wrote.")
+        .def("save", &Simulation::Save, py::arg("path"))
         .def("step", &Simulation::Step, py::arg("count"), py::arg("policy") = py::none(),
              py::arg("perception") = false)
         .def("advance", &Simulation::Advance)

@@ -170,6 +170,39 @@ class World:
         self._simulation.step(n, policy, bool(perception))
         return self
 
+    def save(self, path):
+        """Saves the world between two ticks into the checkpoint file `path`, as
+        `ecosim-run --checkpoint` does: its records written out first, the file written
+        beside `path`, flushed to disk and renamed over it. Refused (RuntimeError) while a
+        decision is pending; a file that cannot be written is an OSError, and `path` is left
+        as it was. A policy of your own keeps its own state: save that beside it."""
+        self._simulation.save(os.fspath(path))
+        return self
+
+    @classmethod
+    def load(cls, path, *, records=None, generate_agents=None, kill_agents=None,
+             generate_adversaries=None):
+        """The world saved in the checkpoint `path`, going on exactly as it would have.
+
+        Its records go on where they were (cut back to the checkpoint, as
+        `ecosim-run --resume` does), or, with `records` a folder that holds no records yet,
+        in that folder, the checkpoint's records copied there (a branch, as --data-dir
+        does). The population switches stay as saved unless given. A checkpoint that is not
+        whole, not of this build, or whose folder no longer holds its records is a
+        ValueError that says why, and nothing is changed."""
+        population = _ecosim.PopulationChange(
+            generate_agents=None if generate_agents is None else _truth("generate_agents", generate_agents),
+            kill_agents=None if kill_agents is None else _truth("kill_agents", kill_agents),
+            generate_adversaries=(None if generate_adversaries is None
+                                  else _truth("generate_adversaries", generate_adversaries)))
+        world = cls.__new__(cls)
+        world._driven = False
+        world._simulation = _ecosim.Simulation.load(
+            os.fspath(path), None if records is None else os.fspath(records), population)
+        for warning in world._simulation.warnings:
+            warnings.warn(warning, RuntimeWarning, stacklevel=2)
+        return world
+
     # The decisions of an "external" world one by one.
     @property
     def pending(self):
