@@ -12,6 +12,9 @@
 #include <QRadioButton>
 
 #include "app/RunClock.h"
+#include "ecosystem/Checkpoint.h"
+#include "ecosystem/TickLoop.h"
+#include "world/Agent.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -112,6 +115,24 @@ TEST_F(WorldFiles, AWorldItCannotRunIsRefusedAndTheWindowStaysAsItWas) {
     std::string bytes = ReadFolder(Root())["world.ecosim"];
     bytes.resize(bytes.size() / 2);
     std::ofstream(damaged, std::ios::binary) << bytes;
+    // A world of the external kind, whose choices come from a program of the user's.
+    const std::string external = Root() + "/elsewhere/external.ecosim";
+    {
+        fs::create_directories(Root() + "/elsewhere");
+        Ecosystem ecosystem(Root() + "/elsewhere", PathMode::Fast);
+        StartSettings settings;
+        settings.controllerKind = ControllerKind::External;
+        settings.seed = 3;
+        ecosystem.Start(settings);
+        TickLoopHooks hooks;
+        hooks.decide = [](Agent& agent) {
+            return ExternalDecision{static_cast<std::uint8_t>(Agent::ActionsOf(agent.state)[0]), {}};
+        };
+        RunTicks(ecosystem, 60, hooks);
+        ASSERT_GT(ecosystem.Decisions(), 0);
+        ASSERT_EQ(SaveCheckpoint(ecosystem, external, {}), std::nullopt);
+        ecosystem.EndRun();
+    }
     const auto before = ReadFolder(fs::path(Root()) / "Program_Data");
     // A window whose panel lacks the algorithm's button, as it would for a kind added later.
     QRadioButton* button = Find<QRadioButton>("RadioButtonEGreedy");
@@ -123,6 +144,7 @@ TEST_F(WorldFiles, AWorldItCannotRunIsRefusedAndTheWindowStaysAsItWas) {
     } cases[] = {
         {"cut short", damaged, [] {}, "is cut short"},
         {"no such file", Root() + "/none.ecosim", [] {}, "cannot read"},
+        {"external", external, [] {}, "external, which this window has no button for"},
         {"no button", file, [button] { button->group()->removeButton(button); }, "which this window has no button for"},
     };
     for (const auto& c : cases) {
