@@ -221,8 +221,9 @@ std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
     const std::uint64_t whole = opened.bodyAt + header.bodySize;
     if (bytes.size() < whole) return cutShort(whole);
     if (bytes.size() > whole) {
-        return name + " is damaged: it has " + std::to_string(bytes.size() - whole) +
-               " bytes past its end";
+        const std::uint64_t extra = bytes.size() - whole;
+        return name + " is damaged: it has " + std::to_string(extra) +
+               (extra == 1 ? " byte" : " bytes") + " past its end";
     }
     if (RunningHash::Of(bytes.substr(opened.bodyAt)) != header.bodyDigest) {
         return name + " is damaged: its contents do not match their checksum";
