@@ -188,8 +188,10 @@ private:
         // Of a run that went on from a saved world: the file, the run's own command, and
         // the population options the file had.
         std::string openedFrom;
+        std::string openedDirectory;  // where the world was saved from
         std::vector<std::string> command;
         PopulationOptions openedPopulation;
+        bool openedNoticeShown = false;  // "Resumed at ..., paused", until it goes on
     } run_;
 
     // Controls, owned by their Qt parents.

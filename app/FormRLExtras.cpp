@@ -58,7 +58,13 @@ void TFormRL::BuildExtras() {
             QTimer::singleShot(0, this, &QWidget::close);
         }
     });
-    connect(clock_, &RunClock::StateChanged, this, [this] { ShowWorld(/*scene=*/false); });
+    connect(clock_, &RunClock::StateChanged, this, [this] {
+        if (run_.openedNoticeShown && clock_->IsRunning()) {
+            run_.openedNoticeShown = false;
+            statusLine_->ShowWarning({});
+        }
+        ShowWorld(/*scene=*/false);
+    });
     // The runner's command names the check boxes as they stand at its end.
     for (QCheckBox* box : {checkBoxGAgents_, checkBoxKAgents_, checkBoxGAdv_}) {
         connect(box, &QCheckBox::toggled, this, [this] {
@@ -217,7 +223,8 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
 
 std::string TFormRL::RunnerCommandLine() const {
     if (!run_.openedFrom.empty()) {
-        return ResumeCommand(*ecosystem_, run_.openedFrom, run_.openedPopulation);
+        return ResumeCommand(*ecosystem_, run_.openedFrom, run_.openedDirectory,
+                             run_.openedPopulation);
     }
     return RunnerCommand(*ecosystem_, Texts());
 }

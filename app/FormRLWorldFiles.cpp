@@ -93,6 +93,7 @@ bool TFormRL::OpenWorld(const std::string& file) {
 
     run_ = {};
     run_.openedFrom = file;
+    run_.openedDirectory = resumed.header.workingDirectory;
     run_.command = resumed.header.command;
     run_.openedPopulation = world.population;
     BeginRun();
@@ -100,10 +101,14 @@ bool TFormRL::OpenWorld(const std::string& file) {
     statusLine_->ShowWarning(QString::fromStdString(
         std::string(resumed.branched ? "Branched" : "Resumed") + " at main tick " +
         std::to_string(world.mainTicks) + ", paused: Resume goes on"));
+    run_.openedNoticeShown = true;
     return true;
 }
 
 void TFormRL::AskAndSaveWorld() {
+    // The world waits while the file is chosen: the one saved is the one the name tells.
+    const bool wasRunning = clock_->IsActive() && !clock_->IsPaused();
+    clock_->SetPaused(true);
     const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.ecosim")
@@ -112,6 +117,7 @@ void TFormRL::AskAndSaveWorld() {
             .arg(ecosystem_->mainTicks);
     const QString file = QFileDialog::getSaveFileName(this, "Save World", suggested, kWorldFiles);
     if (!file.isEmpty()) SaveWorld(file.toStdString());
+    if (wasRunning) clock_->SetPaused(false);
 }
 
 void TFormRL::AskAndOpenWorld() {

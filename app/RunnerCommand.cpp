@@ -1,5 +1,7 @@
 #include "app/RunnerCommand.h"
 
+#include <filesystem>
+
 namespace ecosim {
 
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts) {
@@ -38,9 +40,14 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 std::string ResumeCommand(const Ecosystem& ecosystem, const std::string& checkpoint,
-                          const PopulationOptions& saved) {
+                          const std::string& savedDirectory, const PopulationOptions& saved) {
     std::string command = "ecosim-run --resume " + ShellWord(checkpoint) + " --ticks " +
                           std::to_string(ecosystem.mainTicks);
+    // Without --data-dir the runner would go on in the folder the world was saved from.
+    std::error_code error;
+    if (!std::filesystem::equivalent(ecosystem.WorkingDirectory(), savedDirectory, error)) {
+        command += " --data-dir " + ShellWord(ecosystem.WorkingDirectory());
+    }
     const PopulationOptions& now = ecosystem.population;
     const struct {
         bool before, after;

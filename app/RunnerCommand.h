@@ -15,9 +15,10 @@ namespace ecosim {
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts);
 
 // The ecosim-run command that goes on from the saved world a run was opened from, to as
-// many main ticks as it has run: the file, the ticks, and the population options that
+// many main ticks as it has run: the file, the ticks, the window's data folder when it is
+// not the one the world was saved from (savedDirectory), and the population options that
 // differ from the file's.
 std::string ResumeCommand(const Ecosystem& ecosystem, const std::string& checkpoint,
-                          const PopulationOptions& saved);
+                          const std::string& savedDirectory, const PopulationOptions& saved);
 
 }  // namespace ecosim

@@ -94,6 +94,25 @@ TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
         EXPECT_TRUE(Records(Root()) == records);
         EXPECT_TRUE(fs::exists(fs::path(Root()) / "Run_Tables" / "resumptions.csv"));
         fs::remove_all(other);
+
+        // Opened by a window of another folder, the world is branched there, and the
+        // window's command goes on in that folder too.
+        const fs::path branch = fs::path(Root()) / "branch";
+        fs::create_directories(branch);
+        auto third = std::make_unique<TFormRL>(branch.string());
+        third->SetMessageSink([this](const Message& m) { messages.push_back(m); });
+        third->SetReportSink([](const std::string&) {});
+        ASSERT_TRUE(third->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
+        RunAtTenTimes(*third, 63);
+        const std::string command = third->RunnerCommandLine();
+        EXPECT_EQ(command, "ecosim-run --resume " + file + " --ticks 200 --data-dir " + branch.string());
+        third.reset();
+        const auto branched = Records(branch);
+        const ProgramResult again = RunProgram(std::string(ECOSIM_RUNNER) +
+                                               command.substr(std::string("ecosim-run").size()) + " -q");
+        ASSERT_EQ(again.status, 0) << again.output;
+        EXPECT_TRUE(Records(branch) == branched);
+        fs::remove_all(branch);
     }
 }
 
