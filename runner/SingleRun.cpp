@@ -173,10 +173,16 @@ int RunSingle(const RunOptions& options) {
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
     }
+    // What the periodic checkpoints cost the run: the time its ticks waited for them.
+    long long periodic = 0;
+    double heldUp = 0.0;
     if (options.checkpointEvery > 0) {
         hooks.atTickEnd = [&](long long tick) {
             if (tick % options.checkpointEvery == 0 && tick < run.total) {
+                const auto saving = std::chrono::steady_clock::now();
                 told(checkpoints.Save(ecosystem, run.command, /*inBackground=*/true));
+                heldUp += Seconds(saving);
+                ++periodic;
             }
         };
     }
@@ -200,6 +206,10 @@ int RunSingle(const RunOptions& options) {
     const double seconds = Seconds(began);
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
+    if (!options.quiet && periodic > 0) {
+        std::fprintf(stderr, "checkpoints: %lld made while the run went on held it up %.3f s, %.1f %% of its %.3f s\n",
+                     periodic, heldUp, seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
+    }
     // A run whose records are incomplete has not done its work, whatever it printed.
     const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
     bool traceLost = false;

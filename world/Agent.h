@@ -86,7 +86,8 @@ public:
     void Fields(A& a) {
         RLObject::Fields(a);
         a(previousBehaviour, behaviour, controllerKind, lastReward, meanActionValue, meanReward,
-          rewardSamples, previousState, state, heading, rewardSumSinceRecord_, rewardsSinceRecord_);
+          rewardSamples, previousState, state, heading, rewardSumSinceRecord_, rewardsSinceRecord_,
+          learns_, learningFrom);
         a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
                 "an agent's algorithm is none this build knows");
         a.Check(state >= 0 && state < kStateCount && previousState >= 0 &&

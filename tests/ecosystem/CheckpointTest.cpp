@@ -248,7 +248,7 @@ TEST(CheckpointTest, BadCheckpointsAreRefusedAndChangeNothing) {
         {"cut where the world begins", cut(body), "is cut short"},
         {"cut in the world", cut(body + (good.size() - body) / 2), "is cut short"},
         {"cut by one byte", cut(good.size() - 1), "is cut short"},
-        {"a byte past its end", [](std::string& b, const fs::path&) { b += 'x'; }, "1 bytes past its end"},
+        {"a byte past its end", [](std::string& b, const fs::path&) { b += 'x'; }, "1 byte past its end"},
         {"another file", [](std::string& b, const fs::path&) { b = "SwarmData 1 2 3\r\n"; }, "is not an ecosim checkpoint"},
         {"a byte flipped in the header", flip(kHeaderAt + 3), "its header does not match its checksum"},
         {"a byte flipped in the layout", flip(kLayoutAt), "its header does not match its checksum"},

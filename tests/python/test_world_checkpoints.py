@@ -22,8 +22,19 @@ def choose(agent, observation, reward, info):
     return allowed[(agent * 7 + observation + info["decision"]) % len(allowed)]
 
 
-def stepped(world, n, algorithm):
-    return world.step(n, policy=choose if algorithm == ecosim.EXTERNAL else None)
+def stepped(world, n, algorithm, told=None):
+    """n ticks; for the external kind, what each decision was told goes into told."""
+    if algorithm != ecosim.EXTERNAL:
+        return world.step(n)
+
+    def policy(agent, observation, reward, info):
+        if told is not None:
+            told.append((world.tick, agent, observation, reward,
+                         repr({key: list(value) if hasattr(value, "__len__") else value
+                               for key, value in sorted(info.items())})))
+        return choose(agent, observation, reward, info)
+
+    return world.step(n, policy=policy)
 
 
 # A classic algorithm, a table-steered one (its ethogram tables are kept in the checkpoint),
@@ -33,8 +44,10 @@ def test_a_world_saved_and_loaded_mid_run_goes_on_as_if_never_saved(tmp_path, al
     straight, saved = tmp_path / "straight", tmp_path / "saved"
     straight.mkdir()
     saved.mkdir()
+    told_straight, told_loaded = [], []
     with ecosim.World(algorithm, seed=77, records=straight) as world:
-        stepped(world, 640, algorithm)
+        stepped(world, 333, algorithm)
+        stepped(world, 307, algorithm, told_straight)
         expected = world.objects()
     checkpoint = saved / "world.ecosim"
     with ecosim.World(algorithm, seed=77, records=saved) as world:
@@ -42,8 +55,11 @@ def test_a_world_saved_and_loaded_mid_run_goes_on_as_if_never_saved(tmp_path, al
         stepped(world, 150, algorithm)  # lost: the load cuts the records back
     with ecosim.World.load(checkpoint) as world:
         assert world.tick == 333 and world.algorithm == algorithm and world.seed == 77
-        stepped(world, 307, algorithm)
+        stepped(world, 307, algorithm, told_loaded)
         assert world.objects().equals(expected)
+    # A policy is told after the load what it would have been told: rewards, the previous
+    # behaviour and whose it was, the leader it learned from.
+    assert told_loaded == told_straight
     assert records(straight) and records(saved) == records(straight)
 
 
