@@ -91,6 +91,16 @@ public:
     }
 
 protected:
+    // The fields of a family that keeps a reward mean and a record per state.
+    template <class A, class Mean, class Table>
+    void TableFields(A& a, Mean& rewardMean, Table& table) {
+        ControlInterface::Fields(a);
+        a(rewardMean);
+        a.Sequence(table, static_cast<std::size_t>(stateCapacity_));
+        a.Check(table.size() == static_cast<std::size_t>(stateCount_),
+                "a controller's table differs from its state count");
+    }
+
     bool IsFull() const { return stateCount_ + 1 > stateCapacity_; }
     // AddState takes no state beyond the capacity, and lists of 1 to 12 actions: a state
     // offers each behaviour at most once, and the records hold up to twelve.

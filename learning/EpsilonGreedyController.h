@@ -51,11 +51,7 @@ public:
 
     template <class A>
     void Fields(A& a) {
-        ControlInterface::Fields(a);
-        a(rewardMean_);
-        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
-        a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
-                "a controller's table differs from its state count");
+        TableFields(a, rewardMean_, table_);
     }
 
 protected:
