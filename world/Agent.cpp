@@ -69,6 +69,8 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     behaviour = behaviour::kSearch;
 }
 
+ControllerContext Agent::WorldContext() { return GetWorld().Context(); }
+
 ControllerSet Agent::FreshControllers(const AgentParameters& parameters) {
     World& world = GetWorld();
     if (!world.OnReferencePaths()) return world.FreshAgentControllers(parameters);

@@ -105,7 +105,7 @@ private:
     template <class C, class A>
     void ControllerFields(A& a) {
         std::shared_ptr<C> selected = controllers.Pointer<C>();
-        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, GetWorld().Context()); });
+        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
         if constexpr (A::kLoading) {
             a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
             controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
@@ -116,6 +116,8 @@ private:
     }
     // The controllers of a new agent with these parameters.
     ControllerSet FreshControllers(const AgentParameters& parameters);
+    // What a controller of this agent's world is made with.
+    ControllerContext WorldContext();
 
     void RecordEpisodeEnd();
     void LearningTick();
