@@ -32,7 +32,8 @@ public:
             steps_.clear();
             return false;
         }
-        if (steps_.capacity() < kCapacity) steps_.reserve(kCapacity);
+        // Grown as it fills: most tails are short, and every agent that takes a copy of its
+        // leader's controller copies this buffer too.
         steps_.push_back({state, action, reward});
         return Length() == kCapacity;
     }
