@@ -200,7 +200,7 @@ class World:
         world._simulation = _ecosim.Simulation.load(
             os.fspath(path), None if records is None else os.fspath(records), population)
         for warning in world._simulation.warnings:
-            warnings.warn(warning, RuntimeWarning, stacklevel=2)
+            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
         return world
 
     # The decisions of an "external" world one by one.
