@@ -69,6 +69,35 @@ def _truth(name, value):
     return bool(value)
 
 
+def _runner_words(algorithm, *, seed, width, height, epsilon, alpha, discount, lambda_, beta,
+                  records, record_kinds, generate_agents, kill_agents, generate_adversaries,
+                  scale):
+    """ecosim-run's arguments (without ticks) for World's."""
+    # --name=value: a value that looks like an option stays a value.
+    words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
+    for option, value, whole in (("--seed", seed, True), ("--width", width, True),
+                                 ("--height", height, True), ("--scale", scale, True),
+                                 ("--epsilon", epsilon, False), ("--alpha", alpha, False),
+                                 ("--discount-rate", discount, False),
+                                 ("--lambda", lambda_, False), ("--beta", beta, False)):
+        if value is not None:
+            name = _KEYWORD_OF_OPTION[option]
+            words.append(f"{option}={_text_of_number(name, value, whole)}")
+    if records is None:
+        words.append("--no-records")
+    else:
+        words.append("--data-dir=" + os.fspath(records))
+    if record_kinds is not None:
+        words.append("--records=" + _kinds_text(record_kinds))
+    for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
+                                ("--no-kill-agents", kill_agents, "kill_agents"),
+                                ("--no-generate-adversaries", generate_adversaries,
+                                 "generate_adversaries")):
+        if not _truth(name, value):
+            words.append(option)
+    return words
+
+
 @dataclasses.dataclass(frozen=True)
 class AgentReport:
     """One agent as the window's inspector shows it."""
@@ -111,28 +140,11 @@ class World:
                  alpha=None, discount=None, lambda_=None, beta=None, records=".",
                  record_kinds=None, generate_agents=True, kill_agents=True,
                  generate_adversaries=True, scale=None):
-        # --name=value: a value that looks like an option stays a value.
-        words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
-        for option, value, whole in (("--seed", seed, True), ("--width", width, True),
-                                     ("--height", height, True), ("--scale", scale, True),
-                                     ("--epsilon", epsilon, False), ("--alpha", alpha, False),
-                                     ("--discount-rate", discount, False),
-                                     ("--lambda", lambda_, False), ("--beta", beta, False)):
-            if value is not None:
-                name = _KEYWORD_OF_OPTION[option]
-                words.append(f"{option}={_text_of_number(name, value, whole)}")
-        if records is None:
-            words.append("--no-records")
-        else:
-            words.append("--data-dir=" + os.fspath(records))
-        if record_kinds is not None:
-            words.append("--records=" + _kinds_text(record_kinds))
-        for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
-                                    ("--no-kill-agents", kill_agents, "kill_agents"),
-                                    ("--no-generate-adversaries", generate_adversaries,
-                                     "generate_adversaries")):
-            if not _truth(name, value):
-                words.append(option)
+        words = _runner_words(algorithm, seed=seed, width=width, height=height,
+                              epsilon=epsilon, alpha=alpha, discount=discount, lambda_=lambda_,
+                              beta=beta, records=records, record_kinds=record_kinds,
+                              generate_agents=generate_agents, kill_agents=kill_agents,
+                              generate_adversaries=generate_adversaries, scale=scale)
         self._driven = False  # by an ecosim.Environment, which gives its decisions
         try:
             self._simulation = _ecosim.Simulation(words)
