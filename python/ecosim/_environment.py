@@ -240,10 +240,12 @@ class Environment(_Base):
         return None
 
     def state(self):
+        """Not kept as an array: the world's whole state is World.objects() (env.world)."""
         raise NotImplementedError("the world's global state is World.objects() (env.world)")
 
     @property
     def unwrapped(self):
+        """The environment itself: it wraps nothing."""
         return self
 
     def __str__(self):

@@ -175,6 +175,7 @@ class VectorEnvironment:
 
     @property
     def closed(self):
+        """Whether its runs have ended (close())."""
         return self._worlds.closed
 
     def reset(self, seed=None, options=None):

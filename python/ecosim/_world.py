@@ -256,6 +256,7 @@ class World:
 
     @property
     def closed(self):
+        """Whether its run has ended (close())."""
         return self._simulation.closed
 
     def __enter__(self):
