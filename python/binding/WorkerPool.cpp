@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,7 +15,7 @@ namespace ecosim::python {
 namespace {
 
 // How long a thread spins before it sleeps: about as long as a batched policy takes.
-constexpr auto kSpin = std::chrono::microseconds(100);
+constexpr auto kSpin = std::chrono::microseconds(50);
 
 // Waits until value differs from seen: spinning first, then asleep on the atomic.
 template <class T>
@@ -35,50 +36,72 @@ T WaitWhile(const std::atomic<T>& value, T seen) {
 
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+WorkerPool::WorkerPool(int threads) : blocks_(new Block[static_cast<std::size_t>(threads)]) {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Work(i); });
 }
 
 WorkerPool::~WorkerPool() {
     stopping_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    run_.fetch_add(1, std::memory_order_release);
+    run_.notify_all();
     for (std::thread& worker : workers_) worker.join();
 }
 
 void WorkerPool::Run(int count, const std::function<void(int)>& task) {
+    if (count <= 0) return;
+    if (count > kMaxCount) throw std::length_error("more tasks than a worker pool takes at once");
     task_ = &task;
     count_ = count;
-    // A few chunks per thread: few fetches of the shared index, and the slow ones balanced.
-    chunk_ = std::max(1, count / (Threads() * 8));
-    next_.store(0, std::memory_order_relaxed);
-    working_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    Drain();
-    for (int left = working_.load(std::memory_order_acquire); left != 0;) {
-        left = WaitWhile(working_, left);
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint32_t run = (run_.load(std::memory_order_relaxed) + 1) & kRunMask;
+    const int threads = Threads();
+    for (int t = 0; t < threads; ++t) {
+        const auto first = static_cast<std::uint64_t>(static_cast<long long>(count) * t / threads);
+        const auto end = static_cast<std::uint64_t>(static_cast<long long>(count) * (t + 1) / threads);
+        blocks_[static_cast<std::size_t>(t)].range.store(Pack(run, first, end), std::memory_order_release);
+    }
+    run_.store(run, std::memory_order_release);
+    run_.notify_all();
+    Drain(run, 0);
+    for (int done = done_.load(std::memory_order_acquire); done != count;) {
+        done = WaitWhile(done_, done);
     }
     task_ = nullptr;
 }
 
-void WorkerPool::Work() {
-    std::uint64_t seen = 0;
+void WorkerPool::Work(int thread) {
+    std::uint32_t seen = 0;
     for (;;) {
-        seen = WaitWhile(generation_, seen);
+        seen = WaitWhile(run_, seen);
         if (stopping_) return;
-        Drain();
-        working_.fetch_sub(1, std::memory_order_acq_rel);
-        working_.notify_one();
+        Drain(seen, thread);
     }
 }
 
-void WorkerPool::Drain() {
+void WorkerPool::Drain(std::uint32_t run, int thread) {
+    const int threads = Threads();
+    for (int k = 0; k < threads; ++k) {
+        if (!Take(run, blocks_[static_cast<std::size_t>((thread + k) % threads)], k == 0)) return;
+    }
+}
+
+// Takes the block's indexes one at a time, from its front for its owner and from its back
+// for a helper, so that a helper takes only what the owner would have come to last;
+// false once a later run has begun.
+bool WorkerPool::Take(std::uint32_t run, Block& block, bool own) {
     for (;;) {
-        const int first = next_.fetch_add(chunk_, std::memory_order_relaxed);
-        if (first >= count_) return;
-        const int end = std::min(count_, first + chunk_);
-        for (int i = first; i < end; ++i) (*task_)(i);
+        std::uint64_t range = block.range.load(std::memory_order_acquire);
+        std::uint64_t index = 0;
+        for (;;) {
+            if ((range >> 40) != run) return false;
+            const std::uint64_t first = (range >> 20) & kIndexMask, end = range & kIndexMask;
+            if (first >= end) return true;
+            index = own ? first : end - 1;
+            const std::uint64_t taken = own ? Pack(run, first + 1, end) : Pack(run, first, end - 1);
+            if (block.range.compare_exchange_weak(range, taken, std::memory_order_acq_rel)) break;
+        }
+        (*task_)(static_cast<int>(index));
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) done_.notify_one();
     }
 }
 

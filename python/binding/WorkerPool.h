@@ -3,14 +3,19 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace ecosim::python {
 
 // Threads that run one task over many indexes at a time, the calling thread among them.
-// Between two runs a worker spins a little, then sleeps until the next: a batch of work
-// follows the last one after a short pause while Python decides.
+// Each thread takes the indexes of its own block first, so that an index (a world) stays
+// with one thread, its memory in that core's caches, from run to run; then helps with the
+// others' blocks from their ends. A run ends when its tasks are done, not when every worker has looked in:
+// a worker that the system let sleep finds the run over and waits for the next. Between two
+// runs a worker spins a little, then sleeps: a batch of work follows the last after a short
+// pause while Python decides.
 class WorkerPool {
 public:
     explicit WorkerPool(int threads);
@@ -24,17 +29,30 @@ public:
     void Run(int count, const std::function<void(int)>& task);
 
 private:
-    void Work();
-    void Drain();
+    // The indexes a run takes at most, and how a block's state packs into one word: the
+    // run's number, the block's next index from the front and its end.
+    static constexpr int kMaxCount = (1 << 20) - 1;
+    static constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << 20) - 1;
+    static constexpr std::uint32_t kRunMask = (1u << 24) - 1;
+    static std::uint64_t Pack(std::uint64_t run, std::uint64_t first, std::uint64_t end) {
+        return (run << 40) | (first << 20) | end;
+    }
+    // One thread's block of indexes.
+    struct alignas(64) Block {
+        std::atomic<std::uint64_t> range{0};
+    };
+    void Work(int thread);
+    // Takes indexes of the run numbered `run`, its own block's first, while there are any.
+    void Drain(std::uint32_t run, int thread);
+    bool Take(std::uint32_t run, Block& block, bool own);
 
     std::vector<std::thread> workers_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> next_{0};
-    std::atomic<int> working_{0};  // workers not yet done with the current run
+    std::unique_ptr<Block[]> blocks_;
+    alignas(64) std::atomic<std::uint32_t> run_{0};  // the number of the latest run, waited on
+    alignas(64) std::atomic<int> done_{0};           // the current run's tasks done
     int count_ = 0;
-    int chunk_ = 1;
     const std::function<void(int)>* task_ = nullptr;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace ecosim::python

@@ -14,6 +14,7 @@ from ._world import World, _runner_message, _runner_words
 
 _BEHAVIOURS = len(_ecosim.BEHAVIOURS)
 _SEEDS = 2**32
+_WORLDS_PER_THREAD = 8
 
 
 def _seed_sequence(seeds, worlds, records):
@@ -71,7 +72,8 @@ class VectorEnvironment:
     its agents exactly as ecosim.Environment does, one selection at a time: the leaders at
     their decisions, the agents that died, and at the budget every agent, truncated.
     reset() and step() run every waiting world to its next selection on C++ threads (threads
-    of them, all the processor's by default) with the interpreter lock let go, and give the
+    of them; by default one for every 8 worlds, at most one per processor) with the
+    interpreter lock let go, and give the
     batch, one row per waiting world in the order of the worlds, as Gymnasium's vector
     environments do:
 
@@ -121,8 +123,8 @@ class VectorEnvironment:
         self._ticks = operator.index(ticks)
         if not 0 <= self._ticks < 2**63:
             raise ValueError(f"ticks: '{self._ticks}' is not a whole number of 0 or more")
-        if threads is None:
-            threads = min(len(os.sched_getaffinity(0)), self.num_worlds)
+        if threads is None:  # a thread has too little to do with fewer worlds
+            threads = max(1, min(len(os.sched_getaffinity(0)), self.num_worlds // _WORLDS_PER_THREAD))
         if isinstance(threads, (bool, np.bool_)) or not hasattr(threads, "__index__"):
             raise TypeError(f"threads must be a whole number, not {threads!r}")
         threads = operator.index(threads)
