@@ -167,6 +167,7 @@ py::dict VectorWorlds::Reset(SeedSequence seeds) {
         });
     }
     // A world that cannot start is refused here, before anything is lost.
+    waiting_.clear();
     for (std::size_t world = 0; world < slots_.size(); ++world) {
         if (!slots_[world].error.empty()) {
             throw py::value_error("world " + std::to_string(world) + ": " + slots_[world].error);

@@ -188,11 +188,12 @@ class VectorEnvironment:
         if seeds is None:
             seeds = secrets.randbelow(_SEEDS)
         first, listed = _seed_sequence(seeds, self.num_worlds, self._records)
-        self.seeds = seeds
+        self.seeds = None  # until every world has started
         try:
             batch = self._worlds.reset(first, listed)
         except ValueError as error:
             raise ValueError(_runner_message(str(error))) from None
+        self.seeds = seeds
         observations, _, _, _, infos = self._unpack(batch)
         return observations, infos
 

@@ -207,5 +207,7 @@ def test_a_world_that_cannot_start_is_refused_at_reset(tmp_path):
         env = ecosim.VectorEnvironment(2, ticks=10, seeds=[1, 2], records=tmp_path)
         with pytest.raises(ValueError, match="world 1: .*external_seed2"):
             env.reset()
+        with pytest.raises(RuntimeError, match="reset\\(\\) first"):
+            env.step([3, 3])
     env.reset()  # once that run has ended
     assert env.records(1) == str(tmp_path / "external_seed2" / "Program_Data")
