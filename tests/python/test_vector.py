@@ -211,3 +211,23 @@ def test_a_world_that_cannot_start_is_refused_at_reset(tmp_path):
             env.step([3, 3])
     env.reset()  # once that run has ended
     assert env.records(1) == str(tmp_path / "external_seed2" / "Program_Data")
+
+
+def test_the_batches_are_the_same_on_any_number_of_threads():
+    def batches(threads):
+        env = ecosim.VectorEnvironment(16, ticks=30, seeds=40, threads=threads)
+        observations, infos = env.reset()
+        seen = []
+        for _ in range(1000):  # several runs of every world
+            actions = [choice(a, s, d, m) if m.any() else 0
+                       for a, s, d, m in zip(infos["agent"], observations, infos["decision"],
+                                             infos["action_mask"])]
+            observations, rewards, terminations, truncations, infos = env.step(actions)
+            seen.append(np.concatenate([observations, rewards, terminations, truncations,
+                                        infos["agent"], infos["seed"]]))
+        assert min(infos["run"]) >= 2
+        return np.array(seen)
+
+    alone = batches(1)
+    for threads in (2, 8):
+        assert np.array_equal(batches(threads), alone), threads
