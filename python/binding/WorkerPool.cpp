@@ -100,8 +100,10 @@ bool WorkerPool::Take(std::uint32_t run, Block& block, bool own) {
             const std::uint64_t taken = own ? Pack(run, first + 1, end) : Pack(run, first, end - 1);
             if (block.range.compare_exchange_weak(range, taken, std::memory_order_acq_rel)) break;
         }
+        // Read while the run cannot end: its last task is this one or later.
+        const int count = count_;
         (*task_)(static_cast<int>(index));
-        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) done_.notify_one();
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
     }
 }
 
