@@ -57,13 +57,23 @@ bool DescribeRun(const Job& job, RunMarker& marker) {
     return true;
 }
 
-// Who holds the run folder's data folder, when another run writes into it: starting one
-// more there would empty its output files under it.
-std::optional<std::string> HolderOf(const fs::path& runFolder) {
+// Why a run cannot start in the run folder: another run writes into its data folder
+// (starting one more there would empty its output files under it), or its lock's name
+// holds something else.
+std::optional<std::string> LockProblem(const fs::path& runFolder) {
     const Descriptor data(open((runFolder / DataFolder::kFolderName).c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!data) return std::nullopt;
-    return FolderLock::Take(data.Get()).heldBy;  // a lock taken here is let go at once
+    const FolderLock::Attempt attempt = FolderLock::Take(data.Get());  // let go at once
+    if (attempt.notALock) {
+        return "'" + (runFolder / DataFolder::kFolderName / FolderLock::kFileName).string() +
+               "' is " + *attempt.notALock + ", not a lock file; not started";
+    }
+    if (attempt.heldBy) {
+        return "'" + runFolder.string() + "' is in use by another run (" + *attempt.heldBy +
+               "); not started";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -115,9 +125,8 @@ std::optional<pid_t> StartJob(Job& job, std::string& problem) {
         problem = "cannot make the folder '" + job.folder.string() + "': " + error.message();
         return std::nullopt;
     }
-    if (const auto holder = HolderOf(job.folder)) {
-        problem = "'" + job.folder.string() + "' is in use by another run (" + *holder +
-                  "); not started";
+    if (auto locked = LockProblem(job.folder)) {
+        problem = std::move(*locked);
         return std::nullopt;
     }
     fs::remove(job.folder / kRunMarkerFile, error);

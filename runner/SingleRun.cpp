@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "ecosystem/Checkpoint.h"
+#include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
@@ -151,6 +152,12 @@ int RunSingle(const RunOptions& options) {
     }
     if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
 
+    if (!options.checkpointFile.empty()) {
+        if (auto problem = CheckpointTargetProblem(ecosystem, options.checkpointFile)) {
+            std::cerr << "ecosim-run: --checkpoint: " << *problem << '\n';
+            return 2;
+        }
+    }
     // A checkpoint that cannot be written is told once; the run goes on.
     CheckpointWriter checkpoints(options.checkpointFile);
     bool checkpointLost = false;
@@ -188,6 +195,8 @@ int RunSingle(const RunOptions& options) {
     }
     hooks.stop = [] { return StopSignal() != 0; };
     const long long ticksRun = RunTicks(ecosystem, run.total - first, hooks);
+    told(checkpoints.Wait());
+    const long long periodicWritten = checkpoints.Written(), periodicFailed = checkpoints.Failed();
     // The world as it ends, before the files it only read back are removed.
     if (!options.checkpointFile.empty()) {
         const auto saving = std::chrono::steady_clock::now();
@@ -207,8 +216,11 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     if (!options.quiet && periodic > 0) {
-        std::fprintf(stderr, "checkpoints: %lld made while the run went on held it up %.3f s, %.1f %% of its %.3f s\n",
-                     periodic, heldUp, seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
+        std::fprintf(stderr,
+                     "checkpoints: %lld written and %lld failed while the run went on; they held "
+                     "it up %.3f s, %.1f %% of its %.3f s\n",
+                     periodicWritten, periodicFailed, heldUp,
+                     seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
     }
     // A run whose records are incomplete has not done its work, whatever it printed.
     const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
