@@ -119,7 +119,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
             ->type_name("INT");
     const CLI::Option* seedOption =
         app.add_option("-s,--seed", seedText,
-                       "The 32-bit seed of the generator (default: the calendar time, printed)");
+                       "The 32-bit seed of the generator (default: one drawn from the operating system's "
+                       "entropy, printed)");
     app.add_option("--width", width,
                    "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
                        "; below " + std::to_string(Ecosystem::kSureTowerWidth) +

@@ -11,6 +11,7 @@
 #include <memory>
 #include <variant>
 
+#include "common/EntropySeed.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/Ecosystem.h"
@@ -114,7 +115,9 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     ecosystem->population = options.population;
     ecosystem->GetWorld().keptRecords = options.records;
     ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
-    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    StartSettings start = options.start;
+    if (!start.seed) start.seed = EntropySeed();
+    if (auto problem = ecosystem->Start(start)) return *problem;
     return ecosystem;
 }
 
