@@ -433,8 +433,11 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable)) return mismatch(*problem);
     options.population.ApplyTo(ecosystem.population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
+                                                 ecosystem.mainTicks)) {
+        return mismatch(*problem);
+    }
     ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
                                       ecosystem.population});
     return resumed;
