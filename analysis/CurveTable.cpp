@@ -16,7 +16,9 @@ double Number(const std::string& text) {
     return ParseDecimal(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-void Label(CurveTable& table) {
+}  // namespace
+
+void LabelCurves(CurveTable& table, std::string_view leftOut) {
     const std::size_t columns = table.keyColumns.size();
     // A column tells curves apart when two of them hold different values in it; an empty
     // cell (not applicable) differs from nothing.
@@ -32,7 +34,7 @@ void Label(CurveTable& table) {
     for (auto& curve : table.curves) {
         std::string label;
         for (std::size_t c = 0; c < columns; ++c) {
-            if (!varies[c] || curve.key[c].empty()) continue;
+            if (!varies[c] || curve.key[c].empty() || table.keyColumns[c] == leftOut) continue;
             if (!label.empty()) label += ' ';
             label += table.keyColumns[c] == "algorithm" ? curve.key[c]
                                                          : table.keyColumns[c] + "=" + curve.key[c];
@@ -40,8 +42,6 @@ void Label(CurveTable& table) {
         curve.label = label.empty() ? curve.key.empty() ? "" : curve.key.front() : label;
     }
 }
-
-}  // namespace
 
 void WriteCurveColumns(CsvWriter& csv, const std::vector<std::string>& keyColumns,
                        std::string_view xColumn) {
@@ -111,7 +111,7 @@ bool ReadCurveTable(const std::string& path, CurveTable& table, std::string& pro
         problem = "'" + path + "' is empty";
         return false;
     }
-    Label(table);
+    LabelCurves(table);
     return true;
 }
 
