@@ -315,7 +315,8 @@ std::variant<FigureLayout, std::string> Builder::Attempt(LegendPlace place, bool
         bottom = bottomEdge - static_cast<double>(xTitleCount) * Line(F) - (xTitleCount ? m_.titleGap : 0) -
                  tickLine - m_.tickGap - m_.tickLength;
         top = gridTop0 + stripHeight;
-        colGap = columnCount > 1 ? std::max(F, leftOverhang + rightOverhang + m_.xLabelGap) : 0;
+        // Wide enough that the last label of a panel and the first of the next read apart.
+        colGap = columnCount > 1 ? std::max(1.2 * F, leftOverhang + rightOverhang + 1.6 * F) : 0;
         rowGap = rowCount > 1 ? stripHeight + 0.8 * F : 0;
         pw = (gridRight - left - static_cast<double>(columnCount - 1) * colGap) / static_cast<double>(columnCount);
         ph = (bottom - top - static_cast<double>(rowCount - 1) * rowGap) / static_cast<double>(rowCount);
