@@ -93,10 +93,16 @@ namespace {
 // holds a checkpoint of this very run, those that go on from there.
 std::vector<std::string> StartArguments(Job& job) {
     job.resumedAt.reset();
-    if (job.checkpointEvery <= 0) return job.arguments;
-    const std::vector<std::string> checkpoints = {"--checkpoint", kJobCheckpointFile,
-                                                  "--checkpoint-every",
-                                                  std::to_string(job.checkpointEvery)};
+    std::vector<std::string> followed;
+    if (!job.progressFile.empty()) followed = {"--progress-file", job.progressFile};
+    if (job.checkpointEvery <= 0) {
+        std::vector<std::string> arguments = job.arguments;
+        arguments.insert(arguments.end(), followed.begin(), followed.end());
+        return arguments;
+    }
+    std::vector<std::string> checkpoints = {"--checkpoint", kJobCheckpointFile, "--checkpoint-every",
+                                            std::to_string(job.checkpointEvery)};
+    checkpoints.insert(checkpoints.end(), followed.begin(), followed.end());
     std::vector<std::string> arguments = job.arguments;
     arguments.insert(arguments.end(), checkpoints.begin(), checkpoints.end());
     if (!fs::exists(job.folder / kJobCheckpointFile)) return arguments;
