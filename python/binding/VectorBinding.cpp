@@ -19,13 +19,15 @@ void BindVector(py::module_& module) {
         .def(py::init([](int worlds, long long ticks, std::uint32_t first,
                          std::optional<std::vector<std::uint32_t>> list,
                          const std::vector<std::string>& arguments,
-                         std::optional<std::string> records, int threads, bool perception) {
+                         std::optional<std::string> records, const std::string& label, int threads,
+                         bool perception) {
                  return std::make_unique<VectorWorlds>(worlds, ticks, SeedsOf(first, std::move(list)),
-                                                       arguments, std::move(records), threads,
-                                                       perception);
+                                                       arguments, std::move(records), label,
+                                                       threads, perception);
              }),
              py::arg("worlds"), py::arg("ticks"), py::arg("first_seed"), py::arg("seed_list"),
-             py::arg("arguments"), py::arg("records"), py::arg("threads"), py::arg("perception"))
+             py::arg("arguments"), py::arg("records"), py::arg("label"), py::arg("threads"),
+             py::arg("perception"))
         .def("reset",
              [](VectorWorlds& worlds, std::uint32_t first, std::optional<std::vector<std::uint32_t>> list) {
                  return worlds.Reset(SeedsOf(first, std::move(list)));

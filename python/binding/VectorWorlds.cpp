@@ -58,8 +58,9 @@ std::optional<std::uint32_t> SeedSequence::At(std::uint64_t index) const {
 
 VectorWorlds::VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
                            const std::vector<std::string>& arguments,
-                           std::optional<std::string> records, int threads, bool perception)
-    : ticks_(ticks), seeds_(std::move(seeds)), records_(std::move(records)),
+                           std::optional<std::string> records, std::string label, int threads,
+                           bool perception)
+    : ticks_(ticks), seeds_(std::move(seeds)), records_(std::move(records)), label_(std::move(label)),
       perception_(perception), slots_(static_cast<std::size_t>(worlds)), pool_(threads) {
     auto parsed = ParseRunArguments(arguments);
     if (const auto* exit = std::get_if<ParseExit>(&parsed)) throw py::value_error(ReasonOf(*exit));
@@ -88,11 +89,18 @@ bool VectorWorlds::StartNext(int world) {
         options.start.seed = *seed;
         if (records_) {
             const std::filesystem::path folder =
-                std::filesystem::path(*records_) / ("external_seed" + std::to_string(*seed));
+                std::filesystem::path(*records_) / (label_ + "_seed" + std::to_string(*seed));
             std::error_code error;
-            std::filesystem::create_directory(folder, error);
+            // Made, or taken when it is empty: never another run's.
+            if (!std::filesystem::create_directory(folder, error) && !error &&
+                !std::filesystem::is_empty(folder, error)) {
+                slot.error = "records: '" + folder.string() + "' holds a run already; remove it, "
+                             "or give the VectorEnvironment another records folder or label";
+                return false;
+            }
             if (error) {
-                slot.error = "cannot make the folder '" + folder.string() + "': " + error.message();
+                slot.error = "records: cannot make the folder '" + folder.string() + "': " +
+                             error.message();
                 return false;
             }
             options.dataDir = folder.string();

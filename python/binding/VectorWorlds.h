@@ -36,10 +36,11 @@ struct SeedSequence {
 class VectorWorlds {
 public:
     // arguments: ecosim-run's options (without --ticks and --seed) for every run; records:
-    // the folder under which each run gets a folder of its own, or none for no records.
+    // the folder under which each run gets a folder of its own, LABEL_seedSEED, or none for
+    // no records.
     VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
                  const std::vector<std::string>& arguments, std::optional<std::string> records,
-                 int threads, bool perception);
+                 std::string label, int threads, bool perception);
     ~VectorWorlds();
     VectorWorlds(const VectorWorlds&) = delete;
     VectorWorlds& operator=(const VectorWorlds&) = delete;
@@ -108,6 +109,7 @@ private:
     long long ticks_;
     SeedSequence seeds_;
     std::optional<std::string> records_;
+    std::string label_;
     bool perception_;
     std::vector<std::string> warnings_;
     std::vector<Slot> slots_;

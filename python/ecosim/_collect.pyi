@@ -5,4 +5,5 @@ import pandas as pd
 
 def collect(folder: Union[str, os.PathLike[str]],
             into: Optional[Union[str, os.PathLike[str]]] = ..., *, against: Optional[str] = ...,
-            measure: Optional[str] = ..., bin: Optional[Union[int, str]] = ...) -> dict[str, pd.DataFrame]: ...
+            measure: Optional[str] = ..., bin: Optional[Union[int, str]] = ...,
+            late: Optional[Union[int, float, str]] = ...) -> dict[str, pd.DataFrame]: ...

@@ -14,6 +14,7 @@ VERSION: str
 
 def perception_bounds() -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]: ...
 def run_collect(arguments: Sequence[str]) -> tuple[int, str, str]: ...
+def reads_own_records(algorithm: str) -> bool: ...
 
 class PopulationChange:
     def __init__(self, generate_agents: Optional[bool] = ..., kill_agents: Optional[bool] = ...,
@@ -86,7 +87,7 @@ class Controller:
 
 class VectorWorlds:
     def __init__(self, worlds: int, ticks: int, first_seed: int, seed_list: Optional[Sequence[int]],
-                 arguments: Sequence[str], records: Optional[str], threads: int,
+                 arguments: Sequence[str], records: Optional[str], label: str, threads: int,
                  perception: bool) -> None: ...
     def reset(self, first_seed: int, seed_list: Optional[Sequence[int]]) -> dict[str, npt.NDArray[Any]]: ...
     def step(self, actions: npt.NDArray[np.int64], value: Optional[npt.NDArray[np.float64]] = ...,

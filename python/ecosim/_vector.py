@@ -10,11 +10,15 @@ import numpy as np
 
 from . import _ecosim
 from ._environment import Environment
-from ._world import World, _runner_message, _runner_words
+from ._world import World, _label, _records_folder, _runner_message, _runner_words
 
 _BEHAVIOURS = len(_ecosim.BEHAVIOURS)
 _SEEDS = 2**32
 _WORLDS_PER_THREAD = 8
+# World's arguments as ecosim-run's words take them, with World's defaults.
+_WORLD_DEFAULTS = {name: parameter.default
+                   for name, parameter in inspect.signature(World).parameters.items()
+                   if name not in ("algorithm", "records", "label")}
 
 
 def _seed_sequence(seeds, worlds, records):
@@ -66,8 +70,9 @@ def _refuse_in_report(name, numbers, wrong, worlds):
 class VectorEnvironment:
     """num_worlds "external" worlds stepped together, one decision of each at a time.
 
-    VectorEnvironment(num_worlds, ticks=N, seeds=None, records=None, threads=None,
-    perception=False, mask_in_observation=False, **world) makes num_worlds worlds of
+    VectorEnvironment(num_worlds, ticks=N, seeds=None, records=None, label=None,
+    threads=None, perception=False, mask_in_observation=False, **world) makes num_worlds
+    worlds of
     ecosim.World's other arguments, each run lasting N main ticks. Each world goes through
     its agents exactly as ecosim.Environment does, one selection at a time: the leaders at
     their decisions, the agents that died, and at the budget every agent, truncated.
@@ -105,14 +110,15 @@ class VectorEnvironment:
     its next run in the step that passes its last truncated agent: the action given for
     that row is not used, and the row holds the new run's first decision (Gymnasium's
     next-step autoreset). Each run is exactly the run an Environment with its seed makes,
-    whatever the threads. With records=DIR (an existing folder) each run keeps its records
-    in DIR/external_seed<seed>, as a World with records there does.
+    whatever the threads. With records=DIR each run keeps its records in a folder of its
+    own, DIR/LABEL_seedSEED (LABEL: label, or "external"), as an Environment's reset does; a
+    run whose folder holds a run already does not start (at reset a ValueError).
     """
 
     metadata = {"autoreset_mode": "NextStep"}
 
-    def __init__(self, num_worlds, *, ticks, seeds=None, records=None, threads=None,
-                 perception=False, mask_in_observation=False, **world):
+    def __init__(self, num_worlds, *, ticks, seeds=None, records=None, label=None,
+                 threads=None, perception=False, mask_in_observation=False, **world):
         if isinstance(num_worlds, (bool, np.bool_)) or not hasattr(num_worlds, "__index__"):
             raise TypeError(f"num_worlds must be a whole number, not {num_worlds!r}")
         self.num_worlds = operator.index(num_worlds)
@@ -133,22 +139,22 @@ class VectorEnvironment:
         if "algorithm" in world or "seed" in world:
             raise TypeError("VectorEnvironment takes no algorithm (it is always external) and no "
                             "seed (seeds gives them)")
+        records = _records_folder(records)
+        label = _label(label)
         if records is not None:
-            records = os.fspath(records)
-            if not os.path.isdir(records):
-                raise ValueError(f"records: '{records}' is not an existing folder")
+            os.makedirs(records, exist_ok=True)
         self._records = records
         self._seeds = seeds
         if seeds is not None:
             _seed_sequence(seeds, self.num_worlds, records)  # refused now, not at reset
-        arguments = inspect.signature(World).bind(_ecosim.EXTERNAL, records=None, **world)
-        arguments.apply_defaults()
-        words = _runner_words(**arguments.arguments)
+        arguments = inspect.signature(World).bind(_ecosim.EXTERNAL, **world).arguments
+        words = _runner_words(**{**_WORLD_DEFAULTS, **arguments, "folder": None})
         self._perception = bool(perception)
         self._mask_in_observation = bool(mask_in_observation)
         try:
             self._worlds = _ecosim.VectorWorlds(self.num_worlds, self._ticks, 0, None, words,
-                                                records, threads, self._perception)
+                                                records, label or "external", threads,
+                                                self._perception)
         except ValueError as error:
             raise ValueError(_runner_message(str(error))) from None
         for warning in self._worlds.warnings:

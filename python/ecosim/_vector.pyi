@@ -16,7 +16,8 @@ class VectorEnvironment:
     seeds: Optional[Union[int, Sequence[int]]]
     def __init__(self, num_worlds: int, *, ticks: int,
                  seeds: Optional[Union[int, Sequence[int]]] = ...,
-                 records: Optional[Union[str, os.PathLike[str]]] = ..., threads: Optional[int] = ...,
+                 records: Optional[Union[str, os.PathLike[str]]] = ..., label: Optional[str] = ...,
+                 threads: Optional[int] = ...,
                  perception: bool = ..., mask_in_observation: bool = ..., **world: Any) -> None: ...
     @property
     def num_envs(self) -> int: ...

@@ -2,6 +2,8 @@
 the run an ecosim.Environment with its seed makes for the same policy, whatever the threads;
 the batch's shape; the seeds of the runs that follow; what a step refuses."""
 
+import shutil
+
 import numpy as np
 import pytest
 
@@ -82,16 +84,18 @@ def vector_rows(threads, folder):
 
 @pytest.mark.parametrize("threads", [1, 3])
 def test_each_world_makes_the_run_of_an_environment_with_its_seed(tmp_path, threads):
-    runs, order = vector_rows(threads, tmp_path)
+    runs, order = vector_rows(threads, tmp_path / "vector")
     # World i's runs take every third seed of the list, one after the other.
     assert order == {0: [11, 14, 17], 1: [12, 15], 2: [13, 16]}
     for seed in SEEDS:
-        (tmp_path / f"alone_{seed}").mkdir()
-        alone = environment_rows(seed, tmp_path / f"alone_{seed}")
+        alone = environment_rows(seed, tmp_path / "alone")
         assert len(alone) > 300 and any(row[3] for row in alone) and any(row[4] for row in alone)
         assert runs[seed] == alone, seed
-        vector_files = folder_contents(tmp_path / f"external_seed{seed}")
-        assert vector_files and vector_files == folder_contents(tmp_path / f"alone_{seed}"), seed
+        run = f"external_seed{seed}"
+        for kept in ("Program_Data", "Run_Tables"):
+            vector_files = folder_contents(tmp_path / "vector" / run / kept)
+            assert vector_files == folder_contents(tmp_path / "alone" / run / kept), (seed, kept)
+            assert vector_files
 
 
 def test_a_batch_has_a_row_for_every_world_in_its_spaces():
@@ -187,8 +191,9 @@ def test_a_refused_step_moves_no_world():
     (lambda: ecosim.VectorEnvironment(2, ticks=10, seeds="12"), TypeError, "seeds must be"),
     (lambda: ecosim.VectorEnvironment(2, ticks=10, seeds=[1, 2, 1], records="."), ValueError,
      "a seed twice"),
-    (lambda: ecosim.VectorEnvironment(2, ticks=10, records="/nonexistent"), ValueError,
-     "not an existing folder"),
+    (lambda: ecosim.VectorEnvironment(2, ticks=10, records=__file__), FileExistsError, ""),
+    (lambda: ecosim.VectorEnvironment(2, ticks=10, label="q-learning"), ValueError,
+     "an algorithm of ecosim's own"),
     (lambda: ecosim.VectorEnvironment(2, ticks=10, seed=3), TypeError, "seeds gives them"),
     (lambda: ecosim.VectorEnvironment(2, ticks=10, epsilno=0.1), TypeError, "epsilno"),
     (lambda: ecosim.VectorEnvironment(2, ticks=10, epsilon="x"), ValueError,
@@ -201,16 +206,18 @@ def test_what_a_vector_environment_refuses(make, error, message):
         make()
 
 
-def test_a_world_that_cannot_start_is_refused_at_reset(tmp_path):
-    (tmp_path / "external_seed2").mkdir()
-    with ecosim.World("q-learning", seed=1, records=tmp_path / "external_seed2"):
-        env = ecosim.VectorEnvironment(2, ticks=10, seeds=[1, 2], records=tmp_path)
-        with pytest.raises(ValueError, match="world 1: .*external_seed2"):
-            env.reset()
-        with pytest.raises(RuntimeError, match="reset\\(\\) first"):
-            env.step([3, 3])
-    env.reset()  # once that run has ended
-    assert env.records(1) == str(tmp_path / "external_seed2" / "Program_Data")
+def test_a_run_whose_folder_holds_a_run_already_is_refused_at_reset(tmp_path):
+    (tmp_path / "mine_seed2").mkdir()
+    ecosim.World("q-learning", seed=1, records=tmp_path / "mine_seed2").step(5).close()
+    env = ecosim.VectorEnvironment(2, ticks=10, seeds=[1, 2], records=tmp_path, label="mine")
+    with pytest.raises(ValueError, match="world 1: records: .*mine_seed2' holds a run already"):
+        env.reset()
+    with pytest.raises(RuntimeError, match="reset\\(\\) first"):
+        env.step([3, 3])
+    shutil.rmtree(tmp_path / "mine_seed1")
+    shutil.rmtree(tmp_path / "mine_seed2")
+    env.reset()
+    assert env.records(1) == str(tmp_path / "mine_seed2" / "Program_Data")
 
 
 def test_the_batches_are_the_same_on_any_number_of_threads():
