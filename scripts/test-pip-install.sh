@@ -3,8 +3,9 @@
 # (its NumPy and pandas seen through --system-site-packages), the module built there by pip
 # with the project's CMake and nothing fetched (--no-index: a fetch fails instead of
 # waiting), with and without pip's build isolation; then that interpreter imports ecosim
-# from the environment and runs the module's tests. The CMake folder of pip's builds is
-# kept in $ECOSIM_BUILD_DIR/pip, so that a second run builds only what changed.
+# from the environment and runs the module's tests, against the ecosim-run of the same
+# build. The CMake folder of pip's builds is kept in $ECOSIM_BUILD_DIR/pip, so that a
+# second run builds only what changed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ECOSIM_BUILD_DIR:-$here/build}
@@ -17,6 +18,8 @@ for isolation in "" --no-build-isolation; do
   "$venv/bin/python" -m pip install --no-index --quiet $isolation \
     --config-settings build-dir="$build/pip" "$here"
 done
+# The runner the tests compare with, of the same sources and commit as the module.
+cmake --build "$build/pip" --target ecosim-run >/dev/null
 cd "$scratch"  # nowhere near the sources: the module must come from the environment
 "$venv/bin/python" - "$venv" <<'PYTHON'
 import pathlib, sys
@@ -24,5 +27,5 @@ import ecosim
 assert pathlib.Path(ecosim.__file__).is_relative_to(sys.argv[1]), ecosim.__file__
 print("ecosim", ecosim.__version__, "from", pathlib.Path(ecosim.__file__).parent)
 PYTHON
-env -u PYTHONPATH ECOSIM_RUN="$build/runner/ecosim-run" PYTHONDONTWRITEBYTECODE=1 \
+env -u PYTHONPATH ECOSIM_RUN="$build/pip/runner/ecosim-run" PYTHONDONTWRITEBYTECODE=1 \
   "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/tests/python"

@@ -67,13 +67,14 @@ def _write_dist_info(folder):
 
 def _build(build_dir, jobs):
     """The module and its package, built by CMake in build_dir; the package's folder."""
-    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
-    if not (build_dir / "CMakeCache.txt").exists():
-        subprocess.run(["cmake", "-S", str(SOURCES), "-B", str(build_dir), *generator,
-                        "-DCMAKE_BUILD_TYPE=Release", "-DECOSIM_BUILD_APP=OFF",
-                        "-DECOSIM_BUILD_TESTS=OFF", "-DECOSIM_BUILD_PYTHON=ON",
-                        f"-DPython_EXECUTABLE={sys.executable}"], check=True,
-                       stdout=sys.stderr)
+    configured = (build_dir / "CMakeCache.txt").exists()
+    generator = [] if configured or not shutil.which("ninja") else ["-G", "Ninja"]
+    # Configured at every build: a kept folder may have been made for another interpreter.
+    subprocess.run(["cmake", "-S", str(SOURCES), "-B", str(build_dir), *generator,
+                    "-DCMAKE_BUILD_TYPE=Release", "-DECOSIM_BUILD_APP=OFF",
+                    "-DECOSIM_BUILD_TESTS=OFF", "-DECOSIM_BUILD_PYTHON=ON",
+                    f"-DPython_EXECUTABLE={sys.executable}",
+                    f"-DPYTHON_EXECUTABLE={sys.executable}"], check=True, stdout=sys.stderr)
     subprocess.run(["cmake", "--build", str(build_dir), "--target", "_ecosim", "--parallel",
                     str(jobs)], check=True, stdout=sys.stderr)
     return build_dir / "python" / NAME
