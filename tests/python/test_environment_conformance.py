@@ -6,6 +6,9 @@ step; each rule then reads the notes."""
 
 import dataclasses
 import functools
+import pathlib
+import shutil
+import tempfile
 
 import numpy as np
 import pytest
@@ -256,6 +259,35 @@ def reset_with_a_seed_twice_gives_the_same_run(run):
                     [s.last for s in run.steps])
 
 
+def reset_without_a_seed_draws_one(run):
+    env = ecosim.Environment(ticks=20, **run.options, **WORLD)
+    seeds = set()
+    for _ in range(3):
+        env.reset()
+        seeds.add(env.world.seed)
+    assert len(seeds) == 3
+
+
+def records_keep_each_resets_run_in_a_folder_of_its_own(run):
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="ecosim-conformance-"))
+    try:
+        world = {key: value for key, value in WORLD.items() if key != "records"}
+        env = ecosim.Environment(ticks=30, records=folder, **run.options, **world)
+        for seed in (5, 6):
+            env.reset(seed=seed)
+            for _ in env.agent_iter():
+                _, _, terminated, truncated, info = env.last()
+                env.step(None if terminated or truncated else info["actions"][0])
+        with pytest.raises(ValueError, match="holds a run already"):
+            env.reset(seed=5)
+        env.close()
+        for seed in (5, 6):
+            kept = folder / f"external_seed{seed}"
+            assert any((kept / "Program_Data").iterdir()) and (kept / "Run_Tables").is_dir()
+    finally:
+        shutil.rmtree(folder)
+
+
 RULES = [the_run_shows_decisions_deaths_births_and_truncations, rewards_are_zero_after_reset,
          rewards_hold_exactly_what_each_step_gave, cumulative_rewards_add_up_the_rewards,
          last_gives_the_sum_since_the_agent_last_acted_then_starts_from_zero,
@@ -264,7 +296,8 @@ RULES = [the_run_shows_decisions_deaths_births_and_truncations, rewards_are_zero
          num_agents_is_the_length_of_agents, observations_are_in_their_space_with_its_dtype,
          the_spaces_are_the_same_objects_every_call, a_sample_with_the_mask_is_an_allowed_action,
          agents_are_named_by_their_object_ids, the_action_mask_is_in_the_observation_when_asked,
-         reset_with_a_seed_twice_gives_the_same_run]
+         reset_with_a_seed_twice_gives_the_same_run, reset_without_a_seed_draws_one,
+         records_keep_each_resets_run_in_a_folder_of_its_own]
 
 
 @pytest.mark.parametrize("configuration", CONFIGURATIONS)
