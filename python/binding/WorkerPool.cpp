@@ -14,18 +14,34 @@
 namespace ecosim::python {
 namespace {
 
-// How long a thread spins before it sleeps: about as long as a batched policy takes.
-constexpr auto kSpin = std::chrono::microseconds(50);
+using Clock = std::chrono::steady_clock;
+
+// How long a thread spins before it sleeps: twice the last pause between two runs (what
+// Python took to decide), within these bounds. A thread that sleeps takes long to wake on
+// a busy machine; one that spins through a long pause takes a processor from others.
+constexpr std::chrono::nanoseconds kShortestSpin = std::chrono::microseconds(20);
+constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::milliseconds(2);
+
+// A spinning thread's pause: a few spins with the processor's pause, then it gives its
+// processor to any other thread waiting for one (on a busy machine, maybe one of the
+// pool's with work left).
+inline void Pause(int spins) {
+    if (spins < 256) {
+        ECOSIM_PAUSE();
+    } else {
+        std::this_thread::yield();
+    }
+}
 
 // Waits until value differs from seen: spinning first, then asleep on the atomic.
 template <class T>
-T WaitWhile(const std::atomic<T>& value, T seen) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+T WaitWhile(const std::atomic<T>& value, T seen, std::chrono::nanoseconds spin) {
+    const auto until = Clock::now() + spin;
     for (int spins = 0;; ++spins) {
         const T now = value.load(std::memory_order_acquire);
         if (now != seen) return now;
-        if ((spins & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-        ECOSIM_PAUSE();
+        if ((spins & 15) == 15 && Clock::now() > until) break;
+        Pause(spins);
     }
     for (;;) {
         value.wait(seen, std::memory_order_acquire);
@@ -50,8 +66,14 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::Run(int count, const std::function<void(int)>& task) {
     if (count <= 0) return;
     if (count > kMaxCount) throw std::length_error("more tasks than a worker pool takes at once");
+    const auto start = Clock::now();
+    if (lastEnd_ != Clock::time_point{}) {
+        spin_.store(std::clamp<std::chrono::nanoseconds>(2 * (start - lastEnd_), kShortestSpin,
+                                                         kLongestSpin).count(),
+                    std::memory_order_relaxed);
+    }
     task_ = &task;
-    count_ = count;
+    count_.store(count, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     const std::uint32_t run = (run_.load(std::memory_order_relaxed) + 1) & kRunMask;
     const int threads = Threads();
@@ -64,24 +86,38 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task) {
     run_.notify_all();
     Drain(run, 0);
     for (int done = done_.load(std::memory_order_acquire); done != count;) {
-        done = WaitWhile(done_, done);
+        done = WaitWhile(done_, done, kLongestSpin);
     }
     task_ = nullptr;
+    lastEnd_ = Clock::now();
 }
 
 void WorkerPool::Work(int thread) {
     std::uint32_t seen = 0;
     for (;;) {
-        seen = WaitWhile(run_, seen);
+        seen = WaitWhile(run_, seen, std::chrono::nanoseconds(spin_.load(std::memory_order_relaxed)));
         if (stopping_) return;
         Drain(seen, thread);
     }
 }
 
 void WorkerPool::Drain(std::uint32_t run, int thread) {
+    const auto start = Clock::now();
+    if (!Take(run, blocks_[static_cast<std::size_t>(thread)], true)) return;
+    // A thread that is only late to wake takes its own block: the others help only once it
+    // is behind by as long as their own blocks took (it was preempted, or its worlds are
+    // slower), so that worlds and their memory seldom change threads.
+    const auto finished = Clock::now();
+    const auto until = finished + std::max<std::chrono::nanoseconds>(finished - start, kShortestSpin);
+    for (int spins = 0;; ++spins) {
+        if (run_.load(std::memory_order_acquire) != run) return;
+        if (done_.load(std::memory_order_acquire) == count_.load(std::memory_order_relaxed)) return;
+        if ((spins & 15) == 15 && Clock::now() > until) break;
+        Pause(spins);
+    }
     const int threads = Threads();
-    for (int k = 0; k < threads; ++k) {
-        if (!Take(run, blocks_[static_cast<std::size_t>((thread + k) % threads)], k == 0)) return;
+    for (int k = 1; k < threads; ++k) {
+        if (!Take(run, blocks_[static_cast<std::size_t>((thread + k) % threads)], false)) return;
     }
 }
 
@@ -101,7 +137,7 @@ bool WorkerPool::Take(std::uint32_t run, Block& block, bool own) {
             if (block.range.compare_exchange_weak(range, taken, std::memory_order_acq_rel)) break;
         }
         // Read while the run cannot end: its last task is this one or later.
-        const int count = count_;
+        const int count = count_.load(std::memory_order_relaxed);
         (*task_)(static_cast<int>(index));
         if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
     }

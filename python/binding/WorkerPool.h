@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,11 +12,11 @@ namespace ecosim::python {
 
 // Threads that run one task over many indexes at a time, the calling thread among them.
 // Each thread takes the indexes of its own block first, so that an index (a world) stays
-// with one thread, its memory in that core's caches, from run to run; then helps with the
-// others' blocks from their ends. A run ends when its tasks are done, not when every worker has looked in:
+// with one thread, its memory in that core's caches and its allocator's arena, from run to
+// run; then, when another thread is far behind, helps with its block from its end. A run ends when its tasks are done, not when every worker has looked in:
 // a worker that the system let sleep finds the run over and waits for the next. Between two
-// runs a worker spins a little, then sleeps: a batch of work follows the last after a short
-// pause while Python decides.
+// runs a worker spins for about as long as the pauses between runs last (while Python
+// decides), then sleeps.
 class WorkerPool {
 public:
     explicit WorkerPool(int threads);
@@ -50,7 +51,10 @@ private:
     std::unique_ptr<Block[]> blocks_;
     alignas(64) std::atomic<std::uint32_t> run_{0};  // the number of the latest run, waited on
     alignas(64) std::atomic<int> done_{0};           // the current run's tasks done
-    int count_ = 0;
+    std::atomic<int> count_{0};
+    // How long a waiting worker spins, in nanoseconds, and when the last run ended.
+    std::atomic<std::int64_t> spin_{50'000};
+    std::chrono::steady_clock::time_point lastEnd_{};
     const std::function<void(int)>* task_ = nullptr;
     std::atomic<bool> stopping_{false};
 };
