@@ -24,8 +24,11 @@ cd "$scratch"  # nowhere near the sources: the module must come from the environ
 "$venv/bin/python" - "$venv" <<'PYTHON'
 import pathlib, sys
 import ecosim
-assert pathlib.Path(ecosim.__file__).is_relative_to(sys.argv[1]), ecosim.__file__
-print("ecosim", ecosim.__version__, "from", pathlib.Path(ecosim.__file__).parent)
+package = pathlib.Path(ecosim.__file__).parent
+assert package.is_relative_to(sys.argv[1]), package
+for typed in ("py.typed", "_vector.pyi", "_ecosim.pyi"):  # the type information came along
+    assert (package / typed).is_file(), typed
+print("ecosim", ecosim.__version__, "from", package)
 PYTHON
 env -u PYTHONPATH ECOSIM_RUN="$build/pip/runner/ecosim-run" PYTHONDONTWRITEBYTECODE=1 \
   "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/tests/python"
