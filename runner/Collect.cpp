@@ -13,7 +13,7 @@
 #include "runner/CollectTables.h"
 #include "runner/CommandWords.h"
 #include "runner/ExperimentFile.h"
-#include "runner/RunMarker.h"
+#include "ecosystem/RunManifest.h"
 #include "runner/RunOptions.h"
 #include "runner/Subprocess.h"
 #include "runner/VersionLine.h"
@@ -167,7 +167,7 @@ int RunCollectCommand(int argc, char** argv) {
     const CollectedFolder collected = CollectRuns(folder);
     for (const auto& name : collected.unfinished) {
         std::cerr << "ecosim-run collect: left out " << name << ": not finished (no "
-                  << kRunMarkerFile << ")\n";
+                  << kManifestFile << ")\n";
     }
     for (const auto& [name, reason] : collected.withoutTables) {
         std::cerr << "ecosim-run collect: left out " << name << ": " << reason << '\n';

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 auto SortKey(const CollectedRun& run) {
-    const RunMarker& m = run.marker;
+    const RunManifest& m = run.marker;
     return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
                     m.generateAgents, m.killAgents, m.generateAdversaries, m.seed, run.name);
 }
@@ -54,7 +54,7 @@ CollectedFolder CollectRuns(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         if (!entry.is_directory()) continue;
-        const auto marker = ReadRunMarker(entry.path());
+        const auto marker = ReadManifest(entry.path().string()).manifest;
         const std::string name = entry.path().filename().string();
         if (!marker) {
             if (fs::exists(entry.path() / "Program_Data")) collected.unfinished.push_back(name);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/Types.h"
-#include "runner/RunMarker.h"
+#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 
@@ -25,7 +25,7 @@ struct LeaderRow {
 struct CollectedRun {
     std::string name;  // its folder's name
     ControllerKind algorithm = ControllerKind::EGreedy;
-    RunMarker marker;
+    RunManifest marker;
     std::vector<LeaderRow> rows;  // in the order written
 };
 

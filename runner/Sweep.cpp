@@ -162,7 +162,8 @@ int RunSweep(const SweepOptions& options) {
     std::vector<bool> toRun(jobs.size(), false);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        switch (StateOf(job)) {
+        std::string unreadable;
+        switch (StateOf(job, &unreadable)) {
             case JobState::ToRun:
                 pending.push_back(&job);
                 toRun[i] = true;
@@ -175,6 +176,10 @@ int RunSweep(const SweepOptions& options) {
                           << "' holds a finished run with other run options; sweep into another "
                              "output folder, or remove that run\n";
                 return 2;
+            case JobState::Unreadable:
+                std::cerr << "ecosim-run sweep: " << unreadable << '\n';
+                tally.failed.push_back(job.folder.filename().string());
+                break;
         }
     }
 

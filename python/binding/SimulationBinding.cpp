@@ -23,11 +23,14 @@ void BindSimulation(py::module_& module) {
 
     py::class_<Simulation>(module, "Simulation",
                            "A started world; ecosim.World is its documented face.")
-        .def(py::init<const std::vector<std::string>&>(), py::arg("arguments"),
-             "Starts a world from ecosim-run's options (without --ticks).")
+        .def(py::init<const std::vector<std::string>&, const std::string&, const std::string&,
+                      long long>(),
+             py::arg("arguments"), py::arg("label") = "", py::arg("shell") = "ecosim.World",
+             py::arg("ticks") = 0, "Starts a world from ecosim-run's options (without --ticks).")
         .def_static("load", &Simulation::Load, py::arg("path"), py::arg("records") = py::none(),
-                    py::arg("population") = PopulationChange{},
-                    "Goes on from a checkpoint that save wrote.")
+                    py::arg("population") = PopulationChange{}, py::arg("label") = "",
+                    py::arg("discard_later") = false, "Goes on from a checkpoint that save wrote.")
+        .def_property_readonly("discarded_bytes", &Simulation::DiscardedBytes)
         .def("save", &Simulation::Save, py::arg("path"))
         .def("step", &Simulation::Step, py::arg("count"), py::arg("policy") = py::none(),
              py::arg("perception") = false)

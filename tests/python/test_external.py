@@ -99,7 +99,9 @@ def test_a_failing_policy_leaves_its_decision_pending_and_the_run_goes_on_from_t
     world.step(120 - world.tick, policy=failing)
     assert world.tick == 120
     world.close()
-    assert folder_contents(tmp_path / "broken") == folder_contents(tmp_path / "straight")
+    for folder in ("Program_Data", "Run_Tables"):
+        assert folder_contents(tmp_path / "broken" / folder) == \
+            folder_contents(tmp_path / "straight" / folder)
 
 
 @pytest.mark.parametrize("answer, error, message", [
