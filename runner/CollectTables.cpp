@@ -21,7 +21,7 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 // Everything that tells runs apart but their seed.
 auto PointKey(const CollectedRun& run) {
     const RunManifest& m = run.marker;
-    return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
+    return std::tie(run.algorithm, m.label, m.parameters, m.ticks, m.width, m.height, m.scale,
                     m.generateAgents, m.killAgents, m.generateAdversaries);
 }
 
@@ -29,7 +29,7 @@ std::string Switch(bool on) { return on ? "on" : "off"; }
 
 std::vector<std::string> PointCells(const CollectedRun& run, const std::vector<CollectedRun>& all) {
     const RunManifest& m = run.marker;
-    std::vector<std::string> cells{m.algorithm};
+    std::vector<std::string> cells{ShownAlgorithm(run)};
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         bool shown = ReadsParameter(run.algorithm, ParameterOfAxis(axis));
         // Runs crossed over a parameter they do not read stay told apart.

@@ -12,7 +12,9 @@
 
 #include "common/ByteSize.h"
 #include "common/NumberText.h"
+#include "common/EntropySeed.h"
 #include "runner/DiskEstimate.h"
+#include "runner/PlannedRuns.h"
 #include "runner/RunArguments.h"
 #include "runner/JobList.h"
 #include "runner/ProgressBar.h"
@@ -152,7 +154,18 @@ int RunSweep(const SweepOptions& options) {
                   << options.outputFolder.string() << "'\n";
         return 2;
     }
-    const ExpandedSweep sweep = ExpandSweep(options.plan);
+    SweepPlan plan = options.plan;
+    std::optional<std::uint32_t> drawn;
+    if (plan.seedDrawn) {
+        // Drawn once for the folder: the same command there makes the same runs again.
+        std::string problem;
+        const auto record = ReadPlannedRuns(outputFolder, problem);
+        drawn = record && record->drawnSeed ? *record->drawnSeed : EntropySeed();
+        plan.seeds = {*drawn};
+        std::cerr << "sweep: seed " << *drawn
+                  << (record && record->drawnSeed ? " (drawn before for this folder)" : " (drawn)") << '\n';
+    }
+    const ExpandedSweep sweep = ExpandSweep(plan);
     std::vector<Job> jobs = JobsOf(sweep, outputFolder,
                                    options.experiment ? options.experiment->sha256 : "",
                                    options.checkpointEvery);
@@ -201,6 +214,15 @@ int RunSweep(const SweepOptions& options) {
                   << " free; keep fewer kinds of record (--records swarm), or start anyway with "
                      "--ignore-disk-space\n";
         return 2;
+    }
+    // What collect checks the folder against: the runs it holds are the ones planned.
+    {
+        std::vector<std::string> names;
+        for (const PlannedRun& run : sweep.runs) names.push_back(run.name);
+        if (auto problem = RecordPlannedRuns(outputFolder, names, drawn)) {
+            std::cerr << "ecosim-run sweep: " << *problem << '\n';
+            return 2;
+        }
     }
     if (options.experiment && !CopyExperiment(*options.experiment, outputFolder)) {
         std::cerr << "ecosim-run sweep: cannot write '" << (outputFolder / kExperimentCopy).string()
