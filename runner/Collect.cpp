@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -206,6 +207,7 @@ int RunCollectCommand(int argc, char** argv) {
             if (!present.count(name)) missing.push_back(name);
         }
     }
+    std::sort(missing.begin(), missing.end());
     if (!missing.empty()) {
         std::string list;
         for (std::size_t i = 0; i < missing.size() && i < kMissingListed; ++i) {
