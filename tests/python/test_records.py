@@ -1,6 +1,7 @@
 """The record readers on a run's real files and on damaged ones, and collect against them."""
 
 import math
+import os
 
 import pandas as pd
 import pytest
@@ -111,6 +112,12 @@ def test_empty_files_nan_and_infinity_are_records(tmp_path):
     (ecosim.read_swarm_data, b"0.5 0.25 1\r\n", 1, "found 3 fields"),
     (ecosim.read_swarm_data, b"\x00\xff\xfe\r\n", 1, "found 1 field"),
     (ecosim.read_rms, b"0.1\r\n0.2 0.3\r\n", 2, "expected 1 field separated"),
+    # A NUL byte in a field is refused as a stray letter is, not read as its end.
+    (ecosim.read_swarm_data, b"0.5 0.25\r\n0.1\x008571 0.2\r\n", 2,
+     "summary is not a number: '0.1\\08571'"),
+    (ecosim.read_rms, b"0.1\x00\r\n", 1, "rms is not a number: '0.1\\0'"),
+    (ecosim.read_ethogram, b"12 5 1 0.016667 0.000000 0.500000 0\x00\r\n", 1,
+     "taken is not a whole number"),
     (ecosim.read_ethogram, ETHOGRAM_ROW * 3 + b"12 5 1 0.016667 0.0000", 4, "found 5 fields"),
     (ecosim.read_ethogram, ETHOGRAM_ROW + b"12 5 2.5 0.016667 0.000000 0.500000 0\r\n", 2,
      "behaviour is not a whole number: '2.5'"),
@@ -130,6 +137,12 @@ def test_a_damaged_file_is_refused_at_its_first_bad_line(tmp_path, reader, conte
     assert raised.value.line == line
     assert str(raised.value).startswith(f"{path}, line {line}: ")
     assert problem in str(raised.value)
+
+
+def test_a_fifo_is_refused_not_read_for_ever(tmp_path):
+    os.mkfifo(tmp_path / "RMS_1.txt")
+    with pytest.raises(ecosim.RecordFileError, match="is not a regular file"):
+        ecosim.read_rms(tmp_path / "RMS_1.txt")
 
 
 def test_a_missing_file_is_named():
