@@ -214,6 +214,7 @@ std::vector<std::string> StartArguments(Job& job) {
         checkpoints = {"--checkpoint", kJobCheckpointFile, "--checkpoint-every",
                        std::to_string(job.checkpointEvery)};
     }
+    if (!job.progressFile.empty()) checkpoints.insert(checkpoints.end(), {"--progress-file", job.progressFile});
     const fs::path own = job.folder / kJobCheckpointFile;
     const auto ownHeader = fs::exists(own) ? ReadCheckpointHeader(own.string())
                                            : std::variant<CheckpointHeader, std::string>("none");
@@ -240,7 +241,7 @@ std::vector<std::string> StartArguments(Job& job) {
     std::vector<std::string> arguments = job.arguments;
     arguments.insert(arguments.end(), checkpoints.begin(), checkpoints.end());
     // Another run's checkpoint, or one this build cannot read: the run starts again.
-    if (checkpoints.empty() || !saved || !options || saved->command != job.arguments ||
+    if (job.checkpointEvery <= 0 || !saved || !options || saved->command != job.arguments ||
         saved->tick > options->ticks) {
         return arguments;
     }

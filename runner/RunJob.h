@@ -22,6 +22,8 @@ struct Job {
     // A job whose run goes on from a saved world (--resume FILE): that file, made absolute.
     // The run branches into the job's folder, whatever folder the file's records are in.
     std::string branchFrom;
+    // Where the run keeps its main tick while it goes (relative to its folder), when followed.
+    std::string progressFile;
 };
 
 // Saves a run's world in its folder while it goes on; every run of a sweep saves its own,

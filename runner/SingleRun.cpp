@@ -20,6 +20,7 @@
 #include "ecosystem/Trace.h"
 #include "runner/CheckpointWriter.h"
 #include "runner/ProgressBar.h"
+#include "runner/ProgressFile.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
@@ -213,6 +214,8 @@ int RunSingle(const RunOptions& options) {
     const long long first = ecosystem.mainTicks;
     ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
     progress.Update(first);
+    ProgressFile followed(options.progressFile);
+    followed.Tell(first, run.total);
     // An interrupted run still leaves every record it made on disk, and its checkpoint.
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
@@ -220,6 +223,7 @@ int RunSingle(const RunOptions& options) {
     hooks.afterMainTick = [&](long long tick) {
         if (trace) WriteTrace(trace, ecosystem, "main", tick);
         progress.Update(tick);
+        followed.Tell(tick, run.total);
     };
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
