@@ -106,6 +106,13 @@ def test_what_cannot_be_saved_or_loaded_is_refused(tmp_path):
     world.step(1, policy=choose).save(checkpoint)
     with pytest.raises(OSError, match="cannot write the checkpoint"):
         world.save(tmp_path / "no such folder" / "world.ecosim")
+    # Never over a device, nor over the world's own records, tables or manifest.
+    for path, said in [("/dev/null", "which is a device"),
+                       (tmp_path / "Program_Data" / "kept.ecosim", "into the run's data folder"),
+                       (tmp_path / "Run_Tables" / "population.csv", "into the run's tables' folder"),
+                       (tmp_path / "run.json", "would replace the run's manifest")]:
+        with pytest.raises(OSError, match=said):
+            world.save(path)
     # The world that saved it still holds its folder.
     with pytest.raises(ValueError, match="Another run is writing"):
         ecosim.World.load(checkpoint, records=tmp_path)
