@@ -61,7 +61,8 @@ VectorWorlds::VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
                            std::optional<std::string> records, std::string label, int threads,
                            bool perception)
     : ticks_(ticks), seeds_(std::move(seeds)), records_(std::move(records)), label_(std::move(label)),
-      perception_(perception), slots_(static_cast<std::size_t>(worlds)), pool_(threads) {
+      arguments_(arguments), perception_(perception), slots_(static_cast<std::size_t>(worlds)),
+      pool_(threads) {
     auto parsed = ParseRunArguments(arguments);
     if (const auto* exit = std::get_if<ParseExit>(&parsed)) throw py::value_error(ReasonOf(*exit));
     options_ = std::get<RunOptions>(parsed);
@@ -87,9 +88,9 @@ bool VectorWorlds::StartNext(int world) {
         if (!seed) return false;
         RunOptions options = options_;
         options.start.seed = *seed;
+        std::string folderWord = "--no-records";
         if (records_) {
-            const std::filesystem::path folder =
-                std::filesystem::path(*records_) / (label_ + "_seed" + std::to_string(*seed));
+            const std::filesystem::path folder = RunFolder(*seed);
             std::error_code error;
             // Made, or taken when it is empty: never another run's.
             if (!std::filesystem::create_directory(folder, error) && !error &&
@@ -104,6 +105,14 @@ bool VectorWorlds::StartNext(int world) {
                 return false;
             }
             options.dataDir = folder.string();
+            folderWord = "--data-dir=" + options.dataDir;
+        }
+        // The run's command as its manifest tells it, in World's words, as an Environment's
+        // run has it: its seed and its folder with the others.
+        std::vector<std::string> command = {"ecosim.VectorEnvironment"};
+        for (const std::string& word : arguments_) {
+            command.push_back(word == "--no-records" ? folderWord : word);
+            if (word.starts_with("--algorithm=")) command.push_back("--seed=" + std::to_string(*seed));
         }
         auto started = StartRun(options);
         if (const auto* problem = std::get_if<std::string>(&started)) {
@@ -113,6 +122,11 @@ bool VectorWorlds::StartNext(int world) {
         slot.seed = *seed;
         ++slot.run;
         slot.finished = false;
+        slot.shell = {"python", label_, command, ticks_, UtcNow(), ""};
+        if (auto problem = WriteRunManifest(*std::get<std::unique_ptr<Ecosystem>>(started),
+                                            slot.shell, RunState::Running)) {
+            slot.recordsReports.emplace_back(*seed, *problem);
+        }
         slot.cycle = std::make_unique<AgentCycle>(
             std::move(std::get<std::unique_ptr<Ecosystem>>(started)), ticks_);
         if (!slot.cycle->Ended()) return true;
@@ -127,6 +141,10 @@ void VectorWorlds::EndRun(Slot& slot) {
     std::ostringstream report;
     ReportRecordsAtEnd(ecosystem, report);
     if (!report.str().empty()) slot.recordsReports.emplace_back(slot.seed, report.str());
+    // Ended at its budget, or where a reset or close() ended it, as a closed World's run.
+    if (auto problem = WriteRunManifest(ecosystem, slot.shell, RunState::Ended)) {
+        slot.recordsReports.emplace_back(slot.seed, *problem);
+    }
     ecosystem.GetWorld().dataFolder.Release();
     slot.cycle.reset();
 }
@@ -161,8 +179,25 @@ void VectorWorlds::Fill(Slot& slot) {
     entry.learningFrom = agent.learningFrom;
 }
 
+std::filesystem::path VectorWorlds::RunFolder(std::uint32_t seed) const {
+    return std::filesystem::path(*records_) /
+           ((label_.empty() ? std::string("external") : label_) + "_seed" + std::to_string(seed));
+}
+
 py::dict VectorWorlds::Reset(SeedSequence seeds) {
     RefuseWhenClosed();
+    // Refused before any world changes: a first run whose folder holds a run already.
+    for (std::size_t world = 0; records_ && world < slots_.size(); ++world) {
+        const auto seed = seeds.At(world);
+        if (!seed) continue;
+        std::error_code error;
+        const std::filesystem::path folder = RunFolder(*seed);
+        if (std::filesystem::exists(folder, error) && !std::filesystem::is_empty(folder, error)) {
+            throw py::value_error("world " + std::to_string(world) + ": records: '" + folder.string() +
+                                  "' holds a run already; remove it, or give the "
+                                  "VectorEnvironment another records folder or label");
+        }
+    }
     seeds_ = std::move(seeds);
     {
         py::gil_scoped_release unlocked;

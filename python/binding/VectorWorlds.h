@@ -4,12 +4,14 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ecosystem/RunManifest.h"
 #include "python/binding/AgentCycle.h"
 #include "python/binding/WorkerPool.h"
 #include "runner/RunOptions.h"
@@ -36,8 +38,8 @@ struct SeedSequence {
 class VectorWorlds {
 public:
     // arguments: ecosim-run's options (without --ticks and --seed) for every run; records:
-    // the folder under which each run gets a folder of its own, LABEL_seedSEED, or none for
-    // no records.
+    // the folder under which each run gets a folder of its own, LABEL_seedSEED ("external"
+    // without a label), with its manifest, or none for no records.
     VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
                  const std::vector<std::string>& arguments, std::optional<std::string> records,
                  std::string label, int threads, bool perception);
@@ -91,6 +93,7 @@ private:
         std::uint32_t seed = 0;
         bool finished = true;  // waits no more: not started, or its seeds have all run
         Entry entry;
+        ManifestShell shell;         // what its run's manifest says of the run's shell
         ExternalDecision decision;  // its part of the step
         std::string error;           // why its last work failed
         // What its ended runs told of their records, when not all of them were kept.
@@ -100,6 +103,8 @@ private:
     // In a worker: the slot's run started, from its next seed (false when there is none).
     bool StartNext(int world);
     void EndRun(Slot& slot);
+    // Where the run of this seed keeps its records.
+    std::filesystem::path RunFolder(std::uint32_t seed) const;
     void Fill(Slot& slot);
     // The batch of the waiting worlds, once the workers are done; raises what they met.
     py::dict Batch();
@@ -109,7 +114,8 @@ private:
     long long ticks_;
     SeedSequence seeds_;
     std::optional<std::string> records_;
-    std::string label_;
+    std::string label_;  // the user's, or empty
+    std::vector<std::string> arguments_;
     bool perception_;
     std::vector<std::string> warnings_;
     std::vector<Slot> slots_;

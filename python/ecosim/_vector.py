@@ -110,9 +110,10 @@ class VectorEnvironment:
     its next run in the step that passes its last truncated agent: the action given for
     that row is not used, and the row holds the new run's first decision (Gymnasium's
     next-step autoreset). Each run is exactly the run an Environment with its seed makes,
-    whatever the threads. With records=DIR each run keeps its records in a folder of its
-    own, DIR/LABEL_seedSEED (LABEL: label, or "external"), as an Environment's reset does; a
-    run whose folder holds a run already does not start (at reset a ValueError).
+    whatever the threads. With records=DIR each run keeps its records, tables and manifest
+    in a folder of its own, DIR/LABEL_seedSEED (LABEL: label, or "external"), as an
+    Environment's reset does, for collect to pool; a run whose folder holds a run already
+    does not start (at reset a ValueError, before any world moves).
     """
 
     metadata = {"autoreset_mode": "NextStep"}
@@ -153,7 +154,7 @@ class VectorEnvironment:
         self._mask_in_observation = bool(mask_in_observation)
         try:
             self._worlds = _ecosim.VectorWorlds(self.num_worlds, self._ticks, 0, None, words,
-                                                records, label or "external", threads,
+                                                records, label or "", threads,
                                                 self._perception)
         except ValueError as error:
             raise ValueError(_runner_message(str(error))) from None

@@ -2,6 +2,7 @@
 the run an ecosim.Environment with its seed makes for the same policy, whatever the threads;
 the batch's shape; the seeds of the runs that follow; what a step refuses."""
 
+import json
 import shutil
 
 import numpy as np
@@ -214,7 +215,7 @@ def test_a_run_whose_folder_holds_a_run_already_is_refused_at_reset(tmp_path):
         env.reset()
     with pytest.raises(RuntimeError, match="reset\\(\\) first"):
         env.step([3, 3])
-    shutil.rmtree(tmp_path / "mine_seed1")
+    assert not (tmp_path / "mine_seed1").exists(), "no world started"
     shutil.rmtree(tmp_path / "mine_seed2")
     env.reset()
     assert env.records(1) == str(tmp_path / "mine_seed2" / "Program_Data")
@@ -238,3 +239,24 @@ def test_the_batches_are_the_same_on_any_number_of_threads():
     alone = batches(1)
     for threads in (2, 8):
         assert np.array_equal(batches(threads), alone), threads
+
+
+def test_the_runs_keep_their_manifests_and_collect_pools_them_with_an_environments(tmp_path):
+    env = ecosim.VectorEnvironment(2, ticks=300, seeds=[1, 2, 3], records=tmp_path, label="mine")
+    _, infos = env.reset()
+    while not env.finished:
+        _, _, _, _, infos = env.step(infos["action_mask"].argmax(axis=1))
+    env.close()
+    alone = ecosim.Environment(ticks=300, records=tmp_path, label="mine")
+    alone.reset(seed=4)
+    for _ in alone.agent_iter():
+        _, _, terminated, truncated, info = alone.last()
+        alone.step(None if terminated or truncated else info["actions"][0])
+    alone.close()
+    for seed in (1, 2, 3):
+        manifest = json.loads((tmp_path / f"mine_seed{seed}" / "run.json").read_text())
+        assert (manifest["label"], manifest["seed"], manifest["state"], manifest["tick"]) == \
+            ("mine", seed, "ended", 300)
+        assert manifest["command"][0] == "ecosim.VectorEnvironment"
+    runs = ecosim.collect(tmp_path)["per_seed"]
+    assert sorted(runs.seed) == [1, 2, 3, 4] and set(runs.algorithm) == {"mine"}
