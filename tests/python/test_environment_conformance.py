@@ -6,6 +6,7 @@ step; each rule then reads the notes."""
 
 import dataclasses
 import functools
+import json
 import pathlib
 import shutil
 import tempfile
@@ -284,6 +285,8 @@ def records_keep_each_resets_run_in_a_folder_of_its_own(run):
         for seed in (5, 6):
             kept = folder / f"external_seed{seed}"
             assert any((kept / "Program_Data").iterdir()) and (kept / "Run_Tables").is_dir()
+            manifest = json.loads((kept / "run.json").read_text())
+            assert (manifest["seed"], manifest["state"]) == (seed, "ended")
     finally:
         shutil.rmtree(folder)
 
