@@ -11,6 +11,8 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include "app/ScrollingBody.h"
+
 namespace ecosim {
 namespace {
 
@@ -99,7 +101,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
         view->setMinimumSize(260, 180);
         splitter->addWidget(view);
     }
-    setWidget(splitter);
+    setWidget(ScrollingBody(splitter, this));
     Clear();
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "app/ParameterAdvice.h"
 #include "app/RunClock.h"
 #include "app/RunControlGroup.h"
 #include "app/ImageArea.h"
@@ -73,17 +74,17 @@ void TFormRL::ButtonEcoStartClick() {
     // refused Start leaves the window as it was.
     const ParameterReading reading = ReadAgentParameters(Texts());
     if (const auto* error = std::get_if<std::string>(&reading)) {
-        showMessage_(ErrorMessage(*error));
+        RefuseParameters(*error);
         return;
     }
     const SeedReading seed = ReadSeed(runControl_->SeedText());
     if (const auto* error = std::get_if<std::string>(&seed)) {
-        showMessage_(ErrorMessage(*error));
+        Refuse(*error);
         return;
     }
     const WorldSizeReading world = ReadWorldSize(runControl_->WorldText());
     if (const auto* error = std::get_if<std::string>(&world)) {
-        showMessage_(ErrorMessage(*error));
+        Refuse(*error);
         return;
     }
     StartSettings settings;
@@ -106,13 +107,14 @@ void TFormRL::ButtonEcoStartClick() {
         if (!chosen && sizeRefused) {
             *problem += " Enlarge the window, or give a World size, and start again.";
         }
-        showMessage_(ErrorMessage(*problem));
+        Refuse(*problem);
         return;
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
     BeginRun();
-    statusLine_->ShowWarning(QString::fromStdString(RatesWarning(settings.parameters)));
+    statusLine_->ShowMessage(QString::fromStdString(RatesWarning(settings.parameters)),
+                             MessageKind::Warning);
 }
 
 void TFormRL::BeginRun() {
@@ -138,6 +140,7 @@ void TFormRL::ButtonEcoStopClick() {
     imageArea_->Follow();
     ecosystem_->Teardown();
     selectedAgent_.reset();
+    statusLine_->ClearMessage();
     ShowWorld(/*scene=*/false);
 }
 
@@ -175,7 +178,7 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
     if (addAgent) {
         const ParameterReading reading = ReadAgentParameters(Texts());
         if (const auto* error = std::get_if<std::string>(&reading)) {
-            showMessage_(ErrorMessage(*error));
+            RefuseParameters(*error);
             return;
         }
         ecosystem_->PlaceAgent({x, y}, std::get<AgentParameters>(reading));
@@ -185,6 +188,24 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
     // A ticking world shows the newcomer at its next tick; an idle or paused one would
     // not, and its status bar would not count it.
     if (!clock_->IsRunning()) ShowWorld();
+}
+
+void TFormRL::Refuse(const std::string& problem) {
+    statusLine_->ShowMessage(QString::fromStdString(problem), MessageKind::Error);
+    showMessage_(ErrorMessage(problem));
+}
+
+void TFormRL::RefuseParameters(const std::string& conversionMessage) {
+    // The conversion's own message in the box, with the field and what it takes below it
+    // and in the status bar.
+    const ParameterTexts texts = Texts();
+    const std::optional<ParameterField> field = RefusedField(texts);
+    Message message = ErrorMessage(conversionMessage);
+    if (field) message.detail = ParameterAdvice(*field, TextOf(texts, *field));
+    statusLine_->ShowMessage(
+        QString::fromStdString(message.detail.empty() ? conversionMessage : message.detail),
+        MessageKind::Error);
+    showMessage_(message);
 }
 
 ParameterTexts TFormRL::Texts() const {
@@ -232,6 +253,7 @@ DisplayOptions TFormRL::Display() const {
 
 void TFormRL::PaintScene() {
     ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
+    paintedTick_ = ecosystem_->mainTicks;
     imageMain_->update();
 }
 

@@ -20,6 +20,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
+class QImage;
 class QLineEdit;
 class QMenuBar;
 
@@ -102,7 +103,9 @@ public:
     // the inspector's summary and table the rest.
     void ShareDockHeight();
 
-    // The scene as last drawn, as a PNG file; false when the file cannot be written.
+    // The scene as last drawn, one pixel per world pixel, as a PNG file; the status bar says
+    // where it went and which main tick it shows. False, with a message, when the file
+    // cannot be written.
     bool SaveImage(const QString& file);
 
     // File, Save World...: the running world into a checkpoint, which ecosim-run --resume
@@ -141,6 +144,7 @@ private:
     void BuildExtras();
     void BuildMenus();
     void AskAndSaveImage();
+    bool SavePicture(const QImage& picture, long long tick, const QString& file);
     void AskAndSaveWorld();
     void AskAndOpenWorld();
     // The window's feeds from the world: made again for a world opened.
@@ -151,6 +155,9 @@ private:
     void StartExtras();
 
     void SetTexts(const ParameterTexts& texts);
+    // A refused Start or placement: the problem in the status bar and in a message box.
+    void Refuse(const std::string& problem);
+    void RefuseParameters(const std::string& conversionMessage);
     void SetAlgorithmControlsEnabled(bool enabled);
     void UncheckAlgorithms();
     void ShowLamps();
@@ -178,6 +185,7 @@ private:
     TickRate tickRate_;
     long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
     long long tickLimit_ = 0;
+    long long paintedTick_ = 0;  // the main tick the picture shows
     // Of the run now active.
     struct {
         bool warnedOfSize = false;

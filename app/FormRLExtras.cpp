@@ -61,7 +61,7 @@ void TFormRL::BuildExtras() {
     connect(clock_, &RunClock::StateChanged, this, [this] {
         if (run_.openedNoticeShown && clock_->IsRunning()) {
             run_.openedNoticeShown = false;
-            statusLine_->ShowWarning({});
+            statusLine_->ClearMessage();
         }
         ShowWorld(/*scene=*/false);
     });
@@ -215,8 +215,9 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
         ByteSizeText(bytes) + " in Program_Data). The run goes on; stop it when you have "
         "what you need, or turn Run, Write Records off before the next Start. Run, Records "
         "Warning Size sets this limit.";
-    statusLine_->ShowWarning(QString::fromStdString("Records passed " +
-                                                    ByteSizeText(recordsWarningBytes_)));
+    statusLine_->ShowMessage(
+        QString::fromStdString("Records passed " + ByteSizeText(recordsWarningBytes_)),
+        MessageKind::Warning);
     // From the event loop, not from inside the tick that found it.
     QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
 }
@@ -286,21 +287,36 @@ void TFormRL::ShowSelection() {
     imageMain_->SetMarker(QPoint(agent->position.x, agent->position.y));
 }
 
-bool TFormRL::SaveImage(const QString& file) { return imageMain_->Picture().save(file, "PNG"); }
+bool TFormRL::SaveImage(const QString& file) {
+    return SavePicture(imageMain_->Picture(), paintedTick_, file);
+}
+
+bool TFormRL::SavePicture(const QImage& picture, long long tick, const QString& file) {
+    if (!picture.save(file, "PNG")) {
+        const std::string problem = "Cannot write the image to " + file.toStdString() + ".";
+        statusLine_->ShowMessage(QString::fromStdString(problem), MessageKind::Error);
+        showMessage_(ErrorMessage(problem));
+        return false;
+    }
+    statusLine_->ShowMessage(QString("Image of main tick %1 saved to %2").arg(tick).arg(file),
+                             MessageKind::Info);
+    return true;
+}
 
 void TFormRL::AskAndSaveImage() {
+    // The picture as it is when asked for, named by the tick it shows; the world may go on
+    // while the file is chosen.
+    const QImage picture = imageMain_->Picture().copy();
+    const long long tick = paintedTick_;
     const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
             .arg(ecosystem_->seed)
-            .arg(ecosystem_->mainTicks);
+            .arg(tick);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");
-    if (file.isEmpty()) return;
-    if (!SaveImage(file)) {
-        showMessage_(ErrorMessage("Cannot write the image to " + file.toStdString() + "."));
-    }
+    if (!file.isEmpty()) SavePicture(picture, tick, file);
 }
 
 }  // namespace ecosim

@@ -43,8 +43,10 @@ bool TFormRL::SaveWorld(const std::string& file) {
         showMessage_(ErrorMessage("The world cannot be saved: " + *problem + "."));
         return false;
     }
-    statusLine_->ShowWarning(QString::fromStdString("World saved at main tick " +
-                                                    std::to_string(ecosystem_->mainTicks)));
+    statusLine_->ShowMessage(QString::fromStdString("World saved at main tick " +
+                                                    std::to_string(ecosystem_->mainTicks) +
+                                                    " to " + file),
+                             MessageKind::Info);
     return true;
 }
 
@@ -98,9 +100,11 @@ bool TFormRL::OpenWorld(const std::string& file) {
     run_.openedPopulation = world.population;
     BeginRun();
     clock_->SetPaused(true);
-    statusLine_->ShowWarning(QString::fromStdString(
-        std::string(resumed.branched ? "Branched" : "Resumed") + " at main tick " +
-        std::to_string(world.mainTicks) + ", paused: Resume goes on"));
+    statusLine_->ShowMessage(
+        QString::fromStdString(std::string(resumed.branched ? "Branched" : "Resumed") +
+                               " at main tick " + std::to_string(world.mainTicks) +
+                               ", paused: Resume goes on"),
+        MessageKind::Info);
     run_.openedNoticeShown = true;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/ScrollingBody.h"
 #include "common/NumberText.h"
 
 namespace ecosim {
@@ -60,7 +61,9 @@ InspectorDock::InspectorDock(QWidget* parent) : QDockWidget("Inspector", parent)
     actions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(summary_);
     layout->addWidget(actions_, 1);
-    setWidget(body);
+    // A dock lower than the report scrolls rather than making the window taller than its
+    // screen, which would end its maximised state.
+    setWidget(ScrollingBody(body, this));
     Show(std::nullopt);
 }
 

@@ -9,6 +9,7 @@ void ShowMessage(QWidget* parent, const Message& message) {
     QMessageBox box(message.isError ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QString::fromStdString(message.caption), QString::fromStdString(message.text),
                     QMessageBox::Ok, parent);
+    if (!message.detail.empty()) box.setInformativeText(QString::fromStdString(message.detail));
     box.exec();
 }
 

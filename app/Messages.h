@@ -11,6 +11,7 @@ struct Message {
     std::string text;
     std::string caption;
     bool isError = false;  // shown with the error icon
+    std::string detail;    // below the text, when there is more to say
 };
 
 // Where the window's message boxes go: a modal box in the program, a recorder in tests.

@@ -104,7 +104,7 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
     EXPECT_EQ(Eco().parameters.epsilon, 0.25);
     // A rate outside 0 to 1 is taken, with a word in the status bar.
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Find<QLabel>("StatusWarning")->text(),
+    EXPECT_EQ(Find<QLabel>("StatusMessage")->text(),
               "beta -0.25 lies outside 0 to 1; the run uses it as given");
     EXPECT_EQ(Eco().parameters.beta, -0.25);
     EXPECT_EQ(Eco().parameters.lambda, 0.9);
