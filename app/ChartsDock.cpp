@@ -98,7 +98,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     for (const Chart& c : {rewardChart_, populationChart_}) {
         auto* view = new QChartView(c.chart, splitter);
         view->setRenderHint(QPainter::Antialiasing, false);
-        view->setMinimumSize(260, 180);
+        view->setMinimumSize(260, 150);
         splitter->addWidget(view);
     }
     setWidget(ScrollingBody(splitter, this));

@@ -1,5 +1,6 @@
 #include "app/FormRL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -17,6 +18,7 @@
 #include "app/ImageArea.h"
 #include "app/RateWarning.h"
 #include "app/SeedText.h"
+#include "app/StartQuestion.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
 
@@ -34,6 +36,7 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
       ecosystem_(std::make_unique<Ecosystem>(std::move(workingDirectory))),
       showMessage_(MessageBoxSink(this)),
+      ask_(QuestionBoxSink(this)),
       report_([](const std::string& text) {
           std::fputs(text.c_str(), stdout);
           std::fflush(stdout);
@@ -64,6 +67,7 @@ void TFormRL::SetWorldText(const std::string& text) { runControl_->SetWorldText(
 void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
 void TFormRL::ButtonEcoStartClick() {
+    if (clock_->IsActive() && !EndRunForNewStart()) return;
     const int checked = algorithms_->checkedId();
     if (checked < 0) {
         showMessage_({"Please choose a control algorithm", "", false});
@@ -155,6 +159,24 @@ void TFormRL::EndRun() {
     clock_->Stop();
     ecosystem_->FlushRecords();
     if (report_) report_(report);
+}
+
+bool TFormRL::EndRunForNewStart() {
+    const bool wasRunning = clock_->IsRunning();
+    clock_->SetPaused(true);
+    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    RunningRun run;
+    run.tick = ecosystem_->mainTicks;
+    run.recordsOn = folder.Mode() != RecordMode::Off;
+    run.files = folder.FilesCreated();
+    run.bytes = std::max(0LL, folder.BytesKept());
+    run.folder = folder.Path();
+    if (!ask_(StartAgainQuestion(run))) {
+        if (wasRunning) clock_->SetPaused(false);
+        return false;
+    }
+    EndRun();
+    return true;
 }
 
 void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }

@@ -61,6 +61,8 @@ public:
 
     // Where message boxes go; modal boxes over this window unless replaced.
     void SetMessageSink(MessageSink sink) { showMessage_ = std::move(sink); }
+    // Where questions go; modal boxes over this window unless replaced.
+    void SetQuestionSink(QuestionSink sink) { ask_ = std::move(sink); }
 
     Ecosystem& GetEcosystem() { return *ecosystem_; }
     RunClock& Clock() { return *clock_; }
@@ -176,10 +178,14 @@ private:
     void AskRecordsWarningSize();
     // The run ends, as the window closes: records written out, the report given.
     void EndRun();
+    // Start pressed during a run: whether to end it for a new one, asked with the run
+    // waiting; when so, the run has ended.
+    bool EndRunForNewStart();
 
     // Replaced whole when a saved world is opened.
     std::unique_ptr<Ecosystem> ecosystem_;
     MessageSink showMessage_;
+    QuestionSink ask_;
     std::function<void(const std::string&)> report_;
     std::optional<int> selectedAgent_;
     TickRate tickRate_;

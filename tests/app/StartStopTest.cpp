@@ -6,6 +6,8 @@
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "app/RunClock.h"
+#include "common/ByteSize.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -117,6 +119,61 @@ TEST_F(StartStop, ASecondStartWithoutStopDoublesTheWorldAndRestartsIds) {
     ASSERT_EQ(objects.size(), 106u);
     EXPECT_EQ(objects[52]->objectId, 52);
     EXPECT_EQ(objects[53]->objectId, 0);
+}
+
+// Start during a run asks first, with the run waiting, and names what a new start deletes;
+// kept, the run goes on as it was; ended, its closing report is given before the new start.
+TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
+    std::vector<std::string> reports;
+    form->SetReportSink([&](const std::string& report) { reports.push_back(report); });
+    for (const bool recordsOn : {true, false}) {
+        SCOPED_TRACE(recordsOn ? "records on" : "records off");
+        reports.clear();
+        questions.clear();
+        form->SetRecordsOn(recordsOn);
+        Edit("EditSeed")->setText("3");
+        StartWith("RadioButtonQ");
+        Find<QAbstractButton>("ButtonPause")->click();
+        for (int i = 0; i < 60; ++i) Find<QAbstractButton>("ButtonStep")->click();
+        Find<QAbstractButton>("ButtonPause")->click();  // running again
+        const std::string trace = WorldTrace(Eco());
+        const DataFolder& folder = Eco().GetWorld().dataFolder;
+        const long long files = folder.FilesCreated(), bytes = folder.BytesKept();
+        ASSERT_EQ(files > 0, recordsOn);
+
+        answer = false;
+        Find<QAbstractButton>("ButtonEcoStart")->click();
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string& asked = questions[0].text;
+        EXPECT_NE(asked.find("at main tick 60."), std::string::npos) << asked;
+        if (recordsOn) {
+            EXPECT_NE(asked.find("deletes its records: " + std::to_string(files) + " files, " +
+                                 ByteSizeText(bytes) + " in " + folder.Path()),
+                      std::string::npos)
+                << asked;
+        } else {
+            EXPECT_NE(asked.find("nothing is deleted"), std::string::npos) << asked;
+        }
+        EXPECT_TRUE(form->Clock().IsRunning()) << "kept: the run goes on";
+        EXPECT_EQ(WorldTrace(Eco()), trace);
+        EXPECT_TRUE(reports.empty());
+
+        answer = true;
+        const std::size_t before = ObjectCount();
+        Find<QAbstractButton>("ButtonEcoStart")->click();
+        ASSERT_EQ(questions.size(), 2u);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind("ecosim: the run stopped after main tick 60;", 0), 0u)
+            << reports[0];
+        EXPECT_NE(reports[0].find("ecosim-run --algorithm q-learning --seed 3 --ticks 60"),
+                  std::string::npos)
+            << reports[0];
+        // Then Start as it always was: the objects stay, the new ones follow.
+        EXPECT_TRUE(form->Clock().IsRunning());
+        EXPECT_EQ(Eco().mainTicks, 0);
+        EXPECT_EQ(ObjectCount(), before + 53);
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+    }
 }
 
 TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
