@@ -48,6 +48,9 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     BuildControls();
     BuildExtras();
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
+    // The picture shown at another scale or resolution is the same scene drawn again.
+    imageMain_->SetScene([this](Canvas& canvas) { ecosystem_->DrawScene(canvas, Display()); });
+    connect(imageArea_, &ImageArea::ScaleChanged, this, [this] { PaintScene(); });
 }
 
 TFormRL::~TFormRL() { ecosystem_->Teardown(); }
@@ -140,7 +143,7 @@ void TFormRL::ButtonEcoStopClick() {
     Canvas& canvas = imageMain_->GetCanvas();
     canvas.SetBrushColour(clWhite);
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
-    imageMain_->update();
+    imageMain_->SceneChanged();
     imageArea_->Follow();
     ecosystem_->Teardown();
     selectedAgent_.reset();
@@ -276,7 +279,7 @@ DisplayOptions TFormRL::Display() const {
 void TFormRL::PaintScene() {
     ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
     paintedTick_ = ecosystem_->mainTicks;
-    imageMain_->update();
+    imageMain_->SceneChanged();
 }
 
 }  // namespace ecosim

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include "app/Magnifier.h"
 #include "app/Messages.h"
 #include "app/RunSpeed.h"
 #include "app/TickRate.h"
@@ -17,6 +18,7 @@
 
 class QAbstractButton;
 class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -78,6 +80,9 @@ public:
     // The world size field: "WIDTHxHEIGHT", or empty for the image's size.
     void SetWorldText(const std::string& text);
     void SetSpeed(RunSpeed speed);
+    // How large the world's picture is shown (View, Magnify); the world stays as it is.
+    void SetMagnification(Magnification magnification);
+    Magnification GetMagnification() const;
     // Whether the next Start writes run records (Run, Write Records); fixed during a run.
     void SetRecordsOn(bool on);
     bool RecordsOn() const;
@@ -237,6 +242,7 @@ private:
     QAction* recordsAction_ = nullptr;
     QAction* saveWorldAction_ = nullptr;
     QAction* openWorldAction_ = nullptr;
+    QActionGroup* magnifyActions_ = nullptr;  // data: the Magnification
     StatusLine* statusLine_ = nullptr;
     ChartsDock* charts_ = nullptr;
     InspectorDock* inspector_ = nullptr;

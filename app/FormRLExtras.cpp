@@ -17,6 +17,7 @@
 
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
+#include "app/ImageArea.h"
 #include "app/ImageView.h"
 #include "app/InspectorDock.h"
 #include "app/RunClock.h"
@@ -131,12 +132,47 @@ void TFormRL::BuildMenus() {
     view->addAction(showCharts);
     view->addAction(showInspector);
     view->addSeparator();
+    QMenu* magnify = view->addMenu("&Magnify");
+    magnify->setObjectName("MenuMagnify");
+    magnify->setToolTipsVisible(true);
+    magnifyActions_ = new QActionGroup(this);
+    const struct {
+        Magnification magnification;
+        const char* caption;
+        Qt::Key key;
+    } sizes[] = {{Magnification::x1, "&1x, one screen pixel per world pixel", Qt::Key_1},
+                 {Magnification::x2, "&2x", Qt::Key_2},
+                 {Magnification::x3, "&3x", Qt::Key_3},
+                 {Magnification::Fit, "&Fit the Whole World", Qt::Key_0}};
+    for (const auto& size : sizes) {
+        QAction* action = magnify->addAction(size.caption);
+        action->setObjectName(QString("ActionMagnify%1").arg(MagnificationName(size.magnification)));
+        action->setCheckable(true);
+        action->setChecked(size.magnification == Magnification::x1);
+        action->setShortcut(QKeySequence(Qt::CTRL | size.key));
+        action->setData(static_cast<int>(size.magnification));
+        action->setToolTip("Only the picture changes: the world, its coordinates and its "
+                           "records are the same at every size");
+        magnifyActions_->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, m = size.magnification] { SetMagnification(m); });
+    }
+    view->addSeparator();
     QAction* records = view->addAction("Each Leader's &Reward Record");
     records->setObjectName("ActionChartRecords");
     records->setCheckable(true);
     records->setChecked(charts_->RecordsShown());
     connect(records, &QAction::toggled, charts_, &ChartsDock::SetRecordsShown);
 }
+
+void TFormRL::SetMagnification(Magnification magnification) {
+    for (QAction* action : magnifyActions_->actions()) {
+        if (action->data().toInt() == static_cast<int>(magnification)) action->setChecked(true);
+    }
+    imageArea_->SetMagnification(magnification);
+}
+
+Magnification TFormRL::GetMagnification() const { return imageArea_->GetMagnification(); }
 
 void TFormRL::SetRecordsOn(bool on) { recordsAction_->setChecked(on); }
 

@@ -58,6 +58,11 @@ InspectorDock::InspectorDock(QWidget* parent) : QDockWidget("Inspector", parent)
     actions_->verticalHeader()->setDefaultSectionSize(actions_->fontMetrics().height() + 4);
     actions_->horizontalHeader()->setStretchLastSection(true);
     actions_->setHorizontalHeaderLabels({"Behaviour", "Value", "Probability"});
+    // The table takes the room the dock has, scrolling its own rows below a few: a dock
+    // lower than all twelve then needs no scroll bar of its own.
+    actions_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    actions_->setMinimumHeight(actions_->horizontalHeader()->sizeHint().height() +
+                               4 * actions_->verticalHeader()->defaultSectionSize());
     actions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(summary_);
     layout->addWidget(actions_, 1);
