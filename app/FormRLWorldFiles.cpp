@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 
+#include "app/ChartHistory.h"
 #include "app/FormRL.h"
 #include "app/RunClock.h"
 #include "app/RunnerCommand.h"
@@ -99,6 +100,8 @@ bool TFormRL::OpenWorld(const std::string& file) {
     run_.command = resumed.header.command;
     run_.openedPopulation = world.population;
     BeginRun();
+    // The charts as the run drew them up to the saved tick, from its own tables.
+    charts_->Fill(ReadChartHistory(ecosystem_->Tables().FolderPath()));
     clock_->SetPaused(true);
     statusLine_->ShowMessage(
         QString::fromStdString(std::string(resumed.branched ? "Branched" : "Resumed") +
