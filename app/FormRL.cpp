@@ -51,6 +51,7 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     // The picture shown at another scale or resolution is the same scene drawn again.
     imageMain_->SetScene([this](Canvas& canvas) { ecosystem_->DrawScene(canvas, Display()); });
     connect(imageArea_, &ImageArea::ScaleChanged, this, [this] { PaintScene(); });
+    imageMain_->SetHint(kEmptyWorldHint);
 }
 
 TFormRL::~TFormRL() { ecosystem_->Teardown(); }
@@ -125,6 +126,7 @@ void TFormRL::ButtonEcoStartClick() {
 }
 
 void TFormRL::BeginRun() {
+    lastRun_ = {ecosystem_->controllerKind, Texts()};
     SetAlgorithmControlsEnabled(false);
     imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
                           ecosystem_->GetWorld().height + kWorldHeightInset));
@@ -254,8 +256,15 @@ void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
     }
     runControl_->SetNextRunEnabled(enabled);
     recordsAction_->setEnabled(enabled);
+    restoreAction_->setEnabled(enabled && lastRun_.kind.has_value());
     openWorldAction_->setEnabled(enabled);
     saveWorldAction_->setEnabled(!enabled);
+}
+
+void TFormRL::RestoreLastParameters() {
+    if (clock_->IsActive() || !lastRun_.kind) return;
+    CheckAlgorithm(*lastRun_.kind);
+    SetTexts(lastRun_.texts);
 }
 
 void TFormRL::UncheckAlgorithms() {

@@ -126,6 +126,14 @@ public:
     // match, and for an algorithm this window has no button for.
     bool OpenWorld(const std::string& file);
 
+    // Run, Restore Last Parameters, after a Stop: the algorithm and the five texts of the
+    // last run back in their controls, which Stop reset.
+    void RestoreLastParameters();
+    // What the empty world's picture says before there is a run.
+    static constexpr const char* kEmptyWorldHint =
+        "Choose an algorithm above and press Start Ecosystem, or press Add Agent and click "
+        "here to place one.";
+
     // The event handlers, connected to their controls; public so that they can be driven
     // without a mouse.
     void ButtonEcoStartClick();
@@ -197,6 +205,11 @@ private:
     long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
     long long tickLimit_ = 0;
     long long paintedTick_ = 0;  // the main tick the picture shows
+    // Of the last run started: what Restore Last Parameters puts back.
+    struct {
+        std::optional<ControllerKind> kind;
+        ParameterTexts texts;
+    } lastRun_;
     // Of the run now active.
     struct {
         bool warnedOfSize = false;
@@ -240,6 +253,7 @@ private:
     RunClock* clock_ = nullptr;
     RunControlGroup* runControl_ = nullptr;
     QAction* recordsAction_ = nullptr;
+    QAction* restoreAction_ = nullptr;
     QAction* saveWorldAction_ = nullptr;
     QAction* openWorldAction_ = nullptr;
     QActionGroup* magnifyActions_ = nullptr;  // data: the Magnification

@@ -109,6 +109,13 @@ void TFormRL::BuildMenus() {
     run->addSeparator();
     run->addActions(runControl_->SpeedActions()->actions());
     run->addSeparator();
+    restoreAction_ = run->addAction("Restore &Last Parameters", this, &TFormRL::RestoreLastParameters);
+    restoreAction_->setObjectName("ActionRestoreParameters");
+    restoreAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    restoreAction_->setToolTip("After Stop: the algorithm and the five parameters of the last "
+                               "run back in their controls");
+    restoreAction_->setEnabled(false);
+    run->addSeparator();
     recordsAction_ = run->addAction("Write &Records");
     recordsAction_->setObjectName("ActionRecords");
     recordsAction_->setCheckable(true);
@@ -222,6 +229,7 @@ void TFormRL::ShowWorld(bool scene) {
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
+    imageMain_->SetHint(!facts.active && world.objects.empty() ? kEmptyWorldHint : "");
     if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.

@@ -1,4 +1,5 @@
 // Start and Stop through the window's own buttons, and the refusals that leave it as it was.
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
@@ -174,6 +175,38 @@ TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
         EXPECT_EQ(ObjectCount(), before + 53);
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
+}
+
+// Stop resets the controls; Run, Restore Last Parameters brings the last run's back.
+TEST_F(StartStop, RestoreLastParametersBringsBackWhatStopReset) {
+    auto* restore = Find<QAction>("ActionRestoreParameters");
+    EXPECT_FALSE(restore->isEnabled()) << "no run yet";
+    form->SetParameterTexts({"0.3", "0.25", "0.95", "0.5", "2"});
+    StartWith("RadioButtonTS");
+    EXPECT_FALSE(restore->isEnabled()) << "in a run";
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    ASSERT_EQ(Texts(), (std::vector<QString>{"0.1", "0.1", "1", "0.1", "0.1"}));
+    ASSERT_TRUE(restore->isEnabled());
+    restore->trigger();
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonTS")->isChecked());
+    EXPECT_EQ(Texts(), (std::vector<QString>{"0.3", "0.25", "0.95", "0.5", "2"}));
+    Find<QAbstractButton>("ButtonEcoStart")->click();
+    EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
+    EXPECT_EQ(Eco().parameters.discountRate, 0.95);
+}
+
+// The empty world says what to do, over its picture and not in it.
+TEST_F(StartStop, TheEmptyWorldHintsAtWhatToDo) {
+    auto* image = Find<ImageView>("ImageMain");
+    EXPECT_EQ(image->Hint(), TFormRL::kEmptyWorldHint);
+    StartWith("RadioButtonQ");
+    EXPECT_TRUE(image->Hint().isEmpty());
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    EXPECT_EQ(image->Hint(), TFormRL::kEmptyWorldHint);
+    EXPECT_TRUE(ImageIsWhite()) << "the hint is not in the picture";
+    Find<QAbstractButton>("SpeedButtonAddAgent")->click();
+    form->ImageMainMouseDown(100, 100);
+    EXPECT_TRUE(image->Hint().isEmpty()) << "the world is no longer empty";
 }
 
 TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {

@@ -154,13 +154,15 @@ if [[ $manager == openbox && $screen == 1366x768 ]]; then
     echo "$name: ran: $command"
   done
   # run-window.sh opens the window of this build; its set-up scripts have run already.
-  mkdir -p "$work/source/scripts"
+  # Started from another folder, the window runs there; from the sources, in the build's
+  # runs/, its records out of the sources.
+  mkdir -p "$work/source/scripts" "$work/build/app"
   ln -s "$source_dir/scripts/run-window.sh" "$work/source/scripts/"
   for done_before in install-deps.sh build.sh; do
     ln -s "$source_dir/tests/docs/built-already.sh" "$work/source/scripts/$done_before"
   done
-  start_window "$work/script" env ECOSIM_BUILD_DIR="$(dirname "$(dirname "$ecosim")")" \
-    "$work/source/scripts/run-window.sh"
+  ln -s "$ecosim" "$work/build/app/ecosim"
+  start_window "$work/script" env ECOSIM_BUILD_DIR="$work/build" "$work/source/scripts/run-window.sh"
   for _ in $(seq 600); do
     [[ -n $(window_id) ]] && break
     sleep 0.1
@@ -168,6 +170,14 @@ if [[ $manager == openbox && $screen == 1366x768 ]]; then
   [[ -n $(window_id) ]] || fail "run-window.sh: no window: $(cat "$work/script/window.log")"
   kill -TERM "$window_pid"
   wait_window
-  echo "$name: ran: ./scripts/run-window.sh"
+  start_window "$work/source" env ECOSIM_BUILD_DIR="$work/build" \
+    "$work/source/scripts/run-window.sh" -a q-learning -s 3 --start
+  wait_for_records "$work/build/runs" ||
+    fail "run-window.sh in the sources: no records in build/runs: $(cat "$work/source/window.log")"
+  kill -TERM "$window_pid"
+  wait_window
+  [[ ! -e $work/source/Program_Data && ! -e $work/source/Run_Tables ]] ||
+    fail "run-window.sh left records in the sources"
+  echo "$name: ran: ./scripts/run-window.sh, in a folder and in the sources"
 fi
 echo "$name: ok"
