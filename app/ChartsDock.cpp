@@ -53,7 +53,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
 
-    rewardChart_ = MakeChart("Leaders' mean reward at episode ends", "main tick", "reward");
+    rewardChart_ = MakeChart("Leaders' mean reward at episode ends, by main tick", "reward");
     rewardSeries_ = new QScatterSeries();
     rewardSeries_->setObjectName("SeriesReward");
     rewardSeries_->setName("each leader");
@@ -83,7 +83,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     rewardSeries_->setVisible(false);
     episodeBand_->setVisible(false);
 
-    populationChart_ = MakeChart("Agents and adversaries", "main tick", "count");
+    populationChart_ = MakeChart("Agents and adversaries, by main tick", "count");
     agentSeries_ = new QLineSeries();
     agentSeries_->setObjectName("SeriesAgents");
     agentSeries_->setName("agents");
@@ -109,8 +109,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     Clear();
 }
 
-ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTitle,
-                                        const QString& yTitle) {
+ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& yTitle) {
     Chart c;
     c.chart = new QChart();
     c.chart->setTitle(title);
@@ -128,8 +127,9 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     heading.setBold(true);
     c.chart->setTitleFont(heading);
     c.chart->legend()->setFont(small);
+    // The main tick is named in the chart's title: a title below the axis is the first
+    // thing a low chart cuts to "...".
     c.x = new QValueAxis();
-    c.x->setTitleText(xTitle);
     c.x->setLabelFormat("%.0f");
     c.y = new QValueAxis();
     c.y->setTitleText(yTitle);

@@ -92,7 +92,7 @@ private:
         QValueAxis* x = nullptr;
         QValueAxis* y = nullptr;
     };
-    Chart MakeChart(const QString& title, const QString& xTitle, const QString& yTitle);
+    Chart MakeChart(const QString& title, const QString& yTitle);
 
     EpisodeRewards episodeRewards_;
     ThinnedSeries rewards_{kPointsPerSeries};

@@ -177,6 +177,16 @@ void TFormRL::SetMagnification(Magnification magnification) {
         if (action->data().toInt() == static_cast<int>(magnification)) action->setChecked(true);
     }
     imageArea_->SetMagnification(magnification);
+    // The agent the inspector shows stays in view, once the panel knows its new scroll
+    // ranges.
+    if (const std::optional<QPoint> marker = imageMain_->Marker()) {
+        QTimer::singleShot(0, this, [this, at = *marker] {
+            const double scale = imageArea_->Scale();
+            constexpr int kRoom = 60;  // around it, in screen pixels
+            imageArea_->ensureVisible(static_cast<int>(at.x() * scale),
+                                      static_cast<int>(at.y() * scale), kRoom, kRoom);
+        });
+    }
 }
 
 Magnification TFormRL::GetMagnification() const { return imageArea_->GetMagnification(); }

@@ -1,6 +1,7 @@
 #include "app/ImageArea.h"
 
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include "app/ImageView.h"
 
@@ -36,6 +37,10 @@ double ImageArea::Scale() const { return image_->Scale(); }
 
 void ImageArea::ApplyScale() {
     const double before = image_->Scale();
+    // The world point at the middle of the panel stays there.
+    const QPointF middle =
+        (QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()) +
+         QPointF(viewport()->width(), viewport()->height()) / 2.0) / before;
     if (IsFixed()) {
         // Fit leaves no room for scroll bars, so it takes the whole panel.
         const Qt::ScrollBarPolicy bars =
@@ -52,7 +57,11 @@ void ImageArea::ApplyScale() {
                                  : MagnifierScale(magnification_, QSize(), QSize());
         image_->FollowWidget(scale);
     }
-    if (image_->Scale() != before) emit ScaleChanged(image_->Scale());
+    if (image_->Scale() == before) return;
+    const QPointF moved = middle * image_->Scale() - QPointF(viewport()->width(), viewport()->height()) / 2.0;
+    horizontalScrollBar()->setValue(static_cast<int>(moved.x()));
+    verticalScrollBar()->setValue(static_cast<int>(moved.y()));
+    emit ScaleChanged(image_->Scale());
 }
 
 void ImageArea::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,7 @@ Question StartAgainQuestion(const RunningRun& run) {
         text += "Starting again ends it; its records are off, so nothing is deleted.";
     }
     text += " Its objects stay in the new world; Stop Ecosystem first for an empty one.";
-    return {text, "Start a New Run?", "Start Again", "Keep the Run"};
+    return {text, "Start a New Run?", "&Start Again", "&Keep the Run"};
 }
 
 }  // namespace ecosim

@@ -170,6 +170,28 @@ TEST_F(Magnified, APressLandsOnTheWorldPixelUnderThePointer) {
     EXPECT_EQ(PixelColour(View()->Picture(), 20, 500), clBlue);
 }
 
+TEST_F(Magnified, TheSelectedAgentStaysInView) {
+    StartPaused("12");
+    Step(30);
+    const Agent* farthest = nullptr;
+    for (const auto& o : Eco().GetWorld().objects) {
+        const auto* agent = dynamic_cast<const Agent*>(o.get());
+        if (agent && (!farthest || agent->position.x + agent->position.y >
+                                       farthest->position.x + farthest->position.y)) {
+            farthest = agent;
+        }
+    }
+    ASSERT_NE(farthest, nullptr);
+    form->ImageMainMouseDown(farthest->position.x, farthest->position.y);
+    ASSERT_EQ(form->SelectedAgent(), farthest->objectId);
+    form->SetMagnification(Magnification::x3);
+    QApplication::processEvents();
+    auto* area = Find<ImageArea>("PanelImageMain");
+    const QPoint shown = View()->mapTo(area->viewport(), QPoint(farthest->position.x * 3,
+                                                                 farthest->position.y * 3));
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << shown.x() << "," << shown.y();
+}
+
 // The same run at 1x and at 3x: the same world, picture and records.
 TEST_F(Magnified, TheWorldAndItsRecordsAreTheSameAtEverySize) {
     std::string traces[2];
