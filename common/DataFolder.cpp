@@ -134,6 +134,12 @@ std::optional<std::string> DataFolder::TakeFolder(bool make, bool& existed) {
             return "Another run is writing its records into '" + path_ + "' (" + *attempt.heldBy +
                    "). Wait for it to end, or give this run a data folder of its own.";
         }
+        if (attempt.notALock) {
+            folder_.Reset();
+            return "'" + PathOf(FolderLock::kFileName) + "' is " + *attempt.notALock +
+                   ", not the lock file that keeps a second run out of the folder. Remove it, "
+                   "or give this run a data folder of its own.";
+        }
         lock_ = std::move(attempt.lock);
     }
     folder_ = std::move(folder);
@@ -212,13 +218,21 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) {
     Waited(fileName, before);
 }
 
-void DataFolder::Waited(std::string_view fileName, std::size_t before) {
+void DataFolder::Waited(std::string_view fileName, std::size_t before,
+                        std::vector<RowNumbers>* rows) {
+    const std::size_t added = arena_->Tail().size() - before;
     if (Refused(fileName)) {
-        unwrittenBytes_ += static_cast<long long>(arena_->Tail().size() - before);
+        unwrittenBytes_ += static_cast<long long>(added);
         arena_->TakeBack(before);
         return;
     }
-    arena_->Add(fileName, before);
+    RecordArena::File* file = arena_->Add(fileName, before);
+    // Numbers are kept only while they can stand for the whole file.
+    if (file != nullptr && rows != nullptr && !rows->empty() && file->knownEmpty &&
+        file->rowBytes + added == file->size) {
+        file->rowBytes += added;
+        file->rows.insert(file->rows.end(), rows->begin(), rows->end());
+    }
     if (arena_->OverBudget()) {
         Flush();
     } else {
@@ -279,6 +293,32 @@ void DataFolder::Truncate(std::string_view fileName) {
         arena_->Erase(fileName);
         Refuse(fileName);
     }
+}
+
+DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_t limit) {
+    TakenRows taken;
+    if (mode_ == RecordMode::Buffered && !Refused(fileName)) {
+        RecordArena::File* file = arena_->Find(fileName);
+        // One look at the disk serves the read and the emptying: nothing of the file is
+        // there, so both are done in memory.
+        if (file != nullptr && file->knownEmpty && EmptyOnDisk(fileName)) {
+            if (file->size > limit) {
+                taken.tooLarge = true;
+                ++tooLargeReads_;
+            } else if (file->RowsAreWhole()) {
+                taken.numbers = std::move(file->rows);
+            } else {
+                taken.text = arena_->BytesOf(*file);
+            }
+            arena_->Drop(*file);
+            return taken;
+        }
+    }
+    BoundedRead read = ReadAtMost(fileName, limit);
+    taken.text = std::move(read.text);
+    taken.tooLarge = read.tooLarge;
+    Truncate(fileName);
+    return taken;
 }
 
 void DataFolder::Flush() {
