@@ -21,6 +21,7 @@
 #include "app/StartQuestion.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
+#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 namespace {
@@ -29,6 +30,11 @@ namespace {
 // rate and lambda.
 const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRate=*/"1",
                                 /*lambda=*/"0.1", /*beta=*/"0.1"};
+
+// The run's manifest, run.json beside its records, as the window's run stands.
+void TellManifest(const Ecosystem& ecosystem, const std::string& started, RunState state) {
+    WriteRunManifest(ecosystem, {"ecosim", "", {"ecosim"}, 0, started, ""}, state);
+}
 
 }  // namespace
 
@@ -135,9 +141,12 @@ void TFormRL::BeginRun() {
     StartExtras();
     clock_->Start(ecosystem_->ticksSinceEnvironment);
     ShowLamps();
+    run_.started = UtcNow();
+    TellManifest(*ecosystem_, run_.started, RunState::Running);
 }
 
 void TFormRL::ButtonEcoStopClick() {
+    const bool running = clock_->IsActive();
     clock_->Stop();
     SetAlgorithmControlsEnabled(true);
     UncheckAlgorithms();
@@ -147,6 +156,10 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->SceneChanged();
     imageArea_->Follow();
+    if (running) {
+        ecosystem_->FlushRecords();
+        TellManifest(*ecosystem_, run_.started, RunState::Ended);
+    }
     ecosystem_->Teardown();
     selectedAgent_.reset();
     statusLine_->ClearMessage();
@@ -163,6 +176,7 @@ void TFormRL::EndRun() {
     const std::string report = ClosingReport();
     clock_->Stop();
     ecosystem_->FlushRecords();
+    TellManifest(*ecosystem_, run_.started, RunState::Ended);
     if (report_) report_(report);
 }
 

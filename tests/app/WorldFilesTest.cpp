@@ -69,7 +69,12 @@ TEST_F(WorldFiles, AnOpenedWorldsChartsAreItsRunsUpToTheSavedTick) {
     RunAtTenTimes(*form, 100);  // past the saved tick: not in the opened world's charts
     Find<QAbstractButton>("ButtonEcoStop")->click();
 
-    auto second = NewWindow();
+    // Opened in a folder of its own, its records and tables copied there up to the tick.
+    const fs::path branch = fs::path(Root()) / "branch";
+    fs::create_directories(branch);
+    auto second = std::make_unique<TFormRL>(branch.string());
+    second->SetMessageSink([this](const Message& m) { messages.push_back(m); });
+    second->SetReportSink([](const std::string&) {});
     second->show();
     ASSERT_TRUE(second->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
     const QList<QPointF> opened = second->Charts().EpisodeMeanSeries()->points();
