@@ -62,7 +62,7 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     episodeMeanSeries_->setName("each episode end");
     episodeBand_ = new QAreaSeries();
     episodeBand_->setObjectName("SeriesEpisodeBand");
-    episodeBand_->setName("episode ends (range)");
+    episodeBand_->setName("episode ends");  // their range: the legend keeps it short
     episodeBand_->setUpperSeries(new QLineSeries(episodeBand_));
     episodeBand_->setLowerSeries(new QLineSeries(episodeBand_));
     movingAverageSeries_ = new QLineSeries();
