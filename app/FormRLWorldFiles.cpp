@@ -71,6 +71,8 @@ bool TFormRL::OpenWorld(const std::string& file) {
     // The records go on in this window's data folder, as its own runs' do.
     ResumeOptions options;
     options.workingDirectory = ecosystem_->WorkingDirectory();
+    options.branchHow = "open it in a window started in a folder without records";
+    options.discardHow = "ecosim-run --resume FILE --discard-later-records";
     auto loaded = LoadCheckpoint(file, options);
     if (auto* problem = std::get_if<std::string>(&loaded)) {
         showMessage_(ErrorMessage("The world cannot be opened: " + *problem + "."));
