@@ -102,9 +102,12 @@ def test_each_world_makes_the_run_of_an_environment_with_its_seed(tmp_path, thre
 def test_a_batch_has_a_row_for_every_world_in_its_spaces():
     env = ecosim.VectorEnvironment(5, ticks=40, seeds=3, threads=2, perception=True,
                                    mask_in_observation=True, **WORLD)
+    env.single_action_space.seed(0)
     observations, infos = env.reset()
     space = env.single_observation_space
-    for step in range(200):
+    for step in range(5000):
+        if min(infos["run"]) > 0:  # every world went on to its next run
+            break
         inner = observations["observation"]
         assert list(infos["world"]) == [0, 1, 2, 3, 4]
         assert inner["state"].dtype == np.int64 and inner["perception"].shape == (5, 18)
@@ -117,7 +120,7 @@ def test_a_batch_has_a_row_for_every_world_in_its_spaces():
         actions = [env.single_action_space.sample(m) for m in observations["action_mask"]]
         observations, rewards, terminations, truncations, infos = env.step(actions)
         assert rewards.dtype == np.float64 and terminations.dtype == truncations.dtype == bool
-    assert set(infos["run"]) > {0}, "the worlds went on to their next runs"
+    assert min(infos["run"]) > 0, "the worlds went on to their next runs"
     # An int s gives world i the seeds s + i, s + i + 5, ...
     assert all(seed == 3 + world + 5 * run
                for seed, world, run in zip(infos["seed"], infos["world"], infos["run"]))
