@@ -47,9 +47,12 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
           std::fputs(text.c_str(), stdout);
           std::fflush(stdout);
       }) {
-    clock_ = new RunClock({[this] { ecosystem_->MainTick(); }, [this] { EnvironmentTick(); },
-                           [this] { ecosystem_->FlushRecords(); },
-                           [this] { ShowWorld(); }},
+    TickLoopHooks loop;
+    // Every environment tick reads the population check boxes, and shows the lamps.
+    loop.beforeEnvironmentTick = [this](long long) { ecosystem_->population = Population(); };
+    loop.afterEnvironmentTick = [this](long long) { ShowLamps(); };
+    clock_ = new RunClock({[this]() -> Ecosystem& { return *ecosystem_; }, std::move(loop),
+                           [this] { ecosystem_->FlushRecords(); }, [this] { ShowWorld(); }},
                           this);
     BuildControls();
     BuildExtras();
@@ -110,8 +113,7 @@ void TFormRL::ButtonEcoStartClick() {
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
     const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
     // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                              checkBoxGAdv_->isChecked()};
+    ecosystem_->population = Population();
     ecosystem_->GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
                                                                        : RecordKeeping::Off);
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
@@ -139,7 +141,7 @@ void TFormRL::BeginRun() {
     selectedAgent_.reset();
     runControl_->ShowRunSeed(ecosystem_->seed);
     StartExtras();
-    clock_->Start(ecosystem_->ticksSinceEnvironment);
+    clock_->Start();
     ShowLamps();
     run_.started = UtcNow();
     TellManifest(*ecosystem_, run_.started, RunState::Running);
@@ -201,13 +203,6 @@ bool TFormRL::EndRunForNewStart() {
 void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
 
 void TFormRL::TimerEnviroTimer() { clock_->EnviroTimerEvent(); }
-
-void TFormRL::EnvironmentTick() {
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                             checkBoxGAdv_->isChecked()};
-    ecosystem_->EnvironmentTick();
-    ShowLamps();
-}
 
 void TFormRL::ImageMainMouseDown(int x, int y) {
     const bool addAgent = speedButtonAddAgent_->isChecked();
@@ -293,6 +288,11 @@ void TFormRL::ShowLamps() {
     panelWindy_->SetColour(ecosystem_->lamps.windy);
     panelLightning_->SetColour(ecosystem_->lamps.lightning);
     panelEMF_->SetColour(ecosystem_->lamps.emf);
+}
+
+PopulationOptions TFormRL::Population() const {
+    return {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+            checkBoxGAdv_->isChecked()};
 }
 
 DisplayOptions TFormRL::Display() const {

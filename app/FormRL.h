@@ -177,7 +177,8 @@ private:
     void UncheckAlgorithms();
     void ShowLamps();
     DisplayOptions Display() const;
-    void EnvironmentTick();
+    // The three population check boxes.
+    PopulationOptions Population() const;
     // Draws the whole scene into the image and asks Qt to show it.
     void PaintScene();
     // The scene (unless told not to), the status bar, the charts and the inspector, as the

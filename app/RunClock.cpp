@@ -1,7 +1,5 @@
 #include "app/RunClock.h"
 
-#include <algorithm>
-
 #include <QTimer>
 
 namespace ecosim {
@@ -9,8 +7,23 @@ namespace ecosim {
 RunClock::RunClock(Hooks hooks, QObject* parent)
     : QObject(parent),
       hooks_(std::move(hooks)),
+      loop_(hooks_.loop),
       mainTimer_(new QTimer(this)),
       enviroTimer_(new QTimer(this)) {
+    loop_.beforeEnvironmentTick = [this](long long tick) {
+        const Ecosystem& ecosystem = hooks_.ecosystem();
+        if (!EnvironmentTickDue(ecosystem) || EnvironmentTickOverdue(ecosystem)) onCount_ = false;
+        if (hooks_.loop.beforeEnvironmentTick) hooks_.loop.beforeEnvironmentTick(tick);
+    };
+    loop_.afterEnvironmentTick = [this](long long tick) {
+        ++environmentTicks_;
+        if (hooks_.loop.afterEnvironmentTick) hooks_.loop.afterEnvironmentTick(tick);
+    };
+    loop_.atTickEnd = [this](long long tick) {
+        if (EnvironmentTickOverdue(hooks_.ecosystem())) onCount_ = false;
+        if (hooks_.loop.atTickEnd) hooks_.loop.atTickEnd(tick);
+        emit Ticked();
+    };
     mainTimer_->setObjectName("TimerMain");
     mainTimer_->setInterval(kMainInterval);
     enviroTimer_->setObjectName("TimerEnviro");
@@ -22,10 +35,9 @@ RunClock::RunClock(Hooks hooks, QObject* parent)
     connect(enviroTimer_, &QTimer::timeout, this, &RunClock::EnviroTimerEvent);
 }
 
-void RunClock::Start(int ticksSinceEnvironment) {
+void RunClock::Start() {
     active_ = true;
     paused_ = false;
-    ticksSinceEnvironment_ = ticksSinceEnvironment;
     environmentTicks_ = 0;
     onCount_ = true;
     lastShown_ = {};
@@ -52,7 +64,7 @@ void RunClock::SetPaused(bool paused) {
 void RunClock::Step() {
     if (!active_) return;
     SetPaused(true);
-    Tick(/*counted=*/true);
+    TickOnCount();
     hooks_.endOfBatch();
     Show();
 }
@@ -82,26 +94,25 @@ void RunClock::ApplyTimers() {
         return;
     }
     // The environment keeps its phase through a pause or a change of speed: it comes when
-    // the 25th main tick since the last one would. Its next event restores the interval.
-    const int ticksLeft = std::max(0, kMainTicksPerEnvironmentTick - ticksSinceEnvironment_);
-    enviroTimer_->start(ticksLeft * kMainInterval);
+    // the tick loop would have it. Its next event restores the interval.
+    enviroTimer_->start(MainTicksUntilEnvironment(hooks_.ecosystem()) * kMainInterval);
 }
 
 void RunClock::MainTimerEvent() {
     const int factor = InfoOf(speed_).factor;
     if (factor == 1) {
-        Tick(/*counted=*/false);
+        TickAlone();
         hooks_.endOfBatch();
         Show();
         return;
     }
     if (factor > 1) {
-        Tick(/*counted=*/true);
+        TickOnCount();
     } else {
         // As many ticks as fit in one slice, so that the event loop keeps its turns.
         const auto until = std::chrono::steady_clock::now() + kSlice;
         do {
-            Tick(/*counted=*/true);
+            TickOnCount();
         } while (IsRunning() && std::chrono::steady_clock::now() < until);
     }
     hooks_.endOfBatch();
@@ -112,19 +123,17 @@ void RunClock::EnviroTimerEvent() {
     if (InfoOf(speed_).factor == 1 && enviroTimer_->interval() != kEnviroInterval) {
         enviroTimer_->setInterval(kEnviroInterval);
     }
-    if (ticksSinceEnvironment_ != kMainTicksPerEnvironmentTick) onCount_ = false;
-    hooks_.environmentTick();
-    ticksSinceEnvironment_ = 0;
-    ++environmentTicks_;
+    RunEnvironmentTick(hooks_.ecosystem(), loop_);
 }
 
-void RunClock::Tick(bool counted) {
-    if (ticksSinceEnvironment_ >= kMainTicksPerEnvironmentTick) onCount_ = false;
-    hooks_.mainTick();
-    ++ticksSinceEnvironment_;
-    if (counted && ticksSinceEnvironment_ >= kMainTicksPerEnvironmentTick) EnviroTimerEvent();
-    emit Ticked();
+void RunClock::TickAlone() {
+    Ecosystem& ecosystem = hooks_.ecosystem();
+    ecosystem.MainTick();
+    if (loop_.afterMainTick) loop_.afterMainTick(ecosystem.mainTicks);
+    loop_.atTickEnd(ecosystem.mainTicks);
 }
+
+void RunClock::TickOnCount() { RunTicks(hooks_.ecosystem(), 1, loop_); }
 
 void RunClock::ShowIfDue() {
     if (std::chrono::steady_clock::now() - lastShown_ >= kShowEvery) Show();

@@ -6,6 +6,8 @@
 #include <QObject>
 
 #include "app/RunSpeed.h"
+#include "ecosystem/Ecosystem.h"
+#include "ecosystem/TickLoop.h"
 
 class QTimer;
 
@@ -15,11 +17,12 @@ namespace ecosim {
 // running or paused, or one main tick at a time.
 //
 // At 1x the two timers run on their own, every 200 ms and every 5000 ms, as the window
-// always did. At every other speed, and for Step, the environment tick follows every
-// 25th main tick counted since the last one, as the headless runner does; the main timer
-// then ticks every 200/k ms (the environment timer's interval is kept at 5000/k for the
-// record, but the count decides), and at the fastest speed it runs batches of main ticks
-// of up to kSlice each, letting the event loop run between them.
+// always did. At every other speed, and for Step, the ticks go through the shared tick
+// loop (ecosystem/TickLoop.h), whose environment tick follows every 25th main tick since
+// the last one, as in the headless runner; the main timer then ticks every 200/k ms (the
+// environment timer's interval is kept at 5000/k for the record, but the loop decides),
+// and at the fastest speed it runs batches of main ticks of up to kSlice each, letting the
+// event loop run between them.
 //
 // Above 1x the scene is shown at most every kShowEvery, not after every tick; at 1x
 // after every tick.
@@ -28,23 +31,24 @@ class RunClock final : public QObject {
 
 public:
     static constexpr int kMainInterval = 200;  // ms at 1x
-    static constexpr int kMainTicksPerEnvironmentTick = 25;
-    static constexpr int kEnviroInterval = kMainInterval * kMainTicksPerEnvironmentTick;
+    static constexpr int kEnviroInterval = kMainInterval * Ecosystem::kMainTicksPerEnvironmentTick;
     static constexpr std::chrono::milliseconds kSlice{15};
     static constexpr std::chrono::milliseconds kShowEvery{33};
 
     struct Hooks {
-        std::function<void()> mainTick;         // one main tick, nothing shown
-        std::function<void()> environmentTick;  // one environment tick
-        std::function<void()> endOfBatch;       // after the ticks of one event: records out
-        std::function<void()> show;             // the scene and what reads the world
+        // The world the clock drives, asked at every tick: opening a saved world replaces it.
+        std::function<Ecosystem&()> ecosystem;
+        // Around the ticks, as the tick loop calls them; Ticked follows each tick's end.
+        TickLoopHooks loop;
+        std::function<void()> endOfBatch;  // after the ticks of one event: records out
+        std::function<void()> show;        // the scene and what reads the world
     };
 
     RunClock(Hooks hooks, QObject* parent);
 
-    // A new run: the count starts at ticksSinceEnvironment (a world saved between two
-    // environment ticks goes on with its count) and the clocks run at the chosen speed.
-    void Start(int ticksSinceEnvironment = 0);
+    // A new run, at the chosen speed. The environment keeps the world's own count of main
+    // ticks since its last tick, so a world saved between two of them goes on in phase.
+    void Start();
     // The run ends; both clocks stop.
     void Stop();
     void SetPaused(bool paused);
@@ -79,19 +83,21 @@ signals:
     void StateChanged();
 
 private:
-    // A main tick, and the environment tick after every 25th when the count decides.
-    void Tick(bool counted);
+    // A main tick with the environment on its own timer (1x), and one through the tick
+    // loop, which has the environment tick follow when it is due.
+    void TickAlone();
+    void TickOnCount();
     void ShowIfDue();
     void Show();
     void ApplyTimers();
 
     Hooks hooks_;
+    TickLoopHooks loop_;  // the given ones, with the clock's own counts and signal
     QTimer* mainTimer_;
     QTimer* enviroTimer_;
     RunSpeed speed_ = RunSpeed::x1;
     bool active_ = false;
     bool paused_ = false;
-    int ticksSinceEnvironment_ = 0;
     long long environmentTicks_ = 0;
     bool onCount_ = true;
     std::chrono::steady_clock::time_point lastShown_;

@@ -1,5 +1,6 @@
 #include "ecosystem/TickLoop.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ecosystem/Ecosystem.h"
@@ -27,11 +28,27 @@ long long RunTicks(Ecosystem& ecosystem, long long count, const TickLoopHooks& h
 void AfterMainTick(Ecosystem& ecosystem, const TickLoopHooks& hooks) {
     const long long tick = ecosystem.mainTicks;
     if (hooks.afterMainTick) hooks.afterMainTick(tick);
-    if (ecosystem.ticksSinceEnvironment >= Ecosystem::kMainTicksPerEnvironmentTick) {
-        ecosystem.EnvironmentTick();
-        if (hooks.afterEnvironmentTick) hooks.afterEnvironmentTick(tick);
-    }
+    if (EnvironmentTickDue(ecosystem)) RunEnvironmentTick(ecosystem, hooks);
     if (hooks.atTickEnd) hooks.atTickEnd(tick);
+}
+
+void RunEnvironmentTick(Ecosystem& ecosystem, const TickLoopHooks& hooks) {
+    const long long tick = ecosystem.mainTicks;
+    if (hooks.beforeEnvironmentTick) hooks.beforeEnvironmentTick(tick);
+    ecosystem.EnvironmentTick();
+    if (hooks.afterEnvironmentTick) hooks.afterEnvironmentTick(tick);
+}
+
+bool EnvironmentTickDue(const Ecosystem& ecosystem) {
+    return ecosystem.ticksSinceEnvironment >= Ecosystem::kMainTicksPerEnvironmentTick;
+}
+
+bool EnvironmentTickOverdue(const Ecosystem& ecosystem) {
+    return ecosystem.ticksSinceEnvironment > Ecosystem::kMainTicksPerEnvironmentTick;
+}
+
+int MainTicksUntilEnvironment(const Ecosystem& ecosystem) {
+    return std::max(0, Ecosystem::kMainTicksPerEnvironmentTick - ecosystem.ticksSinceEnvironment);
 }
 
 }  // namespace ecosim

@@ -1,9 +1,11 @@
 // The loop of a world driven without timers: the environment tick follows every 25th main
-// tick since Start, however the ticks are split into calls, and a stop ends it between ticks.
+// tick since Start, however the ticks are split into calls, and a stop ends it between ticks;
+// a shell with a clock of its own for the environment asks the loop when its tick is due.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "ecosystem/Ecosystem.h"
@@ -48,6 +50,48 @@ TEST(TickLoopTest, AStopEndsTheLoopBeforeTheNextTick) {
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 5);
     EXPECT_EQ(mainTicksSeen, 5);
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 0);
+}
+
+TEST(TickLoopTest, TheEnvironmentTickIsDueAfterThe25thMainTickAndOverdueAfterThe26th) {
+    const struct {
+        int mainTicks;  // since Start, with no environment tick
+        bool due, overdue;
+        int until;
+    } cases[] = {{0, false, false, 25}, {24, false, false, 1}, {25, true, false, 0},
+                 {26, true, true, 0},   {40, true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainTicks);
+        Ecosystem ecosystem("", PathMode::Fast, RecordKeeping::Off);
+        ASSERT_EQ(ecosystem.Start({}), std::nullopt);
+        for (int i = 0; i < c.mainTicks; ++i) ecosystem.MainTick();
+        EXPECT_EQ(EnvironmentTickDue(ecosystem), c.due);
+        EXPECT_EQ(EnvironmentTickOverdue(ecosystem), c.overdue);
+        EXPECT_EQ(MainTicksUntilEnvironment(ecosystem), c.until);
+        ecosystem.EnvironmentTick();
+        EXPECT_EQ(MainTicksUntilEnvironment(ecosystem), 25) << "the count starts again";
+    }
+}
+
+// Before the environment tick a shell gives the world what it reads there; after it, it
+// shows what the tick did.
+TEST(TickLoopTest, TheEnvironmentTicksHooksComeEitherSideOfIt) {
+    Ecosystem ecosystem("", PathMode::Fast, RecordKeeping::Off);
+    ASSERT_EQ(ecosystem.Start({}), std::nullopt);
+    std::vector<std::string> seen;
+    TickLoopHooks hooks;
+    hooks.beforeEnvironmentTick = [&](long long tick) {
+        seen.push_back("before " + std::to_string(tick) + " at " +
+                       std::to_string(ecosystem.ticksSinceEnvironment));
+    };
+    hooks.afterEnvironmentTick = [&](long long tick) {
+        seen.push_back("after " + std::to_string(tick) + " at " +
+                       std::to_string(ecosystem.ticksSinceEnvironment));
+    };
+    EXPECT_EQ(RunTicks(ecosystem, 30, hooks), 30);
+    // On a clock of its own the environment may come at any count.
+    RunEnvironmentTick(ecosystem, hooks);
+    EXPECT_EQ(seen, (std::vector<std::string>{"before 25 at 25", "after 25 at 0",
+                                              "before 30 at 5", "after 30 at 0"}));
 }
 
 }  // namespace
