@@ -21,7 +21,6 @@
 #include "app/StartQuestion.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
-#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 namespace {
@@ -31,16 +30,11 @@ namespace {
 const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRate=*/"1",
                                 /*lambda=*/"0.1", /*beta=*/"0.1"};
 
-// The run's manifest, run.json beside its records, as the window's run stands.
-void TellManifest(const Ecosystem& ecosystem, const std::string& started, RunState state) {
-    WriteRunManifest(ecosystem, {"ecosim", "", {"ecosim"}, 0, started, ""}, state);
-}
-
 }  // namespace
 
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
-      ecosystem_(std::make_unique<Ecosystem>(std::move(workingDirectory))),
+      session_(std::move(workingDirectory)),
       showMessage_(MessageBoxSink(this)),
       ask_(QuestionBoxSink(this)),
       report_([](const std::string& text) {
@@ -49,21 +43,22 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
       }) {
     TickLoopHooks loop;
     // Every environment tick reads the population check boxes, and shows the lamps.
-    loop.beforeEnvironmentTick = [this](long long) { ecosystem_->population = Population(); };
+    loop.beforeEnvironmentTick = [this](long long) { session_.BeforeEnvironmentTick(Population()); };
     loop.afterEnvironmentTick = [this](long long) { ShowLamps(); };
-    clock_ = new RunClock({[this]() -> Ecosystem& { return *ecosystem_; }, std::move(loop),
-                           [this] { ecosystem_->FlushRecords(); }, [this] { ShowWorld(); }},
+    loop.atTickEnd = [this](long long) { session_.AtTickEnd(); };
+    clock_ = new RunClock({[this]() -> Ecosystem& { return GetEcosystem(); }, std::move(loop),
+                           [this] { GetEcosystem().FlushRecords(); }, [this] { ShowWorld(); }},
                           this);
     BuildControls();
     BuildExtras();
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
     // The picture shown at another scale or resolution is the same scene drawn again.
-    imageMain_->SetScene([this](Canvas& canvas) { ecosystem_->DrawScene(canvas, Display()); });
+    imageMain_->SetScene([this](Canvas& canvas) { GetEcosystem().DrawScene(canvas, Display()); });
     connect(imageArea_, &ImageArea::ScaleChanged, this, [this] { PaintScene(); });
     imageMain_->SetHint(kEmptyWorldHint);
 }
 
-TFormRL::~TFormRL() { ecosystem_->Teardown(); }
+TFormRL::~TFormRL() = default;
 
 bool TFormRL::IsRunning() const { return clock_->IsActive(); }
 
@@ -84,7 +79,7 @@ void TFormRL::ButtonEcoStartClick() {
     const int checked = algorithms_->checkedId();
     if (checked < 0) {
         showMessage_({"Please choose a control algorithm", "", false});
-        ecosystem_->ResetEpisodeCountdown();
+        GetEcosystem().ResetEpisodeCountdown();
         return;
     }
     // The texts, the seed and the world's size are checked before anything changes, so a
@@ -111,44 +106,37 @@ void TFormRL::ButtonEcoStartClick() {
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
-    // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->population = Population();
-    ecosystem_->GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
-                                                                       : RecordKeeping::Off);
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
     const bool sizeRefused =
         Ecosystem::WorldSizeProblem(settings.width, settings.height).has_value();
-    if (auto problem = ecosystem_->Start(settings)) {
+    if (auto problem = session_.Start(settings, Texts(), Population(),
+                                      recordsAction_->isChecked() ? RecordKeeping::On
+                                                                  : RecordKeeping::Off)) {
         if (!chosen && sizeRefused) {
             *problem += " Enlarge the window, or give a World size, and start again.";
         }
         Refuse(*problem);
         return;
     }
-    run_ = {};
-    run_.objectsBeforeStart = objectsBefore;
     BeginRun();
     statusLine_->ShowMessage(QString::fromStdString(RatesWarning(settings.parameters)),
                              MessageKind::Warning);
 }
 
 void TFormRL::BeginRun() {
-    lastRun_ = {ecosystem_->controllerKind, Texts()};
+    shown_ = {};
+    lastRun_ = {GetEcosystem().controllerKind, Texts()};
     SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
-                          ecosystem_->GetWorld().height + kWorldHeightInset));
+    imageArea_->Fix(QSize(GetEcosystem().GetWorld().width,
+                          GetEcosystem().GetWorld().height + kWorldHeightInset));
     selectedAgent_.reset();
-    runControl_->ShowRunSeed(ecosystem_->seed);
+    runControl_->ShowRunSeed(GetEcosystem().seed);
     StartExtras();
     clock_->Start();
     ShowLamps();
-    run_.started = UtcNow();
-    TellManifest(*ecosystem_, run_.started, RunState::Running);
 }
 
 void TFormRL::ButtonEcoStopClick() {
-    const bool running = clock_->IsActive();
     clock_->Stop();
     SetAlgorithmControlsEnabled(true);
     UncheckAlgorithms();
@@ -158,11 +146,7 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->SceneChanged();
     imageArea_->Follow();
-    if (running) {
-        ecosystem_->FlushRecords();
-        TellManifest(*ecosystem_, run_.started, RunState::Ended);
-    }
-    ecosystem_->Teardown();
+    session_.Teardown();
     selectedAgent_.reset();
     statusLine_->ClearMessage();
     ShowWorld(/*scene=*/false);
@@ -175,23 +159,22 @@ void TFormRL::closeEvent(QCloseEvent* event) {
 
 void TFormRL::EndRun() {
     if (!clock_->IsActive()) return;
-    const std::string report = ClosingReport();
+    const std::string report = session_.ClosingReport();
     clock_->Stop();
-    ecosystem_->FlushRecords();
-    TellManifest(*ecosystem_, run_.started, RunState::Ended);
+    session_.End();
     if (report_) report_(report);
 }
 
 bool TFormRL::EndRunForNewStart() {
     const bool wasRunning = clock_->IsRunning();
     clock_->SetPaused(true);
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const RecordFacts records = session_.Records();
     RunningRun run;
-    run.tick = ecosystem_->mainTicks;
-    run.recordsOn = folder.Mode() != RecordMode::Off;
-    run.files = folder.FilesCreated();
-    run.bytes = std::max(0LL, folder.BytesKept());
-    run.folder = folder.Path();
+    run.tick = GetEcosystem().mainTicks;
+    run.recordsOn = records.on;
+    run.files = records.files;
+    run.bytes = records.bytes;
+    run.folder = GetEcosystem().GetWorld().dataFolder.Path();
     if (!ask_(StartAgainQuestion(run))) {
         if (wasRunning) clock_->SetPaused(false);
         return false;
@@ -217,10 +200,9 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
             RefuseParameters(*error);
             return;
         }
-        ecosystem_->PlaceAgent({x, y}, std::get<AgentParameters>(reading));
+        session_.PlaceAgent({x, y}, std::get<AgentParameters>(reading));
     }
-    if (addAdversary) ecosystem_->PlaceAdversary({x, y});
-    if (clock_->IsActive()) run_.placedDuringRun = true;
+    if (addAdversary) session_.PlaceAdversary({x, y});
     // A ticking world shows the newcomer at its next tick; an idle or paused one would
     // not, and its status bar would not count it.
     if (!clock_->IsRunning()) ShowWorld();
@@ -284,10 +266,10 @@ void TFormRL::UncheckAlgorithms() {
 }
 
 void TFormRL::ShowLamps() {
-    panelSunny_->SetColour(ecosystem_->lamps.sunny);
-    panelWindy_->SetColour(ecosystem_->lamps.windy);
-    panelLightning_->SetColour(ecosystem_->lamps.lightning);
-    panelEMF_->SetColour(ecosystem_->lamps.emf);
+    panelSunny_->SetColour(GetEcosystem().lamps.sunny);
+    panelWindy_->SetColour(GetEcosystem().lamps.windy);
+    panelLightning_->SetColour(GetEcosystem().lamps.lightning);
+    panelEMF_->SetColour(GetEcosystem().lamps.emf);
 }
 
 PopulationOptions TFormRL::Population() const {
@@ -300,8 +282,8 @@ DisplayOptions TFormRL::Display() const {
 }
 
 void TFormRL::PaintScene() {
-    ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
-    paintedTick_ = ecosystem_->mainTicks;
+    GetEcosystem().DrawScene(imageMain_->GetCanvas(), Display());
+    paintedTick_ = GetEcosystem().mainTicks;
     imageMain_->SceneChanged();
 }
 

@@ -12,6 +12,7 @@
 #include "app/Messages.h"
 #include "app/RunSpeed.h"
 #include "app/TickRate.h"
+#include "app/session/RunSession.h"
 #include "common/Types.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/ParameterTexts.h"
@@ -36,14 +37,13 @@ class InspectorDock;
 class RunClock;
 class RunControlGroup;
 class StatusLine;
-struct RecordFacts;
 class ToolStrip;
 
 // The main window: the tool strip with every control of a run above the image the world
-// is drawn on. It owns the ecosystem, reads its controls into it when a run starts, at
-// every environment tick and at every placement, and drives it with its run clock: the
-// main tick every 200 ms (followed by a repaint) and the environment tick every 5000 ms,
-// or faster, paused, or a tick at a time.
+// is drawn on. It owns the run's session (the ecosystem and what is kept of its run), reads
+// its controls into it when a run starts, at every environment tick and at every
+// placement, and drives it with its run clock: the main tick every 200 ms (followed by a
+// repaint) and the environment tick every 5000 ms, or faster, paused, or a tick at a time.
 //
 // Around the image: the charts and the inspector in docks at the right, the status bar
 // below. They read the world through queries, after each tick and whenever the scene is
@@ -66,7 +66,8 @@ public:
     // Where questions go; modal boxes over this window unless replaced.
     void SetQuestionSink(QuestionSink sink) { ask_ = std::move(sink); }
 
-    Ecosystem& GetEcosystem() { return *ecosystem_; }
+    RunSession& Session() { return session_; }
+    Ecosystem& GetEcosystem() { return session_.GetEcosystem(); }
     RunClock& Clock() { return *clock_; }
     ChartsDock& Charts() { return *charts_; }
     // Between a Start and the Stop, paused or not.
@@ -96,13 +97,6 @@ public:
     void SetReportSink(std::function<void(const std::string&)> sink) {
         report_ = std::move(sink);
     }
-    // What closing the window says of the active run: the tick it stopped after and the
-    // ecosim-run command that makes it again; empty without a run.
-    std::string ClosingReport() const;
-    // The ecosim-run command of the active run, and why it would not give the same
-    // records if it would not (empty when it would).
-    std::string RunnerCommandLine() const;
-    std::string ReplayCaveat() const;
     // The objectId of the agent the inspector shows, if any.
     std::optional<int> SelectedAgent() const { return selectedAgent_; }
 
@@ -186,8 +180,7 @@ private:
     void ShowWorld(bool scene = true);
     void ShowSelection();
     void SelectAgentAt(int x, int y);
-    // The status bar's facts about the records, and the warning when they grow large.
-    RecordFacts RecordsNow() const;
+    // The warning when the records grow large.
     void WarnOfLargeRecords(long long bytes);
     void AskRecordsWarningSize();
     // The run ends, as the window closes: records written out, the report given.
@@ -196,8 +189,7 @@ private:
     // waiting; when so, the run has ended.
     bool EndRunForNewStart();
 
-    // Replaced whole when a saved world is opened.
-    std::unique_ptr<Ecosystem> ecosystem_;
+    RunSession session_;
     MessageSink showMessage_;
     QuestionSink ask_;
     std::function<void(const std::string&)> report_;
@@ -211,22 +203,11 @@ private:
         std::optional<ControllerKind> kind;
         ParameterTexts texts;
     } lastRun_;
-    // Of the run now active.
+    // What the window has shown of the run now active.
     struct {
         bool warnedOfSize = false;
-        // Why its ecosim-run command would not make it again.
-        bool objectsBeforeStart = false;
-        bool placedDuringRun = false;
-        bool populationChanged = false;
-        // Of a run that went on from a saved world: the file, the run's own command, and
-        // the population options the file had.
-        std::string openedFrom;
-        std::string openedDirectory;  // where the world was saved from
-        std::vector<std::string> command;
-        PopulationOptions openedPopulation;
-        bool openedNoticeShown = false;  // "Resumed at ..., paused", until it goes on
-        std::string started;  // for its manifest
-    } run_;
+        bool openedNotice = false;  // "Resumed at ..., paused", until it goes on
+    } shown_;
 
     // Controls, owned by their Qt parents.
     QMenuBar* menuBar_ = nullptr;

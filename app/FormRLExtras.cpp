@@ -22,7 +22,6 @@
 #include "app/InspectorDock.h"
 #include "app/RunClock.h"
 #include "app/RunControlGroup.h"
-#include "app/RunnerCommand.h"
 #include "app/StatusLine.h"
 #include "app/WorldQueries.h"
 #include "common/ByteSize.h"
@@ -50,18 +49,18 @@ void TFormRL::BuildExtras() {
     ConnectEcosystem();
     // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
-        const PopulationCount census = CountPopulation(ecosystem_->GetWorld());
-        charts_->EndTick(ecosystem_->mainTicks);
-        charts_->AddPopulation(ecosystem_->mainTicks, census.agents, census.adversaries);
-        if (tickLimit_ > 0 && ecosystem_->mainTicks >= tickLimit_ && clock_->IsRunning()) {
+        const PopulationCount census = CountPopulation(GetEcosystem().GetWorld());
+        charts_->EndTick(GetEcosystem().mainTicks);
+        charts_->AddPopulation(GetEcosystem().mainTicks, census.agents, census.adversaries);
+        if (tickLimit_ > 0 && GetEcosystem().mainTicks >= tickLimit_ && clock_->IsRunning()) {
             // No tick after this one: the program ends as if the window were closed.
             clock_->SetPaused(true);
             QTimer::singleShot(0, this, &QWidget::close);
         }
     });
     connect(clock_, &RunClock::StateChanged, this, [this] {
-        if (run_.openedNoticeShown && clock_->IsRunning()) {
-            run_.openedNoticeShown = false;
+        if (shown_.openedNotice && clock_->IsRunning()) {
+            shown_.openedNotice = false;
             statusLine_->ClearMessage();
         }
         ShowWorld(/*scene=*/false);
@@ -69,7 +68,7 @@ void TFormRL::BuildExtras() {
     // The runner's command names the check boxes as they stand at its end.
     for (QCheckBox* box : {checkBoxGAgents_, checkBoxKAgents_, checkBoxGAdv_}) {
         connect(box, &QCheckBox::toggled, this, [this] {
-            if (clock_->IsActive()) run_.populationChanged = true;
+            if (clock_->IsActive()) session_.PopulationChanged();
         });
     }
     BuildMenus();
@@ -78,11 +77,11 @@ void TFormRL::BuildExtras() {
 void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
-    ecosystem_->flushRecordsEveryTick = false;
+    GetEcosystem().flushRecordsEveryTick = false;
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
-    ecosystem_->onLeaderRecord = [this](const LeaderRecord& record) {
-        charts_->AddReward(ecosystem_->mainTicks + 1, record.meanReward);
+    GetEcosystem().onLeaderRecord = [this](const LeaderRecord& record) {
+        charts_->AddReward(GetEcosystem().mainTicks + 1, record.meanReward);
     };
 }
 
@@ -227,16 +226,16 @@ void TFormRL::StartExtras() {
 
 void TFormRL::ShowWorld(bool scene) {
     if (scene) PaintScene();
-    const World& world = ecosystem_->GetWorld();
-    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->mainTicks);
+    const World& world = GetEcosystem().GetWorld();
+    tickRate_.Sample(TickRate::Clock::now(), GetEcosystem().mainTicks);
     StatusFacts facts;
     facts.active = clock_->IsActive();
     facts.paused = clock_->IsPaused();
-    facts.tick = ecosystem_->mainTicks;
-    facts.episode = ecosystem_->episodes;
+    facts.tick = GetEcosystem().mainTicks;
+    facts.episode = GetEcosystem().episodes;
     facts.census = CountPopulation(world);
-    facts.environment = ecosystem_->environment;
-    facts.records = RecordsNow();
+    facts.environment = GetEcosystem().environment;
+    facts.records = session_.Records();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
     imageMain_->SetHint(!facts.active && world.objects.empty() ? kEmptyWorldHint : "");
@@ -244,26 +243,15 @@ void TFormRL::ShowWorld(bool scene) {
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
     charts_->Redraw(/*force=*/!clock_->IsRunning() || clock_->Speed() == RunSpeed::x1);
-    if (facts.active) runControl_->ShowRunnerCommand(RunnerCommandLine(), ReplayCaveat());
+    if (facts.active) {
+        runControl_->ShowRunnerCommand(session_.RunnerCommandLine(), session_.Caveats().Text());
+    }
     ShowSelection();
 }
 
-RecordFacts TFormRL::RecordsNow() const {
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
-    RecordFacts records;
-    records.on = folder.Mode() != RecordMode::Off;
-    // The writer's counts start anew at every Start, where the folder is prepared.
-    records.bytes = std::max(0LL, folder.BytesKept());
-    records.files = folder.FilesCreated();
-    // The run's tables are records too: rows they could not keep count as unwritten.
-    records.unwrittenBytes = folder.UnwrittenBytes() + ecosystem_->Tables().UnwrittenBytes();
-    records.staleFiles = static_cast<long long>(folder.StaleFiles().size());
-    return records;
-}
-
 void TFormRL::WarnOfLargeRecords(long long bytes) {
-    if (run_.warnedOfSize || recordsWarningBytes_ <= 0 || bytes < recordsWarningBytes_) return;
-    run_.warnedOfSize = true;
+    if (shown_.warnedOfSize || recordsWarningBytes_ <= 0 || bytes < recordsWarningBytes_) return;
+    shown_.warnedOfSize = true;
     const std::string text =
         "The records of this run have passed " + ByteSizeText(recordsWarningBytes_) + " (" +
         ByteSizeText(bytes) + " in Program_Data). The run goes on; stop it when you have "
@@ -276,51 +264,8 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
     QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
 }
 
-std::string TFormRL::RunnerCommandLine() const {
-    if (!run_.openedFrom.empty()) {
-        return ResumeCommand(*ecosystem_, run_.openedFrom, run_.openedDirectory,
-                             run_.openedPopulation);
-    }
-    return RunnerCommand(*ecosystem_, Texts());
-}
-
-std::string TFormRL::ReplayCaveat() const {
-    std::vector<std::string> reasons;
-    if (!clock_->EnvironmentOnCount()) {
-        reasons.push_back("at 1x the environment ticks followed their own clock, not every "
-                          "25th main tick");
-    }
-    if (run_.objectsBeforeStart) reasons.push_back("objects were in the world before Start");
-    if (run_.placedDuringRun) reasons.push_back("objects were placed with the mouse");
-    if (run_.populationChanged) reasons.push_back("a population check box was changed");
-    if (reasons.empty()) return "";
-    std::string text = "It will not give the same records: ";
-    for (std::size_t i = 0; i < reasons.size(); ++i) text += (i > 0 ? "; " : "") + reasons[i];
-    return text + ".";
-}
-
-std::string TFormRL::ClosingReport() const {
-    if (!clock_->IsActive()) return "";
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
-    const RecordFacts records = RecordsNow();
-    std::string where = "records were off";
-    if (records.on) {
-        where = "its records are in " + folder.Path();
-        if (records.unwrittenBytes > 0) {
-            where += ", but " + ByteSizeText(records.unwrittenBytes) + " could not be written";
-        }
-    }
-    std::string report = "ecosim: the run stopped after main tick " +
-                         std::to_string(ecosystem_->mainTicks) + "; " + where + ".\n" +
-                         "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
-    if (const std::string caveat = ReplayCaveat(); !caveat.empty()) {
-        report += "ecosim: " + caveat + "\n";
-    }
-    return report;
-}
-
 void TFormRL::SelectAgentAt(int x, int y) {
-    const Agent* agent = NearestAgent(ecosystem_->GetWorld(), {x, y}, kPickDistance);
+    const Agent* agent = NearestAgent(GetEcosystem().GetWorld(), {x, y}, kPickDistance);
     if (agent != nullptr) {
         selectedAgent_ = agent->objectId;
     } else {
@@ -331,7 +276,7 @@ void TFormRL::SelectAgentAt(int x, int y) {
 
 void TFormRL::ShowSelection() {
     const Agent* agent =
-        selectedAgent_ ? FindAgent(ecosystem_->GetWorld(), *selectedAgent_) : nullptr;
+        selectedAgent_ ? FindAgent(GetEcosystem().GetWorld(), *selectedAgent_) : nullptr;
     if (agent == nullptr) {
         inspector_->Show(std::nullopt, selectedAgent_);
         imageMain_->SetMarker(std::nullopt);
@@ -362,11 +307,11 @@ void TFormRL::AskAndSaveImage() {
     // while the file is chosen.
     const QImage picture = imageMain_->Picture().copy();
     const long long tick = paintedTick_;
-    const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
+    const std::string_view algorithm = InfoOf(GetEcosystem().controllerKind).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(ecosystem_->seed)
+            .arg(GetEcosystem().seed)
             .arg(tick);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");

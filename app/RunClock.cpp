@@ -10,17 +10,11 @@ RunClock::RunClock(Hooks hooks, QObject* parent)
       loop_(hooks_.loop),
       mainTimer_(new QTimer(this)),
       enviroTimer_(new QTimer(this)) {
-    loop_.beforeEnvironmentTick = [this](long long tick) {
-        const Ecosystem& ecosystem = hooks_.ecosystem();
-        if (!EnvironmentTickDue(ecosystem) || EnvironmentTickOverdue(ecosystem)) onCount_ = false;
-        if (hooks_.loop.beforeEnvironmentTick) hooks_.loop.beforeEnvironmentTick(tick);
-    };
     loop_.afterEnvironmentTick = [this](long long tick) {
         ++environmentTicks_;
         if (hooks_.loop.afterEnvironmentTick) hooks_.loop.afterEnvironmentTick(tick);
     };
     loop_.atTickEnd = [this](long long tick) {
-        if (EnvironmentTickOverdue(hooks_.ecosystem())) onCount_ = false;
         if (hooks_.loop.atTickEnd) hooks_.loop.atTickEnd(tick);
         emit Ticked();
     };
@@ -39,7 +33,6 @@ void RunClock::Start() {
     active_ = true;
     paused_ = false;
     environmentTicks_ = 0;
-    onCount_ = true;
     lastShown_ = {};
     ApplyTimers();
     emit StateChanged();

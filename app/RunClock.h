@@ -63,10 +63,6 @@ public:
     RunSpeed Speed() const { return speed_; }
     // Environment ticks since Start, whichever clock made them.
     long long EnvironmentTicks() const { return environmentTicks_; }
-    // Whether every environment tick since Start came right after a 25th main tick since
-    // the last, and none was missed, as ecosim-run has them. At 1x the timers decide, and
-    // they need not keep to that.
-    bool EnvironmentOnCount() const { return onCount_; }
 
     // The two timers' events, as they come at the current speed.
     void MainTimerEvent();
@@ -99,7 +95,6 @@ private:
     bool active_ = false;
     bool paused_ = false;
     long long environmentTicks_ = 0;
-    bool onCount_ = true;
     std::chrono::steady_clock::time_point lastShown_;
 };
 

@@ -3,22 +3,13 @@
 #include <QStatusBar>
 
 #include "app/StatusMessage.h"
+#include "app/session/RecordFacts.h"
 #include "common/Types.h"
 #include "world/Population.h"
 
 class QLabel;
 
 namespace ecosim {
-
-// What the records of the run have come to, from the record writer's own counts.
-struct RecordFacts {
-    bool on = true;
-    long long bytes = 0;  // in the record files
-    long long files = 0;  // made since Start
-    long long unwrittenBytes = 0;  // that could not be written
-    // Old record files that Start could not empty, which the run does not write to.
-    long long staleFiles = 0;
-};
 
 // What the status bar tells about the run as it is now.
 struct StatusFacts {

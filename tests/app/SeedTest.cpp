@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/RunnerCommand.h"
+#include "app/session/RunnerCommand.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -99,7 +99,7 @@ TEST_F(Seed, ClosingReportsTheTickAndTheCommandWithWhatKeepsItFromRepeating) {
         StepTicks(10);
         c.during();
         StepTicks(20);
-        const std::string command = form->RunnerCommandLine();
+        const std::string command = form->Session().RunnerCommandLine();
         EXPECT_NE(command.find(" --ticks 30 "), std::string::npos) << command;
         EXPECT_EQ(command.find(" --no-records") != std::string::npos, !form->RecordsOn());
         Find<QAction>("ActionCopyCommand")->trigger();

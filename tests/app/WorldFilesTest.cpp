@@ -125,7 +125,7 @@ TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
         EXPECT_EQ(second->findChild<QLineEdit*>("EditWorld")->text(), "1000x700");
         EXPECT_FALSE(second->findChild<QCheckBox*>("CheckBoxKAgents")->isChecked());
         RunAtTenTimes(*second, 163);
-        EXPECT_EQ(second->RunnerCommandLine(), "ecosim-run --resume " + file + " --ticks 300");
+        EXPECT_EQ(second->Session().RunnerCommandLine(), "ecosim-run --resume " + file + " --ticks 300");
         second.reset();
 
         const fs::path other = fs::path(Root()) / "runner";
@@ -149,7 +149,7 @@ TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
         third->SetReportSink([](const std::string&) {});
         ASSERT_TRUE(third->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
         RunAtTenTimes(*third, 63);
-        const std::string command = third->RunnerCommandLine();
+        const std::string command = third->Session().RunnerCommandLine();
         EXPECT_EQ(command, "ecosim-run --resume " + file + " --ticks 200 --data-dir " + branch.string());
         third.reset();
         const auto branched = Records(branch);

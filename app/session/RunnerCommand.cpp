@@ -1,4 +1,4 @@
-#include "app/RunnerCommand.h"
+#include "app/session/RunnerCommand.h"
 
 #include <filesystem>
 
