@@ -2,6 +2,7 @@
 
 #include "common/Random.h"
 #include "common/Types.h"
+#include "learning/Records.h"
 
 namespace ecosim {
 
@@ -49,9 +50,6 @@ public:
     int StateCount() const { return stateCount_; }
     int StateCapacity() const { return stateCapacity_; }
 
-    // True once every state of the capacity has been added.
-    virtual bool IsComplete() const { return true; }
-
     // Adds the next state with actionCount actions, their initial values and their ids.
     // Returns false, changing nothing, when the controller is already full.
     virtual bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
@@ -72,7 +70,7 @@ public:
         return 0;
     }
 
-    // End-of-episode processing; always restarts the running reward mean.
+    // End-of-episode processing.
     virtual void EndEpisode() {}
 
     // One learning step for the transition (prevState, prevAction) -> (state, action),
@@ -91,11 +89,10 @@ public:
     }
 
 protected:
-    // The fields of a family that keeps a reward mean and a record per state.
-    template <class A, class Mean, class Table>
-    void TableFields(A& a, Mean& rewardMean, Table& table) {
+    // The fields of a family that keeps a record per state.
+    template <class A, class Table>
+    void TableFields(A& a, Table& table) {
         ControlInterface::Fields(a);
-        a(rewardMean);
         a.Sequence(table, static_cast<std::size_t>(stateCapacity_));
         a.Check(table.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
@@ -105,10 +102,8 @@ protected:
     // AddState takes no state beyond the capacity, and lists of 1 to 12 actions: a state
     // offers each behaviour at most once, and the records hold up to twelve.
     bool Refuses(int actionCount) const {
-        return IsFull() || actionCount < 1 || actionCount > kMaxActionsPerState;
+        return IsFull() || actionCount < 1 || actionCount > kMaxActions;
     }
-    static constexpr int kMaxActionsPerState = 12;
-    bool CapacityReached() const { return stateCount_ == stateCapacity_; }
     // The world's generator, which the controller draws from but does not own.
     Random& Rng() const { return *context_.random; }
     const ControllerContext& Context() const { return context_; }

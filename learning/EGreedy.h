@@ -13,7 +13,7 @@ public:
     explicit EGreedy(int stateCapacity, ControllerContext context = {})
         : EpsilonGreedyController(stateCapacity, context) {}
 
-    // Clears the reward statistics and every visit count; the values stay.
+    // Clears every visit count; the values stay.
     void EndEpisode() override;
     // Reads prevState, prevAction and reward: the sample mean of the pair moves to reward.
     void Update(int prevState, int prevAction, double reward, int state, int action) override;

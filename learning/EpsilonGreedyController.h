@@ -4,20 +4,18 @@
 
 #include "learning/ControlInterface.h"
 #include "learning/Records.h"
-#include "learning/RewardMean.h"
 #include "learning/SelectionRules.h"
 #include "learning/ValueTable.h"
 
 namespace ecosim {
 
 // The family of the epsilon-greedy value controllers (EGreedy, QL, Sarsa, TabSarsa, TabQL):
-// a record of action values per state, actions chosen by rule A over the current values, and
-// a running reward mean in double. All of it is the same in the five and written here; each
-// algorithm adds its Update (and EGreedy its end of episode).
+// a record of action values per state and actions chosen by rule A over the current values.
+// All of it is the same in the five and written here; each algorithm adds its Update (and
+// EGreedy its end of episode).
 template <class Record>
 class EpsilonGreedyController : public ControlInterface {
 public:
-    bool IsComplete() const override { return CapacityReached(); }
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
         if (Refuses(actionCount)) return false;
         table_.push_back(MakeValueEntry<Record>(actionCount, initialValues, actionIds));
@@ -32,8 +30,8 @@ public:
         const Record& entry = table_[state];
         return entry.actionIds[GreedyPosition(entry.values)];
     }
-    // Restarts the reward statistics; the values persist across episodes.
-    void EndEpisode() override { rewardMean_.Restart(); }
+    // The values persist across episodes.
+    void EndEpisode() override {}
 
     int ActionCount(int state) const { return ActionCountOf(table_, state); }
     double ActionProbability(int state, int actionId) const { return Policy(state)(actionId); }
@@ -51,7 +49,7 @@ public:
 
     template <class A>
     void Fields(A& a) {
-        TableFields(a, rewardMean_, table_);
+        TableFields(a, table_);
     }
 
 protected:
@@ -68,7 +66,6 @@ protected:
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }
 
-    RewardMean<double> rewardMean_;
     std::vector<Record> table_;
 };
 

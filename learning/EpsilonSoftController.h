@@ -4,7 +4,6 @@
 
 #include "learning/ControlInterface.h"
 #include "learning/Records.h"
-#include "learning/RewardMean.h"
 #include "learning/SelectionRules.h"
 #include "learning/ValueTable.h"
 
@@ -12,13 +11,11 @@ namespace ecosim {
 
 // The family of the Monte Carlo controllers (OPMC, OFFPMC, OFFPMCRS): a record of action
 // values per state, a greedy position per state that only an episode end moves (0, the
-// first action, until then), actions chosen by rule B around it, and a running reward mean
-// in double. Each algorithm adds how an episode end learns and improves the policy, and how
-// it reports its probabilities.
+// first action, until then) and actions chosen by rule B around it. Each algorithm adds how an
+// episode end learns and improves the policy, and how it reports its probabilities.
 template <class Record>
 class EpsilonSoftController : public ControlInterface {
 public:
-    bool IsComplete() const override { return CapacityReached(); }
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
         if (Refuses(actionCount)) return false;
         table_.push_back(MakeValueEntry<Record>(actionCount, initialValues, actionIds));
@@ -49,7 +46,6 @@ public:
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        a(rewardMean_);
         a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCapacity_));
         a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
         bool fits = table_.size() == static_cast<std::size_t>(stateCount_) &&
@@ -67,7 +63,6 @@ protected:
         table_.reserve(stateCapacity);
     }
 
-    RewardMean<double> rewardMean_;
     std::vector<int> greedyIndex_;
     std::vector<Record> table_;
 };

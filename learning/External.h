@@ -50,7 +50,6 @@ public:
         table_.reserve(stateCapacity);
     }
 
-    bool IsComplete() const override { return CapacityReached(); }
     // The actions' probabilities start uniform, their values at 0.
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
     // Never asked within the world: an external leader's choice is given to its agent.

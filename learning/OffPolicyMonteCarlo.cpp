@@ -17,7 +17,6 @@ bool OffPolicyMonteCarlo::AddState(int actionCount, const double* initialValues,
 }
 
 void OffPolicyMonteCarlo::Update(int prevState, int prevAction, double reward, int, int) {
-    rewardMean_.Fold(reward);
     const int p = ActionIndex(table_[prevState].actionIds, prevAction);
     const bool greedy = p == greedyIndex_[prevState];
     if (buffer_.Observe(greedy, prevState, prevAction, reward)) EndEpisode();

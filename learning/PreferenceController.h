@@ -21,7 +21,6 @@ enum class UpperBound { Exclusive, Inclusive };
 template <UpperBound kBound>
 class PreferenceController : public ControlInterface {
 public:
-    bool IsComplete() const override { return CapacityReached(); }
     // The class's own AddState, which the agent calls on the class directly: the initial
     // values become the preferences. It is a template only so that it cannot override
     // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
@@ -59,7 +58,8 @@ public:
 
     template <class A>
     void Fields(A& a) {
-        TableFields(a, rewardMean_, table_);
+        TableFields(a, table_);
+        a(rewardMean_);
     }
 
 protected:
@@ -75,7 +75,7 @@ protected:
         MovePreference(entry, ActionIndex(entry.actionIds, actionId), change);
     }
 
-    RewardMean<long double> rewardMean_;
+    RewardMean rewardMean_;
     std::vector<pieRCEntry> table_;
 };
 

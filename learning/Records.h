@@ -72,7 +72,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// Action values with visit counts (EGreedy).
+// Action values with visit counts (EGreedy, OPMC).
 struct qGEntry {
     ActionArray<double> values;
     ActionArray<int> actionIds;
@@ -84,14 +84,6 @@ struct qGEntry {
 struct qEntry {
     ActionArray<double> values;
     ActionArray<int> actionIds;
-    int actionCount = 0;
-};
-
-// Action values with visit counts (OPMC).
-struct qMCEntry {
-    ActionArray<double> values;
-    ActionArray<int> actionIds;
-    ActionArray<int> visits;
     int actionCount = 0;
 };
 
@@ -146,13 +138,6 @@ template <class A>
 void Fields(A& a, qEntry& e) {
     a(e.values, e.actionIds, e.actionCount);
     CheckRecordShape(a, e.actionCount, e.values, e.actionIds);
-    CheckActionIds(a, e.actionIds);
-}
-
-template <class A>
-void Fields(A& a, qMCEntry& e) {
-    a(e.values, e.actionIds, e.visits, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
 }
 

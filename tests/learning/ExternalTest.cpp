@@ -21,7 +21,7 @@ External Made() {
     const double zeros[8] = {};
     EXPECT_TRUE(c.AddState(7, zeros, kIds));
     EXPECT_TRUE(c.AddState(8, zeros, kIds));
-    EXPECT_TRUE(c.IsComplete());
+    EXPECT_EQ(c.StateCount(), c.StateCapacity());
     return c;
 }
 

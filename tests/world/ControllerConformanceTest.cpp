@@ -49,10 +49,10 @@ protected:
 TEST_P(ControllerConformanceTest, FillsToCapacityThenRefuses) {
     ForTheKind([&]<class C>(std::type_identity<C>) {
         C c = Make<C>(random_, {}, kStates - 1);
-        EXPECT_FALSE(c.IsComplete());
+        EXPECT_EQ(c.StateCount(), kStates - 1);
         const std::vector<double> values(7, 1.0);
         EXPECT_TRUE(test::AddState(c, values, test::kSevenIds));
-        EXPECT_TRUE(c.IsComplete());
+        EXPECT_EQ(c.StateCount(), kStates);
         const test::Snapshot full = Everything(c);
         EXPECT_FALSE(test::AddState(c, values, test::kSevenIds));
         EXPECT_EQ(c.StateCount(), kStates);
