@@ -330,7 +330,7 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     }
     std::uint32_t random = world.random.State();
     RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
-    if (InfoOf(ecosystem.controllerKind).keeps.readsEthogram) {
+    if (KeepsOf(ecosystem.controllerKind).readsEthogram) {
         for (const FilePrefix& file : records.folder.files) {
             if (!IsEthogramName(file.name)) continue;
             std::optional<std::string> text = folder.WrittenText(file.name);

@@ -159,7 +159,7 @@ void Ecosystem::FlushRecords() {
 void Ecosystem::EndRun() {
     FlushRecords();
     DataFolder& folder = world_.dataFolder;
-    if (world_.keptRecords.ethogram || !InfoOf(controllerKind).keeps.readsEthogram ||
+    if (world_.keptRecords.ethogram || !KeepsOf(controllerKind).readsEthogram ||
         folder.Mode() == RecordMode::Off) {
         return;
     }

@@ -25,8 +25,8 @@ public:
         TableSteered::Fields(a);
     }
 
-    // No mean value is taken for this kind: its RMS reference stays 0.
-    double MeanValue() const = delete;
+    // No mean of its values is taken: the reference of its RMS records stays 0.
+    std::optional<double> MeanValue() const { return std::nullopt; }
 };
 
 }  // namespace ecosim

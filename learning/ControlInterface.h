@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
+
 #include "common/Random.h"
 #include "common/Types.h"
 #include "learning/Records.h"
@@ -7,6 +11,19 @@
 namespace ecosim {
 
 class DataFolder;
+
+// What the records, the window's inspector and the Python module show of a controller's
+// learning, one form per family:
+enum class Shows : std::uint8_t {
+    // A value per action: the swarm data show the greedy value sum, an RMS record follows
+    // every episode end, each ethogram row shows its action's value.
+    ActionValues,
+    // A softmax preference per action: the swarm data show the reward mean since the last
+    // episode end, and every ethogram row the preference of the action taken.
+    Preferences,
+    // What a decider outside the world reported with its last choice in the state.
+    Reported,
+};
 
 // What a controller reaches of the world it lives in: the world's generator, the data
 // folder that the ethogram-table controllers read, and the world's path mode (which form

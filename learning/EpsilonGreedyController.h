@@ -16,6 +16,8 @@ namespace ecosim {
 template <class Record>
 class EpsilonGreedyController : public ControlInterface {
 public:
+    static constexpr Shows kShows = Shows::ActionValues;
+
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
         if (Refuses(actionCount)) return false;
         table_.push_back(MakeValueEntry<Record>(actionCount, initialValues, actionIds));
@@ -43,7 +45,12 @@ public:
         return ActionValueOf(table_, state, action, byIndex);
     }
     double GreedyValueSum() const { return GreedyValueSumOf(*this); }
-    double MeanValue() const { return MeanValueOf(table_); }
+
+    // What the records show (Shows::ActionValues).
+    long double Summary() const { return GreedyValueSum(); }
+    double ShownValue(int state, int actionId) const { return ActionValue(state, actionId, false); }
+    std::optional<double> MeanValue() const { return MeanValueOf(table_); }
+    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 
     const Record& Entry(int state) const { return table_[state]; }
 

@@ -45,6 +45,8 @@ void Fields(A& a, externalEntry& e) {
 //   its own learning state at the next decision.
 class External : public ControlInterface {
 public:
+    static constexpr Shows kShows = Shows::Reported;
+
     explicit External(int stateCapacity, ControllerContext context = {})
         : ControlInterface(stateCapacity, context) {
         table_.reserve(stateCapacity);
@@ -70,7 +72,13 @@ public:
     auto Policy(int state) const {
         return [this, state](int actionId) { return ActionProbability(state, actionId); };
     }
+
+    // What the records show (Shows::Reported): as reported; no mean of values is taken.
     double Summary() const { return summary_; }
+    double ShownValue(int state, int actionId) const { return ReportedValue(state, actionId); }
+    std::optional<double> MeanValue() const { return std::nullopt; }
+    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
+
     long long LearningState() const { return decision_; }
     bool EpisodeEnded() const { return episodeEnded_; }
 

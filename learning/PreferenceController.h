@@ -21,6 +21,8 @@ enum class UpperBound { Exclusive, Inclusive };
 template <UpperBound kBound>
 class PreferenceController : public ControlInterface {
 public:
+    static constexpr Shows kShows = Shows::Preferences;
+
     // The class's own AddState, which the agent calls on the class directly: the initial
     // values become the preferences. It is a template only so that it cannot override
     // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
@@ -53,6 +55,14 @@ public:
         return ActionPreferenceOf(table_, state, action, byIndex);
     }
     long double AverageReward() const { return rewardMean_.average; }
+
+    // What the records show (Shows::Preferences): no mean of values is taken.
+    long double Summary() const { return AverageReward(); }
+    double ShownValue(int state, int actionId) const {
+        return ActionPreference(state, actionId, false);
+    }
+    std::optional<double> MeanValue() const { return std::nullopt; }
+    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 
     const pieRCEntry& Entry(int state) const { return table_[state]; }
 

@@ -23,6 +23,7 @@
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
+#include "world/ControllerKinds.h"
 #include "world/Population.h"
 
 namespace ecosim {

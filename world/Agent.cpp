@@ -153,7 +153,7 @@ void Agent::RecordEpisodeEnd() {
     controllers.VisitMutable(controllerKind, [&]<class C>(C& c) {
         if constexpr (kKeeps<C>.readsEthogram) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
-        if constexpr (kKeeps<C>.meanValue) meanActionValue = c.MeanValue();
+        if (const std::optional<double> mean = c.MeanValue()) meanActionValue = *mean;
     });
     episodeEnded = false;
 }
@@ -256,16 +256,8 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
 long double Agent::WriteSwarmData() {
-    const long double summary =
-        controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
-            if constexpr (kKeeps<C>.decidedOutside) {
-                return c.Summary();
-            } else if constexpr (kKeeps<C>.actionValues) {
-                return c.GreedyValueSum();
-            } else {
-                return c.AverageReward();
-            }
-        });
+    const long double summary = controllers.Visit(
+        controllerKind, [](const auto& c) -> long double { return c.Summary(); });
     World& world = GetWorld();
     if (world.keptRecords.swarmData) {
         ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
@@ -274,19 +266,15 @@ long double Agent::WriteSwarmData() {
 }
 
 std::optional<double> Agent::WriteRms() {
-    if (!InfoOf(controllerKind).keeps.actionValues) return std::nullopt;
-    const double rms = controllers.Visit(controllerKind, [&]<class C>(const C& c) -> double {
-        if constexpr (kKeeps<C>.actionValues) {
-            return RmsDeviation(
-                [&](auto&& emit) {
-                    for (int s = 0; s < kStateCount; ++s) {
-                        for (int j = 0; j < c.ActionCount(s); ++j) emit(c.ActionValue(s, j, true));
-                    }
-                },
-                meanActionValue);
-        } else {
-            return 0.0;
-        }
+    if (!KeepsOf(controllerKind).actionValues) return std::nullopt;
+    const double rms = controllers.Visit(controllerKind, [&](const auto& c) {
+        return RmsDeviation(
+            [&](auto&& emit) {
+                for (int s = 0; s < kStateCount; ++s) {
+                    for (const int action : c.Actions(s)) emit(c.ShownValue(s, action));
+                }
+            },
+            meanActionValue);
     });
     if (GetWorld().keptRecords.rms) ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
     return rms;
@@ -294,30 +282,21 @@ std::optional<double> Agent::WriteRms() {
 
 void Agent::WriteEthogramRows(double reward) {
     // The table-steered algorithms read their rows back: written whatever is kept.
-    if (!GetWorld().keptRecords.ethogram && !InfoOf(controllerKind).keeps.readsEthogram) return;
+    if (!GetWorld().keptRecords.ethogram && !KeepsOf(controllerKind).readsEthogram) return;
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
     DataFolder& folder = GetWorld().dataFolder;
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
-        const auto probability = c.Policy(state);
+        // The rows of a preference controller show the preference of the chosen behaviour.
+        constexpr bool showChosen = C::kShows == Shows::Preferences;
+        const double chosen = showChosen ? c.ShownValue(state, behaviour) : 0.0;
         // The rows a table reads back are kept as numbers too, so reading them costs no parsing.
-        constexpr bool keepNumbers = kKeeps<C>.readsEthogram;
-        if constexpr (kKeeps<C>.decidedOutside) {
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ReportedValue(state, action); },
-                               keepNumbers);
-        } else if constexpr (kKeeps<C>.actionValues) {
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ActionValue(state, action, false); },
-                               keepNumbers);
-        } else {
-            // Preference controllers show the preference of the chosen behaviour in every row.
-            const double chosen = c.ActionPreference(state, behaviour, false);
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [chosen](int) { return chosen; }, keepNumbers);
-        }
+        WriteEthogramBlock(
+            folder, swarm, state, condition, behaviour, reward, c.Policy(state),
+            [&](int action) { return showChosen ? chosen : c.ShownValue(state, action); },
+            kKeeps<C>.readsEthogram);
     });
 }
 

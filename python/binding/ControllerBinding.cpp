@@ -40,7 +40,7 @@ public:
     }
 
     void EndEpisode(std::optional<int> swarm) {
-        const bool readsEthogram = InfoOf(kind_).keeps.readsEthogram;
+        const bool readsEthogram = KeepsOf(kind_).readsEthogram;
         if (readsEthogram && !swarm) {
             throw py::value_error(Algorithm() + " reads its swarm's ethogram file at an episode "
                                   "end: end_episode(swarm=NUMBER)");
@@ -71,30 +71,16 @@ public:
     py::array_t<double> Values(int state) const {
         CheckState(state);
         return PerAction(state, [&](int action) {
-            return controllers_.Visit(kind_, [&]<class C>(const C& c) -> double {
-                if constexpr (kKeeps<C>.decidedOutside) {
-                    return c.ReportedValue(state, action);  // never made: not built in
-                } else if constexpr (kKeeps<C>.actionValues) {
-                    return c.ActionValue(state, action, false);
-                } else {
-                    return c.ActionPreference(state, action, false);
-                }
-            });
+            return controllers_.Visit(
+                kind_, [&](const auto& c) -> double { return c.ShownValue(state, action); });
         });
     }
     // What the swarm data file shows of it: the greedy value sum, or the reward mean.
     double Summary() const {
-        return controllers_.Visit(kind_, []<class C>(const C& c) -> double {
-            if constexpr (kKeeps<C>.decidedOutside) {
-                return c.Summary();  // never made: not built in
-            } else if constexpr (kKeeps<C>.actionValues) {
-                return c.GreedyValueSum();
-            } else {
-                return static_cast<double>(c.AverageReward());
-            }
-        });
+        return controllers_.Visit(
+            kind_, [](const auto& c) { return static_cast<double>(c.Summary()); });
     }
-    bool Preferences() const { return !InfoOf(kind_).keeps.actionValues; }
+    bool Preferences() const { return !KeepsOf(kind_).actionValues; }
 
     // Shares the records until one of the two learns.
     BoundController Copy() const { return *this; }

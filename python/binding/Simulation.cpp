@@ -11,6 +11,7 @@
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim::python {
 namespace {

@@ -3,6 +3,8 @@
 // such values read as the number formats print them.
 #include <gtest/gtest.h>
 
+#include "tests/common/AlgorithmNames.h"
+
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -68,7 +70,7 @@ TEST_P(ExtremeParameters, EveryAlgorithmRunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, ExtremeParameters,
-                         ::testing::Combine(::testing::Range(0, kBuiltInKindCount),
+                         ::testing::Combine(::testing::ValuesIn(test::BuiltInKindIndices()),
                                             ::testing::ValuesIn(kExtremes)),
                          [](const auto& info) {
                              std::string name(kControllerKinds[std::get<0>(info.param)].name);

@@ -130,7 +130,8 @@ TEST_P(FastPathTest, SameWorldAndRecordsAsTheStraightforwardForms) {
     for (const Scenario& s : scenarios) RunScenario(s, kind, 11 + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest, ::testing::Range(0, kBuiltInKindCount),
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest,
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

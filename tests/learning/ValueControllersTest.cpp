@@ -58,7 +58,7 @@ TYPED_TEST(ValueControllerTest, ValuesByIdByPositionAndUnknownId) {
 // The mean is over every value, not a mean of the states' means (that would be 0.5).
 TYPED_TEST(ValueControllerTest, MeanAndGreedySumOverAllStates) {
     TypeParam ones = this->Make(std::vector<double>(7, 1.0), std::vector<double>(8, 0.0));
-    EXPECT_DOUBLE_EQ(ones.MeanValue(), 7.0 / 15);
+    EXPECT_DOUBLE_EQ(ones.MeanValue().value(), 7.0 / 15);
     TypeParam mixed = this->Make({1, 5, 2, 0, 0, 0, 0}, {-1, -3, -2, -4, -5, -6, -7, -8});
     EXPECT_DOUBLE_EQ(mixed.GreedyValueSum(), 5.0 + -1.0);
 }

@@ -156,7 +156,7 @@ TEST_P(ControllerConformanceTest, SameSeedReplaysTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ControllerConformanceTest,
-                         ::testing::Range(0, kBuiltInKindCount),
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace
