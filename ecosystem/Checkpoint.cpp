@@ -19,6 +19,7 @@
 #include "ecosystem/CheckpointTarget.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
+#include "world/AgentStates.h"
 #include "world/ControllerKinds.h"
 #include "world/Tower.h"
 
@@ -284,7 +285,7 @@ std::uint64_t CheckpointLayout() {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((a.Mark(InfoOf(static_cast<ControllerKind>(I)).name),
               [&] {
-                  ControllerClassAt<I> controller(RLObject::kStateCapacity, world.Context());
+                  ControllerClassAt<I> controller(AgentParameters{}, AgentStates(), world.Context());
                   a(controller);
               }()),
              ...);

@@ -18,22 +18,23 @@ class EpsilonGreedyController : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::ActionValues;
 
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
-        if (Refuses(actionCount)) return false;
-        table_.push_back(MakeValueEntry<Record>(actionCount, initialValues, actionIds));
-        ++stateCount_;
-        return true;
+    EpsilonGreedyController(const AgentParameters& parameters, std::span<const StateActions> states,
+                            ControllerContext context = {})
+        : ControlInterface(parameters, states, context) {
+        table_.reserve(states.size());
+        for (const StateActions& state : states) table_.push_back(MakeValueEntry<Record>(state));
     }
-    int SelectAction(int state) const override {
+
+    int SelectAction(int state) const {
         const Record& entry = table_[state];
         return SelectEpsilonGreedy(entry.values, entry.actionIds, epsilon_, Rng());
     }
-    int GreedyAction(int state) const override {
+    int GreedyAction(int state) const {
         const Record& entry = table_[state];
         return entry.actionIds[GreedyPosition(entry.values)];
     }
     // The values persist across episodes.
-    void EndEpisode() override {}
+    void EndEpisode() {}
 
     int ActionCount(int state) const { return ActionCountOf(table_, state); }
     double ActionProbability(int state, int actionId) const { return Policy(state)(actionId); }
@@ -60,11 +61,6 @@ public:
     }
 
 protected:
-    EpsilonGreedyController(int stateCapacity, ControllerContext context)
-        : ControlInterface(stateCapacity, context) {
-        table_.reserve(stateCapacity);
-    }
-
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
@@ -81,11 +77,12 @@ protected:
 // added, never cleared by an episode end.
 class TracedController : public EpsilonGreedyController<qEntry> {
 public:
-    // Adds the values and a trace of 0 per position.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
-        if (!EpsilonGreedyController::AddState(actionCount, initialValues, actionIds)) return false;
-        eligibility_.push_back(MakeTraceEntry(actionCount));
-        return true;
+    // The values, and a trace of 0 per position.
+    TracedController(const AgentParameters& parameters, std::span<const StateActions> states,
+                     ControllerContext context = {})
+        : EpsilonGreedyController(parameters, states, context) {
+        eligibility_.reserve(states.size());
+        for (const qEntry& entry : table_) eligibility_.push_back(MakeTraceEntry(entry.actionCount));
     }
 
     double Trace(int state, int position) const { return eligibility_[state].traces[position]; }
@@ -93,16 +90,11 @@ public:
     template <class A>
     void Fields(A& a) {
         EpsilonGreedyController::Fields(a);
-        a.Sequence(eligibility_, static_cast<std::size_t>(stateCapacity_));
+        a.Sequence(eligibility_, static_cast<std::size_t>(stateCount_));
         CheckSameShape(a, table_, eligibility_);
     }
 
 protected:
-    TracedController(int stateCapacity, ControllerContext context)
-        : EpsilonGreedyController(stateCapacity, context) {
-        eligibility_.reserve(stateCapacity);
-    }
-
     // The step both take once their error is known: the taken pair's trace grows by one,
     // then every value of every state moves by alpha * delta * its trace, and every trace
     // decays by gamma * lambda, or is cut to 0 when cutTraces.

@@ -18,19 +18,19 @@ class EpsilonSoftController : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::ActionValues;
 
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
-        if (Refuses(actionCount)) return false;
-        table_.push_back(MakeValueEntry<Record>(actionCount, initialValues, actionIds));
-        greedyIndex_.push_back(0);
-        ++stateCount_;
-        return true;
+    EpsilonSoftController(const AgentParameters& parameters, std::span<const StateActions> states,
+                          ControllerContext context = {})
+        : ControlInterface(parameters, states, context), greedyIndex_(states.size(), 0) {
+        table_.reserve(states.size());
+        for (const StateActions& state : states) table_.push_back(MakeValueEntry<Record>(state));
     }
+
     // Rule B around the greedy position fixed by the last episode end.
-    int SelectAction(int state) const override {
+    int SelectAction(int state) const {
         return SelectEpsilonSoft(table_[state].actionIds, greedyIndex_[state], epsilon_, Rng());
     }
     // Scans the current values; independent of the policy's greedy position.
-    int GreedyAction(int state) const override {
+    int GreedyAction(int state) const {
         const Record& entry = table_[state];
         return entry.actionIds[GreedyPosition(entry.values)];
     }
@@ -53,8 +53,8 @@ public:
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCapacity_));
-        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCount_));
+        a.Sequence(table_, static_cast<std::size_t>(stateCount_));
         bool fits = table_.size() == static_cast<std::size_t>(stateCount_) &&
                     greedyIndex_.size() == table_.size();
         for (std::size_t s = 0; fits && s < table_.size(); ++s) {
@@ -64,12 +64,6 @@ public:
     }
 
 protected:
-    EpsilonSoftController(int stateCapacity, ControllerContext context)
-        : ControlInterface(stateCapacity, context) {
-        greedyIndex_.reserve(stateCapacity);
-        table_.reserve(stateCapacity);
-    }
-
     std::vector<int> greedyIndex_;
     std::vector<Record> table_;
 };

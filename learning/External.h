@@ -47,16 +47,15 @@ class External : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::Reported;
 
-    explicit External(int stateCapacity, ControllerContext context = {})
-        : ControlInterface(stateCapacity, context) {
-        table_.reserve(stateCapacity);
-    }
-
     // The actions' probabilities start uniform, their values at 0.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
+    External(const AgentParameters& parameters, std::span<const StateActions> states,
+             ControllerContext context = {});
+
     // Never asked within the world: an external leader's choice is given to its agent.
-    int SelectAction(int) const override { return 0; }
-    void EndEpisode() override { episodeEnded_ = true; }
+    int SelectAction(int) const { return 0; }
+    void EndEpisode() { episodeEnded_ = true; }
+    // Learns nothing: what it shows comes with each choice (Report).
+    void Update(int, int, double, int, int) {}
 
     // Stores what the decider reported with decision number `decision` in the state:
     // probabilities and values by position, as many as the state has actions, or none.
@@ -85,7 +84,7 @@ public:
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        a.Sequence(table_, static_cast<std::size_t>(stateCount_));
         a(summary_, decision_, episodeEnded_);
         a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");

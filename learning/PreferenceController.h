@@ -23,27 +23,24 @@ class PreferenceController : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::Preferences;
 
-    // The class's own AddState, which the agent calls on the class directly: the initial
-    // values become the preferences. It is a template only so that it cannot override
-    // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
-    // which reports true and adds nothing.
-    template <class = void>
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
-        if (Refuses(actionCount)) return false;
-        table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
-        ++stateCount_;
-        return true;
+    // The initial values become the preferences.
+    PreferenceController(const AgentParameters& parameters, std::span<const StateActions> states,
+                         ControllerContext context = {})
+        : ControlInterface(parameters, states, context) {
+        table_.reserve(states.size());
+        for (const StateActions& state : states) table_.push_back(MakePreferenceEntry(state));
     }
+
     // Samples the stored probabilities; 0 (no behaviour) when the draw falls on a bound
     // (with the inclusive bound only for a draw of 0, or one beyond a total that rounding
     // left below 1).
-    int SelectAction(int state) const override {
+    int SelectAction(int state) const {
         const pieRCEntry& entry = table_[state];
         return SelectByProbability(entry.probabilities, entry.actionIds,
                                    /*inclusiveUpper=*/kBound == UpperBound::Inclusive, Rng());
     }
     // Restarts the reward statistics; the preferences stay.
-    void EndEpisode() override { rewardMean_.Restart(); }
+    void EndEpisode() { rewardMean_.Restart(); }
 
     double ActionProbability(int state, int actionId) const {
         return ActionProbabilityOf(table_, state, actionId);
@@ -73,11 +70,6 @@ public:
     }
 
 protected:
-    PreferenceController(int stateCapacity, ControllerContext context)
-        : ControlInterface(stateCapacity, context) {
-        table_.reserve(stateCapacity);
-    }
-
     // Moves the preference of the action taken in state by change and refreshes the
     // state's softmax.
     void MoveTakenPreference(int state, int actionId, double change) {
@@ -107,8 +99,7 @@ public:
     }
 
 protected:
-    explicit StateCritic(int stateCapacity)
-        : stateVisits_(stateCapacity, 0.0), stateValues_(stateCapacity, 0.0) {}
+    explicit StateCritic(std::size_t states) : stateVisits_(states, 0.0), stateValues_(states, 0.0) {}
 
     // Moves the value of state by reward, then gives the temporal-difference error towards
     // next, with the value of state already moved: from a fresh state to a different fresh

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "records/RecordWriters.h"
+#include "world/AgentStates.h"
 #include "world/Drawing.h"
 #include "world/Sensing.h"
 #include "world/World.h"
@@ -41,12 +42,16 @@ const ActionList& ActionsOfState(int state) {
 
 }  // namespace
 
-void AddAgentStates(ControllerSet& controllers) {
-    const std::array<double, 8> zeros{};
-    for (int s = 0; s < Agent::kStateCount; ++s) {
-        const ActionList& list = ActionsOfState(s);
-        controllers.AddState(list.count, zeros.data(), list.ids.data());
-    }
+std::span<const StateActions> AgentStates() {
+    static const std::vector<StateActions> states = [] {
+        std::vector<StateActions> lists;
+        for (int s = 0; s < Agent::kStateCount; ++s) {
+            const ActionList& list = ActionsOfState(s);
+            lists.push_back({{list.ids.begin(), list.ids.begin() + list.count}, {}});
+        }
+        return lists;
+    }();
+    return states;
 }
 
 Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, ControllerKind kind_,
@@ -74,10 +79,7 @@ ControllerContext Agent::WorldContext() { return GetWorld().Context(); }
 ControllerSet Agent::FreshControllers(const AgentParameters& parameters) {
     World& world = GetWorld();
     if (!world.OnReferencePaths()) return world.FreshAgentControllers(parameters);
-    ControllerSet own(kStateCapacity, world.Context());
-    own.SetParameters(parameters);
-    AddAgentStates(own);
-    return own;
+    return ControllerSet(parameters, world.Context());
 }
 
 bool Agent::IsVulnerable() const {
@@ -85,10 +87,7 @@ bool Agent::IsVulnerable() const {
     return behaviour != behaviour::kHide && behaviour != behaviour::kUndesirable;
 }
 
-std::span<const int> Agent::ActionsOf(int s) {
-    const ActionList& list = ActionsOfState(s);
-    return {list.ids.data(), static_cast<std::size_t>(list.count)};
-}
+std::span<const int> Agent::ActionsOf(int s) { return AgentStates()[s].actionIds; }
 
 void Agent::Step() {
     BeginStep();
@@ -168,8 +167,9 @@ void Agent::LearningTick() {
     rewardSumSinceRecord_ += reward;
     ++rewardsSinceRecord_;
     WriteEthogramRows(reward);
-    controllers.Mutable(controllerKind)
-        .Update(previousState, previousBehaviour, lastReward, state, behaviour);
+    controllers.VisitMutable(controllerKind, [&](auto& c) {
+        c.Update(previousState, previousBehaviour, lastReward, state, behaviour);
+    });
     lastReward = reward;
 }
 
@@ -210,7 +210,8 @@ std::uint8_t Agent::ChooseBehaviour(int s) {
         return environment.sunny ? behaviour::kRecharge : behaviour::kShutdown;
     }
     if (!perception.isLeader) return perception.leaderBehaviour;
-    return static_cast<std::uint8_t>(controllers.Peek(controllerKind).SelectAction(s) & 0xFF);
+    const int chosen = controllers.Visit(controllerKind, [s](const auto& c) { return c.SelectAction(s); });
+    return static_cast<std::uint8_t>(chosen & 0xFF);
 }
 
 double Agent::Reward(std::uint8_t b) const {

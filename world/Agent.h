@@ -5,6 +5,7 @@
 #include <span>
 
 #include "learning/External.h"
+#include "world/AgentStates.h"
 #include "world/Behaviours.h"
 #include "world/RLObject.h"
 
@@ -105,7 +106,7 @@ private:
     template <class C, class A>
     void ControllerFields(A& a) {
         std::shared_ptr<C> selected = controllers.Pointer<C>();
-        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
+        a.Shared(selected, [this] { return std::make_shared<C>(AgentParameters{}, AgentStates(), WorldContext()); });
         if constexpr (A::kLoading) {
             a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
             controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),

@@ -29,6 +29,9 @@ using ControllerClasses = std::tuple<EGreedy, OFFPMC, OPMC, QL, Sarsa, TabSarsa,
                                      RCIRS, OFFPMCRS, ActorCritic, ActorCriticRS, External>;
 static_assert(std::tuple_size_v<ControllerClasses> == kControllerKindCount,
               "one class per row of the kind table");
+static_assert([]<class... C>(std::type_identity<std::tuple<C...>>) {
+    return (Controller<C> && ...);
+}(std::type_identity<ControllerClasses>{}), "every class of the kind table keeps the contract");
 
 template <std::size_t Index>
 using ControllerClassAt = std::tuple_element_t<Index, ControllerClasses>;

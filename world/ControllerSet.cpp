@@ -1,10 +1,12 @@
 #include "world/ControllerSet.h"
 
+#include "world/AgentStates.h"
+
 namespace ecosim {
 
-ControllerSet::ControllerSet(int capacity, ControllerContext context) {
+ControllerSet::ControllerSet(const AgentParameters& parameters, ControllerContext context) {
     ForEachShared([&]<class T>(std::shared_ptr<T>& controller) {
-        controller = std::make_shared<T>(capacity, context);
+        controller = std::make_shared<T>(parameters, AgentStates(), context);
     });
 }
 
@@ -18,23 +20,6 @@ void ControllerSet::DeepCopyFrom(const ControllerSet& other) {
             *controller = source;  // the records overwritten in place
         }
     });
-}
-
-void ControllerSet::SetParameters(const AgentParameters& p) {
-    ForEachShared([&]<class T>(std::shared_ptr<T>&) {
-        T& c = Mutable<T>();
-        c.SetAlpha(p.alpha);
-        c.SetDiscountRate(p.discountRate);
-        c.SetEpsilon(p.epsilon);
-        c.SetLambda(p.lambda);
-        c.SetBeta(p.beta);
-    });
-}
-
-void ControllerSet::AddState(int n, const double* values, const int* ids) {
-    // The value controllers through their virtual AddState, the preference controllers
-    // through their own; the order changes nothing, as AddState draws nothing.
-    ForEachShared([&]<class T>(std::shared_ptr<T>&) { Mutable<T>().AddState(n, values, ids); });
 }
 
 }  // namespace ecosim

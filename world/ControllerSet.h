@@ -28,14 +28,11 @@ class ControllerSet {
     }
 
 public:
-    ControllerSet(int stateCapacity, ControllerContext context);
+    // Every controller made with the parameters and the agent's states.
+    ControllerSet(const AgentParameters& parameters, ControllerContext context);
 
     // Replaces every controller by a private copy of other's, record by record.
     void DeepCopyFrom(const ControllerSet& other);
-
-    void SetParameters(const AgentParameters& parameters);
-    // Adds one state to every controller.
-    void AddState(int actionCount, const double* initialValues, const int* actionIds);
 
     // The controller, to read: it may be shared with other sets.
     template <class T>
@@ -81,13 +78,6 @@ public:
         return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
             return f(Mutable<T>());
         });
-    }
-
-    const ControlInterface& Peek(ControllerKind kind) const {
-        return Visit(kind, [](const ControlInterface& c) -> const ControlInterface& { return c; });
-    }
-    ControlInterface& Mutable(ControllerKind kind) {
-        return VisitMutable(kind, [](ControlInterface& c) -> ControlInterface& { return c; });
     }
 
 private:

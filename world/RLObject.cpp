@@ -8,7 +8,7 @@ RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
       objectId(objectId_),
       radius(radius_),
-      controllers(world.OnReferencePaths() ? ControllerSet(kStateCapacity, world.Context())
+      controllers(world.OnReferencePaths() ? ControllerSet(AgentParameters{}, world.Context())
                                            : world.EmptyControllers()),
       world_(world) {}
 

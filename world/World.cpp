@@ -51,7 +51,7 @@ void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>
 
 const ControllerSet& World::EmptyControllers() {
     if (!emptyControllers_) {
-        emptyControllers_ = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
+        emptyControllers_ = std::make_unique<ControllerSet>(AgentParameters{}, Context());
     }
     return *emptyControllers_;
 }
@@ -68,9 +68,7 @@ const ControllerSet& World::FreshAgentControllers(const AgentParameters& p) {
     for (const auto& [parameters, controllers] : agentControllers_) {
         if (same(parameters)) return *controllers;
     }
-    auto controllers = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
-    controllers->SetParameters(p);
-    AddAgentStates(*controllers);
+    auto controllers = std::make_unique<ControllerSet>(p, Context());
     agentControllers_.emplace_back(p, std::move(controllers));
     return *agentControllers_.back().second;
 }

@@ -96,7 +96,4 @@ private:
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };
 
-// Builds the 17 states of an agent's controllers, with their fixed action lists.
-void AddAgentStates(ControllerSet& controllers);
-
 }  // namespace ecosim

@@ -28,7 +28,8 @@ public:
     int Select(int state) const {
         CheckState(state);
         const Simulation::Busy busy(Owner(), Simulation::Use::Read);
-        return controllers_.Peek(kind_).SelectAction(state) & 0xFF;
+        return controllers_.Visit(kind_, [state](const auto& c) { return c.SelectAction(state); }) &
+               0xFF;
     }
 
     void Update(int prevState, int prevAction, double reward, int state, int action) {
@@ -36,7 +37,9 @@ public:
         CheckState(state);
         CheckAction(prevAction);
         CheckAction(action);
-        controllers_.Mutable(kind_).Update(prevState, prevAction, reward, state, action);
+        controllers_.VisitMutable(kind_, [&](auto& c) {
+            c.Update(prevState, prevAction, reward, state, action);
+        });
     }
 
     void EndEpisode(std::optional<int> swarm) {

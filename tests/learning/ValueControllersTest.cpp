@@ -25,12 +25,9 @@ class ValueControllerTest : public ::testing::Test {
 protected:
     // A controller of two states: 7 actions with the given values, 8 with the other ones.
     C Make(const std::vector<double>& first, const std::vector<double>& second,
-           const test::Parameters& p = {}) {
-        C c(2, ControllerContext{&random_, nullptr});
-        test::Configure(c, p);
-        test::AddState(c, first, kSevenIds);
-        test::AddState(c, second, kEightIds);
-        return c;
+           const AgentParameters& p = {}) {
+        return test::MakeWithStates<C>(
+            random_, {test::State(kSevenIds, first), test::State(kEightIds, second)}, p);
     }
     Random random_{1};
 };
@@ -71,7 +68,7 @@ using EpsilonGreedyControllers = ::testing::Types<EGreedy, QL, Sarsa, TabSarsa, 
 TYPED_TEST_SUITE(EpsilonGreedyControllerTest, EpsilonGreedyControllers);
 
 TYPED_TEST(EpsilonGreedyControllerTest, SelectsByRuleA) {
-    test::Parameters explore;
+    AgentParameters explore;
     explore.epsilon = 1.0;
     TypeParam c = this->Make({0, 0, 9, 0, 0, 0, 0}, std::vector<double>(8, 0.0), explore);
     this->random_.Seed(test::StateBeforeDraw(32767));

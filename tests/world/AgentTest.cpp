@@ -80,7 +80,6 @@ TEST(AgentTest, EveryControllerHoldsTheSeventeenStatesAndTheParameters) {
         SCOPED_TRACE(std::string(InfoOf(kind).name));
         agent.controllers.Visit(kind, [&](auto& c) {
             EXPECT_EQ(c.StateCount(), 17);
-            EXPECT_EQ(c.StateCapacity(), 17);
             EXPECT_EQ(c.Alpha(), 0.11);
             EXPECT_EQ(c.Epsilon(), 0.22);
             EXPECT_EQ(c.DiscountRate(), 0.33);
