@@ -59,6 +59,7 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     : RLObject(world, position_, radius_, objectId_),
       controllerKind(kind_),
       sensor(objectId_, ObjectKind::Agent, kSensorRange),
+      controllers(MakeControllers(parameters)),
       routines_(world) {
     kind = ObjectKind::Agent;
     heading = static_cast<std::uint8_t>(world.random.RandomInt() % 8);
@@ -69,17 +70,17 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     episodeEnded = false;
     perception.swarmNumber = objectId_;
 
-    controllers = FreshControllers(parameters);
     state = 12;
     behaviour = behaviour::kSearch;
 }
 
 ControllerContext Agent::WorldContext() { return GetWorld().Context(); }
 
-ControllerSet Agent::FreshControllers(const AgentParameters& parameters) {
+ControllerSet Agent::MakeControllers(const AgentParameters& parameters) {
     World& world = GetWorld();
-    if (!world.OnReferencePaths()) return world.FreshAgentControllers(parameters);
-    return ControllerSet(parameters, world.Context());
+    return ControllerSet(world.FreshFor(parameters), world.OnReferencePaths()
+                                                         ? ControllerSet::Holding::Own
+                                                         : ControllerSet::Holding::Shared);
 }
 
 bool Agent::IsVulnerable() const {

@@ -56,6 +56,25 @@ template <class C>
 inline constexpr ControllerKind kKindOf =
     static_cast<ControllerKind>(detail::KindIndex<C, ControllerClasses>::value);
 
+namespace detail {
+template <std::size_t Index, class F>
+decltype(auto) DispatchKindFrom(std::size_t kind, F& f) {
+    if constexpr (Index + 1 < kControllerKindCount) {
+        if (kind == Index) return f(std::type_identity<ControllerClassAt<Index>>{});
+        return DispatchKindFrom<Index + 1>(kind, f);
+    } else {
+        return f(std::type_identity<ControllerClassAt<Index>>{});
+    }
+}
+}  // namespace detail
+
+// Calls f with the class of the kind (std::type_identity<C>). The kind is one of the table's:
+// a saved or given number is checked against it where it enters.
+template <class F>
+decltype(auto) DispatchKind(ControllerKind kind, F&& f) {
+    return detail::DispatchKindFrom<0>(static_cast<std::size_t>(kind), f);
+}
+
 // What a kind keeps, which decides what the agent asks of its controller and what the
 // records of its leaders hold; said by the class (its family's Shows, its bases).
 struct ControllerCapabilities {

@@ -1,23 +1,23 @@
 #include "world/ControllerSet.h"
 
-#include "world/AgentStates.h"
-
 namespace ecosim {
 
-ControllerSet::ControllerSet(const AgentParameters& parameters, ControllerContext context) {
-    ForEachShared([&]<class T>(std::shared_ptr<T>& controller) {
-        controller = std::make_shared<T>(parameters, AgentStates(), context);
-    });
+ControllerSet::ControllerSet(const FreshControllers& fresh, Holding holding) : fresh_(&fresh) {
+    if (holding == Holding::Shared) return;
+    ForEachOwn([&]<class T>(std::shared_ptr<T>& controller) { controller = fresh.Make<T>(); });
 }
 
 void ControllerSet::DeepCopyFrom(const ControllerSet& other) {
     if (this == &other) return;
-    ForEachShared([&]<class T>(std::shared_ptr<T>& controller) {
-        const T& source = other.Peek<T>();
-        if (controller.use_count() > 1) {
-            controller = std::make_shared<T>(source);
+    fresh_ = other.fresh_;
+    ForEachOwn([&]<class T>(std::shared_ptr<T>& controller) {
+        const std::shared_ptr<T>& source = other.Own<T>();
+        if (!source) {
+            controller.reset();
+        } else if (controller && controller.use_count() == 1) {
+            *controller = *source;  // the records overwritten in place
         } else {
-            *controller = source;  // the records overwritten in place
+            controller = std::make_shared<T>(*source);
         }
     });
 }

@@ -4,95 +4,111 @@
 #include <tuple>
 
 #include "world/ControllerKinds.h"
+#include "world/FreshControllers.h"
 
 namespace ecosim {
 
-// One instance of each of the controller classes, in the order of their kinds. Every world
-// object carries a set; an agent drives the member its ControllerKind selects, and a
-// follower's set is assigned from its leader's at every step.
+// The controllers of one agent: the parameters it learns with, and each kind's controller
+// that differs from a fresh one for them (none: the fresh one, FreshControllers). The agent
+// drives the one its kind selects; a follower takes its leader's set at every step, and with
+// it every kind's controller, so that a world of agents of several kinds (a second Start
+// with another algorithm, without Stop) runs as if every agent carried all of them.
 //
 // Copying a set shares its controllers; a shared controller is copied only when one of its
-// holders is about to change it (Mutable). A follower's copy thus costs a pointer per
-// controller, and the copy of the leader's learning is made once, when the leader next
-// learns. DeepCopyFrom is the straightforward form: every record copied at once.
+// holders is about to change it (Mutable). A follower's copy thus costs a pointer, a usual
+// world (all its agents of one kind) holds one controller per swarm, and the copy of the
+// leader's learning is made once, when the leader next learns. On the reference paths a
+// set owns a controller of every kind from the start and DeepCopyFrom copies every record:
+// the straightforward form.
 class ControllerSet {
-    // Defined first: Dispatch's return type is deduced from it.
-    template <std::size_t Index, class F>
-    static decltype(auto) DispatchFrom(std::size_t kind, F& f) {
-        if constexpr (Index < kControllerKindCount) {
-            if (kind == Index) return f(std::type_identity<ControllerClassAt<Index>>{});
-            return DispatchFrom<Index + 1>(kind, f);
-        } else {
-            return f(std::type_identity<ControllerClassAt<0>>{});
-        }
-    }
-
 public:
-    // Every controller made with the parameters and the agent's states.
-    ControllerSet(const AgentParameters& parameters, ControllerContext context);
+    enum class Holding { Shared, Own };
+
+    // Fresh controllers only; Own: a private one of every kind, made at once.
+    explicit ControllerSet(const FreshControllers& fresh, Holding holding = Holding::Shared);
 
     // Replaces every controller by a private copy of other's, record by record.
     void DeepCopyFrom(const ControllerSet& other);
 
-    // The controller, to read: it may be shared with other sets.
+    const AgentParameters& Parameters() const { return fresh_->Parameters(); }
+
+    // The controller, to read: it may be shared with other sets, or be the fresh one.
     template <class T>
     const T& Peek() const {
-        return *std::get<std::shared_ptr<T>>(controllers_);
+        const std::shared_ptr<T>& own = Own<T>();
+        return own ? *own : *fresh_->Get<T>();
     }
-    // The controller, to change: this set's own copy first when another set shares it.
+    // The controller, to change: this set's own copy first when it is shared or fresh.
     template <class T>
     T& Mutable() {
-        auto& controller = std::get<std::shared_ptr<T>>(controllers_);
-        if (controller.use_count() > 1) controller = std::make_shared<T>(*controller);
-        return *controller;
+        std::shared_ptr<T>& own = Own<T>();
+        if (!own) {
+            own = std::make_shared<T>(*fresh_->Get<T>());
+        } else if (own.use_count() > 1) {
+            own = std::make_shared<T>(*own);
+        }
+        return *own;
     }
-    // The controller as its holders share it, for saving and loading a world.
+    // The controller as its holders share it (the fresh one's when it is fresh), and a
+    // loaded one put in its place, for saving and loading a world.
     template <class T>
-    std::shared_ptr<T>& Pointer() {
-        return std::get<std::shared_ptr<T>>(controllers_);
+    std::shared_ptr<T> Shared() const {
+        const std::shared_ptr<T>& own = Own<T>();
+        return own ? own : fresh_->Get<T>();
     }
-    // Whether this set shares the controller with another set.
+    template <class T>
+    void Adopt(std::shared_ptr<T> controller) {
+        Own<T>() = std::move(controller);
+    }
+    // Whether this set holds the same controller as the other one (both fresh, or shared).
     template <class T>
     bool Shares(const ControllerSet& other) const {
-        return std::get<std::shared_ptr<T>>(controllers_) ==
-               std::get<std::shared_ptr<T>>(other.controllers_);
+        return &Peek<T>() == &other.Peek<T>();
     }
-
-    // Calls f with the class of the kind (std::type_identity<T>); a kind without a row
-    // takes the first class.
-    template <class F>
-    static decltype(auto) Dispatch(ControllerKind kind, F&& f) {
-        return DispatchFrom<1>(static_cast<std::size_t>(kind), f);
+    // Whether it holds a controller of the kind other than the fresh one.
+    template <class T>
+    bool Holds() const {
+        return Own<T>() != nullptr;
     }
 
     // Calls f with the selected controller as its concrete class: Visit to read,
     // VisitMutable to change it.
     template <class F>
     decltype(auto) Visit(ControllerKind kind, F&& f) const {
-        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+        return DispatchKind(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
             return f(Peek<T>());
         });
     }
     template <class F>
     decltype(auto) VisitMutable(ControllerKind kind, F&& f) {
-        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+        return DispatchKind(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
             return f(Mutable<T>());
         });
     }
 
 private:
+    template <class T>
+    std::shared_ptr<T>& Own() {
+        return std::get<std::shared_ptr<T>>(own_);
+    }
+    template <class T>
+    const std::shared_ptr<T>& Own() const {
+        return std::get<std::shared_ptr<T>>(own_);
+    }
     template <class F>
-    void ForEachShared(F&& f) {
-        std::apply([&](auto&... controller) { (f(controller), ...); }, controllers_);
+    void ForEachOwn(F&& f) {
+        std::apply([&](auto&... controller) { (f(controller), ...); }, own_);
     }
 
     template <class Classes>
-    struct Shared;
+    struct Pointers;
     template <class... Classes>
-    struct Shared<std::tuple<Classes...>> {
+    struct Pointers<std::tuple<Classes...>> {
         using type = std::tuple<std::shared_ptr<Classes>...>;
     };
-    Shared<ControllerClasses>::type controllers_;
+
+    const FreshControllers* fresh_;  // the world's, which outlives its agents
+    Pointers<ControllerClasses>::type own_;  // none: fresh
 };
 
 }  // namespace ecosim

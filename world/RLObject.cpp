@@ -8,8 +8,6 @@ RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
       objectId(objectId_),
       radius(radius_),
-      controllers(world.OnReferencePaths() ? ControllerSet(AgentParameters{}, world.Context())
-                                           : world.EmptyControllers()),
       world_(world) {}
 
 bool RLObject::EdgeCrossings(bool& top, bool& right, bool& bottom, bool& left) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/Agent.h"
 #include "world/RLObject.h"
 #include "world/World.h"
 
@@ -119,10 +120,13 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.swarmNumber = led.swarmNumber;
     perception.atTower = led.atTower;
     if (&leader == &owner) return;
+    // A swarm groups only agents.
+    ControllerSet& learning = static_cast<Agent&>(owner).controllers;
+    const ControllerSet& leaders = static_cast<const Agent&>(leader).controllers;
     if (world.OnReferencePaths()) {
-        owner.controllers.DeepCopyFrom(leader.controllers);
+        learning.DeepCopyFrom(leaders);
     } else {
-        owner.controllers = leader.controllers;
+        learning = leaders;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "world/World.h"
 
-#include <cmath>
+#include <cstring>
 
 #include "world/RLObject.h"
 
@@ -49,28 +49,12 @@ void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>
     }
 }
 
-const ControllerSet& World::EmptyControllers() {
-    if (!emptyControllers_) {
-        emptyControllers_ = std::make_unique<ControllerSet>(AgentParameters{}, Context());
+const FreshControllers& World::FreshFor(const AgentParameters& p) {
+    static_assert(sizeof(AgentParameters) == 5 * sizeof(double), "the five parameters alone");
+    for (const auto& fresh : fresh_) {
+        if (std::memcmp(&fresh->Parameters(), &p, sizeof p) == 0) return *fresh;
     }
-    return *emptyControllers_;
-}
-
-const ControllerSet& World::FreshAgentControllers(const AgentParameters& p) {
-    auto same = [&p](const AgentParameters& q) {
-        return q.alpha == p.alpha && q.epsilon == p.epsilon && q.discountRate == p.discountRate &&
-               q.lambda == p.lambda && q.beta == p.beta && std::signbit(q.alpha) == std::signbit(p.alpha) &&
-               std::signbit(q.epsilon) == std::signbit(p.epsilon) &&
-               std::signbit(q.discountRate) == std::signbit(p.discountRate) &&
-               std::signbit(q.lambda) == std::signbit(p.lambda) &&
-               std::signbit(q.beta) == std::signbit(p.beta);
-    };
-    for (const auto& [parameters, controllers] : agentControllers_) {
-        if (same(parameters)) return *controllers;
-    }
-    auto controllers = std::make_unique<ControllerSet>(p, Context());
-    agentControllers_.emplace_back(p, std::move(controllers));
-    return *agentControllers_.back().second;
+    return *fresh_.emplace_back(std::make_unique<FreshControllers>(p, Context()));
 }
 
 }  // namespace ecosim

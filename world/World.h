@@ -10,6 +10,7 @@
 #include "common/Random.h"
 #include "common/RecordKinds.h"
 #include "learning/ControlInterface.h"
+#include "world/FreshControllers.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"
 
@@ -72,11 +73,10 @@ public:
     ControllerContext Context() { return {&random, &dataFolder, paths_}; }
     int TakeObjectId() { return objectCounter++; }
 
-    // The controllers every new object starts with: none of them holds a state yet.
-    const ControllerSet& EmptyControllers();
-    // The controllers of a new agent: the five parameters set and the 17 states added.
-    // Built once per parameter set and shared until an agent first learns.
-    const ControllerSet& FreshAgentControllers(const AgentParameters& parameters);
+    // The fresh controllers of agents made with these parameters, one for every set of
+    // parameters told apart bit for bit (-0.0 and 0.0 differ: a signed zero shows in the
+    // records), kept for the world's life.
+    const FreshControllers& FreshFor(const AgentParameters& parameters);
 
     RLObject& Append(std::unique_ptr<RLObject> object);
     void Clear();
@@ -92,8 +92,7 @@ public:
 
 private:
     PathMode paths_;
-    std::unique_ptr<ControllerSet> emptyControllers_;
-    std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
+    std::vector<std::unique_ptr<FreshControllers>> fresh_;
 };
 
 }  // namespace ecosim

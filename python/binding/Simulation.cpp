@@ -264,7 +264,8 @@ py::set Simulation::LearningStates() const {
     py::set held;
     for (const auto& object : ecosystem_->GetWorld().objects) {
         if (object->kind != ObjectKind::Agent) continue;
-        held.add(py::int_(object->controllers.Peek<External>().LearningState()));
+        const auto& agent = static_cast<const Agent&>(*object);
+        held.add(py::int_(agent.controllers.Peek<External>().LearningState()));
     }
     return held;
 }

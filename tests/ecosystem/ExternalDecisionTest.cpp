@@ -34,7 +34,7 @@ class Delegate {
 public:
     explicit Delegate(Ecosystem& e) {
         World& world = e.GetWorld();
-        states_.emplace(0, world.FreshAgentControllers(e.parameters).Peek<C>());
+        states_.emplace(0, *world.FreshFor(e.parameters).Get<C>());
         decisions_ = &e;
     }
 

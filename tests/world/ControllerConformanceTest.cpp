@@ -11,7 +11,7 @@
 #include "tests/ethogram/EthogramTestSupport.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
-#include "world/ControllerSet.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -24,7 +24,7 @@ protected:
     // Calls f with an empty std::type_identity of the parameter's class.
     template <class F>
     void ForTheKind(F&& f) {
-        ControllerSet::Dispatch(static_cast<ControllerKind>(GetParam()), f);
+        DispatchKind(static_cast<ControllerKind>(GetParam()), f);
     }
     // A controller of class C with the states it is given, reading the swarm's ethogram file
     // in this test's folder when it reads one.

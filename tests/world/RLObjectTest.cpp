@@ -99,7 +99,6 @@ TEST(RLObjectTest, FreshTowerAndAdversary) {
         EXPECT_EQ(p.nearestTower, Vector2D());
         EXPECT_EQ(p.visitedTower, Vector2D());
         EXPECT_EQ(p.towerExit, Vector2D());
-        EXPECT_EQ(test::ControllerOf<EGreedy>(*o).StateCount(), 17);
     }
 }
 

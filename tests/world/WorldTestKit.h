@@ -45,11 +45,11 @@ struct SmallWorld {
 // An object's controller of class T, to read, and to change (its own copy).
 template <class T>
 const T& ControllerOf(const RLObject& object) {
-    return object.controllers.Peek<T>();
+    return dynamic_cast<const Agent&>(object).controllers.Peek<T>();
 }
 template <class T>
 T& ChangeController(RLObject& object) {
-    return object.controllers.Mutable<T>();
+    return dynamic_cast<Agent&>(object).controllers.Mutable<T>();
 }
 
 }  // namespace ecosim::test
