@@ -18,6 +18,7 @@
 #include "app/SeedText.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
+#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 namespace {
@@ -26,6 +27,11 @@ namespace {
 // rate and lambda.
 const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRate=*/"1",
                                 /*lambda=*/"0.1", /*beta=*/"0.1"};
+
+// The run's manifest, run.json beside its records, as the window's run stands.
+void TellManifest(const Ecosystem& ecosystem, const std::string& started, RunState state) {
+    WriteRunManifest(ecosystem, {"ecosim", "", {"ecosim"}, 0, started, ""}, state);
+}
 
 }  // namespace
 
@@ -124,9 +130,12 @@ void TFormRL::BeginRun() {
     StartExtras();
     clock_->Start(ecosystem_->ticksSinceEnvironment);
     ShowLamps();
+    run_.started = UtcNow();
+    TellManifest(*ecosystem_, run_.started, RunState::Running);
 }
 
 void TFormRL::ButtonEcoStopClick() {
+    const bool running = clock_->IsActive();
     clock_->Stop();
     SetAlgorithmControlsEnabled(true);
     UncheckAlgorithms();
@@ -136,6 +145,10 @@ void TFormRL::ButtonEcoStopClick() {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     imageMain_->update();
     imageArea_->Follow();
+    if (running) {
+        ecosystem_->FlushRecords();
+        TellManifest(*ecosystem_, run_.started, RunState::Ended);
+    }
     ecosystem_->Teardown();
     selectedAgent_.reset();
     ShowWorld(/*scene=*/false);
@@ -151,6 +164,7 @@ void TFormRL::EndRun() {
     const std::string report = ClosingReport();
     clock_->Stop();
     ecosystem_->FlushRecords();
+    TellManifest(*ecosystem_, run_.started, RunState::Ended);
     if (report_) report_(report);
 }
 

@@ -192,6 +192,7 @@ private:
         std::vector<std::string> command;
         PopulationOptions openedPopulation;
         bool openedNoticeShown = false;  // "Resumed at ..., paused", until it goes on
+        std::string started;  // for its manifest
     } run_;
 
     // Controls, owned by their Qt parents.

@@ -17,6 +17,7 @@
 #include "common/RunningHash.h"
 #include "common/Version.h"
 #include "ecosystem/CheckpointTarget.h"
+#include "ecosystem/ResumePolicy.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentStates.h"
@@ -430,6 +431,14 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         return "the checkpoint '" + path + "' cannot go on in '" + target + "': " + problem +
                "; nothing was changed";
     };
+    if (!resumed.branched) {
+        const long long past = BytesPastState(target, records.folder, records.whole, records.tables);
+        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.mainTicks, past, options.discardLater,
+                                                   options.branchHow, options.discardHow);
+        if (verdict.refusal) return mismatch(*verdict.refusal);
+        resumed.discardedBytes = verdict.discardedBytes;
+        resumed.previous = std::move(verdict.previous);
+    }
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);

@@ -9,7 +9,7 @@
 #include "common/Random.h"
 #include "common/Types.h"
 #include "learning/Records.h"
-
+#include "learning/StateTable.h"
 // The contract of every learning controller: what a controller is made with, what the agent
 // calls, and what the records, the window's inspector and the Python module read of it.
 //
@@ -121,7 +121,7 @@ protected:
     template <class A, class Table>
     void TableFields(A& a, Table& table) {
         ControlInterface::Fields(a);
-        a.Sequence(table, static_cast<std::size_t>(stateCount_));
+        SequenceOfStates(a, table, static_cast<std::size_t>(stateCount_));
         a.Check(table.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
     }

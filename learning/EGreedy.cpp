@@ -7,7 +7,7 @@ void EGreedy::EndEpisode() {
 }
 
 void EGreedy::Update(int prevState, int prevAction, double reward, int, int) {
-    qGEntry& entry = table_[prevState];
+    qGEntry& entry = table_.Mutable(prevState);
     StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }
 

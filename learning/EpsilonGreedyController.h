@@ -13,7 +13,9 @@ namespace ecosim {
 // a record of action values per state and actions chosen by rule A over the current values.
 // All of it is the same in the five and written here; each algorithm adds its Update (and
 // EGreedy its end of episode).
-template <class Record>
+// The records are shared state by state between copies (StateTable), or copied whole
+// (WholeTable) for the traced controllers, whose every step changes every state.
+template <class Record, class Table = StateTable<Record>>
 class EpsilonGreedyController : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::ActionValues;
@@ -64,18 +66,18 @@ protected:
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
-        Record& entry = table_[prevState];
+        Record& entry = table_.Mutable(prevState);
         double& value = entry.values[ActionIndex(entry.actionIds, prevAction)];
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }
 
-    std::vector<Record> table_;
+    Table table_;
 };
 
 // The epsilon-greedy controllers with accumulating eligibility traces over the whole table
 // (TabSarsa, TabQL): a trace per state and position beside the values, 0 when the state is
 // added, never cleared by an episode end.
-class TracedController : public EpsilonGreedyController<qEntry> {
+class TracedController : public EpsilonGreedyController<qEntry, WholeTable<qEntry>> {
 public:
     // The values, and a trace of 0 per position.
     TracedController(const AgentParameters& parameters, std::span<const StateActions> states,
@@ -90,7 +92,7 @@ public:
     template <class A>
     void Fields(A& a) {
         EpsilonGreedyController::Fields(a);
-        a.Sequence(eligibility_, static_cast<std::size_t>(stateCount_));
+        SequenceOfStates(a, eligibility_, static_cast<std::size_t>(stateCount_));
         CheckSameShape(a, table_, eligibility_);
     }
 
@@ -99,11 +101,11 @@ protected:
     // then every value of every state moves by alpha * delta * its trace, and every trace
     // decays by gamma * lambda, or is cut to 0 when cutTraces.
     void SweepWithTraces(int prevState, int position, double delta, bool cutTraces) {
-        eligibility_[prevState].traces[position] += 1.0;
+        eligibility_.Mutable(prevState).traces[position] += 1.0;
         SweepTraces(table_, eligibility_, alpha_, delta, discountRate_, lambda_, cutTraces);
     }
 
-    std::vector<eEntry> eligibility_;
+    WholeTable<eEntry> eligibility_;
 };
 
 }  // namespace ecosim

@@ -54,7 +54,7 @@ public:
     void Fields(A& a) {
         ControlInterface::Fields(a);
         a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCount_));
-        a.Sequence(table_, static_cast<std::size_t>(stateCount_));
+        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCount_));
         bool fits = table_.size() == static_cast<std::size_t>(stateCount_) &&
                     greedyIndex_.size() == table_.size();
         for (std::size_t s = 0; fits && s < table_.size(); ++s) {
@@ -65,7 +65,7 @@ public:
 
 protected:
     std::vector<int> greedyIndex_;
-    std::vector<Record> table_;
+    StateTable<Record> table_;
 };
 
 }  // namespace ecosim

@@ -84,14 +84,14 @@ public:
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        a.Sequence(table_, static_cast<std::size_t>(stateCount_));
+        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCount_));
         a(summary_, decision_, episodeEnded_);
         a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
     }
 
 private:
-    std::vector<externalEntry> table_;
+    StateTable<externalEntry> table_;
     double summary_ = 0.0;
     long long decision_ = 0;
     bool episodeEnded_ = false;

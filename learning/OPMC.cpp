@@ -10,7 +10,7 @@ void OPMC::EndEpisode() {
 }
 
 void OPMC::Update(int prevState, int prevAction, double reward, int, int) {
-    qGEntry& entry = table_[prevState];
+    qGEntry& entry = table_.Mutable(prevState);
     StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }
 

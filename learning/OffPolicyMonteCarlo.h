@@ -32,7 +32,7 @@ public:
     void Fields(A& a) {
         EpsilonSoftController::Fields(a);
         a(buffer_, weightSum_);
-        a.Sequence(policy_, static_cast<std::size_t>(stateCount_));
+        SequenceOfStates(a, policy_, static_cast<std::size_t>(stateCount_));
         CheckSameShape(a, table_, policy_);
         a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
                             [&](const BufferedStep& step) {
@@ -54,7 +54,7 @@ protected:
 
     GreedyTailBuffer buffer_;
     long double weightSum_ = 0.0L;  // W: only grows, never reset
-    std::vector<pieEntry> policy_;
+    StateTable<pieEntry> policy_;
 };
 
 }  // namespace ecosim

@@ -73,12 +73,12 @@ protected:
     // Moves the preference of the action taken in state by change and refreshes the
     // state's softmax.
     void MoveTakenPreference(int state, int actionId, double change) {
-        pieRCEntry& entry = table_[state];
+        pieRCEntry& entry = table_.Mutable(state);
         MovePreference(entry, ActionIndex(entry.actionIds, actionId), change);
     }
 
     RewardMean rewardMean_;
-    std::vector<pieRCEntry> table_;
+    StateTable<pieRCEntry> table_;
 };
 
 // The critic of the actor-critic controllers: a value per state, the plain mean of every

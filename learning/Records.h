@@ -13,7 +13,7 @@
 namespace ecosim {
 
 // The most actions one state may offer: there are twelve behaviours (the controllers'
-// AddState refuses longer lists).
+// controllers refuse longer lists when they are made).
 inline constexpr int kMaxActions = 12;
 
 // A per-action array held inside its record: no allocation of its own, so a record is
@@ -44,7 +44,7 @@ public:
     T& front() { return items_[0]; }
     T& back() { return items_[size_ - 1]; }
 
-    // Lists longer than kMaxActions are cut to it; AddState refuses them first.
+    // Lists longer than kMaxActions are cut to it; a controller refuses them first.
     template <class It>
         requires(!std::is_integral_v<It>)
     void assign(It first, It last) {

@@ -165,8 +165,9 @@ class Environment(_Base):
             folder = os.path.join(self._records,
                                   f"{self._label or 'external'}_seed{_seed_text(seed)}")
             _make_run_folder(folder)
-        self.world = World(_ecosim.EXTERNAL, seed=seed, records=folder, label=self._label,
-                           **self._world_arguments)
+        self.world = World.__new__(World)
+        self.world._begin("ecosim.Environment", self._ticks, _ecosim.EXTERNAL, seed=seed,
+                          records=folder, label=self._label, **self._world_arguments)
         self.world._driven = True
         self._simulation = self.world._simulation
         self._simulation.take_departed()  # from now on the world tells who leaves

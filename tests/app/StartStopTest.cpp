@@ -6,6 +6,7 @@
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "ecosystem/RunManifest.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -136,6 +137,28 @@ TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
     // What the run chose stays for placements after it; the lamps keep their colours.
     EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
     EXPECT_EQ(Lamp("PanelSunny"), sunny);
+}
+
+// The window's run leaves its manifest beside its records, as every run does: running from
+// its Start, ended at its Stop, with the tick it reached.
+TEST_F(StartStop, ARunsManifestSaysItRanAndWhereItEnded) {
+    StartWith("RadioButtonQ");
+    for (int i = 0; i < 30; ++i) form->TimerMainTimer();
+    ManifestRead running = ReadManifest(Root());
+    ASSERT_TRUE(running.manifest.has_value());
+    EXPECT_EQ(running.manifest->state, RunState::Running);
+    EXPECT_EQ(running.manifest->shell, "ecosim");
+    EXPECT_EQ(running.manifest->algorithm, "q-learning");
+    EXPECT_EQ(running.manifest->seed, Eco().seed);
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    ManifestRead ended = ReadManifest(Root());
+    ASSERT_TRUE(ended.manifest.has_value());
+    EXPECT_EQ(ended.manifest->state, RunState::Ended);
+    EXPECT_EQ(ended.manifest->tick, 30);
+    EXPECT_EQ(ended.manifest->started, running.manifest->started);
+    // A Stop with no run leaves it as it was.
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    EXPECT_EQ(ReadManifest(Root()).manifest->finished, ended.manifest->finished);
 }
 
 TEST_F(StartStop, ABadTextRefusesStartAndChangesNothing) {

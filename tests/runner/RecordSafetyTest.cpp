@@ -214,6 +214,27 @@ TEST_P(RecordSafety, AFullFileSystemLeavesWholeRecords) {
     EXPECT_TRUE(cut) << "the file system never filled";
 }
 
+// A sweep's run on a file system that fills up fails, and its run.err, on that same full
+// file system, still says why.
+TEST(RecordSafetyFullDisk, AFailedSweepRunSaysWhyInItsRunErr) {
+    const std::string isolate = geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    if (Shell(isolate + " sh -c 'mount -t tmpfs tmpfs /tmp 2>&1'").status != 0) {
+        GTEST_SKIP() << "no private mount namespace for a small file system here";
+    }
+    TempFolder work;
+    const fs::path small = work.path() / "small", kept = work.path() / "kept";
+    fs::create_directories(small);
+    fs::create_directories(kept);
+    const Outcome sweep = Shell(
+        isolate + " sh -c 'mount -t tmpfs -o size=160k tmpfs " + small.string() + " && " +
+        ECOSIM_RUNNER + " sweep -a e-greedy -s 7 -q --ignore-disk-space -o " + small.string() +
+        "/out -- --ticks 3000; echo status=$?; cp -r " + small.string() + "/out " + kept.string() + "/'");
+    EXPECT_EQ(StatusIn(sweep.output), 1) << sweep.output;
+    const std::string err = ReadText(kept / "out" / "e-greedy_eps0.1_seed7" / "run.err");
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_NE(err.find("the run exited with status 1"), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, RecordSafety, ::testing::Values("", "--reference"),
                          [](const auto& info) { return *info.param ? "direct" : "buffered"; });
 
