@@ -45,7 +45,8 @@
 // - kShows: whether it shows action values, softmax preferences or what was reported.
 // - Summary(): the value the swarm data file shows at an episode end.
 // - ShownValue(state, actionId): the action's value, preference or reported value (an id
-//   not in the state's list reads as its first action).
+//   not in the state's list reads as its first action); ShownValues(state) all of the
+//   state's, in the order of Actions(state).
 // - ActionProbability(state, actionId), Policy(state): the probability with which
 //   SelectAction picks the action; Policy gives it for every action of the state at once.
 // - Actions(state): the state's action ids, in their order.
@@ -155,6 +156,7 @@ concept Controller =
         c.Update(state, action, reward, state, action);
         { view.Summary() } -> std::convertible_to<long double>;
         { view.ShownValue(state, action) } -> std::same_as<double>;
+        { view.ShownValues(state) } -> std::same_as<std::span<const double>>;
         { view.ActionProbability(state, action) } -> std::same_as<double>;
         { view.Policy(state)(action) } -> std::convertible_to<double>;
         { view.Actions(state) } -> std::same_as<std::span<const int>>;

@@ -44,6 +44,7 @@ public:
     // What the records show (Shows::ActionValues); each algorithm adds ActionProbability.
     long double Summary() const { return GreedyValueSum(); }
     double ShownValue(int state, int actionId) const { return ActionValue(state, actionId, false); }
+    std::span<const double> ShownValues(int state) const { return table_[state].values; }
     std::optional<double> MeanValue() const { return MeanValueOf(table_); }
     std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 

@@ -75,6 +75,7 @@ public:
     // What the records show (Shows::Reported): as reported; no mean of values is taken.
     double Summary() const { return summary_; }
     double ShownValue(int state, int actionId) const { return ReportedValue(state, actionId); }
+    std::span<const double> ShownValues(int state) const { return table_[state].values; }
     std::optional<double> MeanValue() const { return std::nullopt; }
     std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 

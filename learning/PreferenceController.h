@@ -58,6 +58,7 @@ public:
     double ShownValue(int state, int actionId) const {
         return ActionPreference(state, actionId, false);
     }
+    std::span<const double> ShownValues(int state) const { return table_[state].preferences; }
     std::optional<double> MeanValue() const { return std::nullopt; }
     std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 

@@ -273,7 +273,7 @@ std::optional<double> Agent::WriteRms() {
         return RmsDeviation(
             [&](auto&& emit) {
                 for (int s = 0; s < kStateCount; ++s) {
-                    for (const int action : c.Actions(s)) emit(c.ShownValue(s, action));
+                    for (const double value : c.ShownValues(s)) emit(value);
                 }
             },
             meanActionValue);

@@ -35,9 +35,11 @@ AgentReport ReportOf(const Agent& agent) {
     agent.controllers.Visit(agent.controllerKind, [&]<class C>(const C& c) {
         report.preferences = C::kShows == Shows::Preferences;
         if (agent.state < 0 || agent.state >= c.StateCount()) return;
-        for (const int behaviour : c.Actions(agent.state)) {
-            report.actions.push_back({behaviour, c.ShownValue(agent.state, behaviour),
-                                      c.ActionProbability(agent.state, behaviour)});
+        const auto actions = c.Actions(agent.state);
+        const auto values = c.ShownValues(agent.state);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            report.actions.push_back(
+                {actions[i], values[i], c.ActionProbability(agent.state, actions[i])});
         }
     });
     return report;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
-#include <tuple>
+#include <utility>
 
 #include "world/ControllerKinds.h"
 #include "world/FreshControllers.h"
@@ -26,6 +28,17 @@ public:
 
     // Fresh controllers only; Own: a private one of every kind, made at once.
     explicit ControllerSet(const FreshControllers& fresh, Holding holding = Holding::Shared);
+    // A copy takes only the controllers the other holds: in a usual world one pointer.
+    ControllerSet(const ControllerSet& other);
+    ControllerSet& operator=(const ControllerSet& other);
+    ControllerSet(ControllerSet&& other) noexcept
+        : fresh_(other.fresh_), own_(std::move(other.own_)), held_(std::exchange(other.held_, 0)) {}
+    ControllerSet& operator=(ControllerSet&& other) noexcept {
+        fresh_ = other.fresh_;
+        own_ = std::move(other.own_);
+        held_ = std::exchange(other.held_, 0);
+        return *this;
+    }
 
     // Replaces every controller by a private copy of other's, record by record.
     void DeepCopyFrom(const ControllerSet& other);
@@ -35,30 +48,32 @@ public:
     // The controller, to read: it may be shared with other sets, or be the fresh one.
     template <class T>
     const T& Peek() const {
-        const std::shared_ptr<T>& own = Own<T>();
+        const T* own = static_cast<const T*>(own_[Slot<T>()].get());
         return own ? *own : *fresh_->Get<T>();
     }
     // The controller, to change: this set's own copy first when it is shared or fresh.
     template <class T>
     T& Mutable() {
-        std::shared_ptr<T>& own = Own<T>();
+        std::shared_ptr<void>& own = own_[Slot<T>()];
         if (!own) {
             own = std::make_shared<T>(*fresh_->Get<T>());
+            held_ |= Bit<T>();
         } else if (own.use_count() > 1) {
-            own = std::make_shared<T>(*own);
+            own = std::make_shared<T>(*static_cast<const T*>(own.get()));
         }
-        return *own;
+        return *static_cast<T*>(own.get());
     }
     // The controller as its holders share it (the fresh one's when it is fresh), and a
     // loaded one put in its place, for saving and loading a world.
     template <class T>
     std::shared_ptr<T> Shared() const {
-        const std::shared_ptr<T>& own = Own<T>();
-        return own ? own : fresh_->Get<T>();
+        const std::shared_ptr<void>& own = own_[Slot<T>()];
+        return own ? std::static_pointer_cast<T>(own) : fresh_->Get<T>();
     }
     template <class T>
     void Adopt(std::shared_ptr<T> controller) {
-        Own<T>() = std::move(controller);
+        held_ = controller ? held_ | Bit<T>() : held_ & ~Bit<T>();
+        own_[Slot<T>()] = std::move(controller);
     }
     // Whether this set holds the same controller as the other one (both fresh, or shared).
     template <class T>
@@ -68,7 +83,7 @@ public:
     // Whether it holds a controller of the kind other than the fresh one.
     template <class T>
     bool Holds() const {
-        return Own<T>() != nullptr;
+        return (held_ & Bit<T>()) != 0;
     }
 
     // Calls f with the selected controller as its concrete class: Visit to read,
@@ -87,28 +102,24 @@ public:
     }
 
 private:
+    using Kinds = std::uint32_t;  // a bit per kind
+    static_assert(kControllerKindCount <= 32, "a bit for every kind");
     template <class T>
-    std::shared_ptr<T>& Own() {
-        return std::get<std::shared_ptr<T>>(own_);
+    static constexpr std::size_t Slot() {
+        return static_cast<std::size_t>(kKindOf<T>);
     }
     template <class T>
-    const std::shared_ptr<T>& Own() const {
-        return std::get<std::shared_ptr<T>>(own_);
+    static constexpr Kinds Bit() {
+        return Kinds{1} << Slot<T>();
     }
-    template <class F>
-    void ForEachOwn(F&& f) {
-        std::apply([&](auto&... controller) { (f(controller), ...); }, own_);
-    }
-
-    template <class Classes>
-    struct Pointers;
-    template <class... Classes>
-    struct Pointers<std::tuple<Classes...>> {
-        using type = std::tuple<std::shared_ptr<Classes>...>;
-    };
+    // Takes other's controller of every kind either holds.
+    void TakeHeld(const ControllerSet& other);
 
     const FreshControllers* fresh_;  // the world's, which outlives its agents
-    Pointers<ControllerClasses>::type own_;  // none: fresh
+    // By kind, each controller that differs from the fresh one (as its class, type-erased),
+    // and a bit for each one held.
+    std::array<std::shared_ptr<void>, kControllerKindCount> own_;
+    Kinds held_ = 0;
 };
 
 }  // namespace ecosim
