@@ -93,7 +93,9 @@ std::vector<std::string> ExperimentLines(const fs::path& folder, const std::vect
 int RunCollectCommand(int argc, char** argv) {
     CLI::App app{
         "ecosim-run collect: gathers the finished runs in the folders of DIR (a sweep's output "
-        "folder) into three tables, from each run's own tables (Run_Tables), each with a "
+        "folder, or any folder of runs with their manifests run.json: runner runs, jobs, Python "
+        "worlds and environments, a labelled learner's runs under its label) into four tables, "
+        "from each run's own tables (Run_Tables), each with a "
         "header block of '# ' lines (the version, the date, the experiment file's SHA-256 and, "
         "in episodes.csv, the command of every run):\n"
         "  episodes.csv  one row per run and leader record: the point's columns, the seed, the "
@@ -108,8 +110,10 @@ int RunCollectCommand(int argc, char** argv) {
         "'ecosim-run compare DIR' tests the points against each other on these\n"
         "A parameter an algorithm does not read is empty in its rows (pandas' groupby needs "
         "dropna=False to keep them). Runs that differ in an "
-        "option no column holds (--reference, --records) are not pooled. The runs' own files "
-        "are not changed.",
+        "option no column holds (--reference, --records) are not pooled. A run.json that is no "
+        "manifest, or that its run's own tables belie, is refused by name; a sweep's folder "
+        "whose planned runs (planned-runs.txt, or experiment.toml) are not all finished is "
+        "refused with what is missing, unless --partial. The runs' own files are not changed.",
         "ecosim-run collect"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     fs::path folder;

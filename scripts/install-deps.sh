@@ -20,7 +20,7 @@ packages=(
   valgrind  # bench/python-step.py --instructions, bench/checkpoint.sh
   xvfb xauth
   fonts-liberation2                           # the tool strip's face, with Arial's metrics
-  openbox x11-utils wmctrl imagemagick        # the window on a real desktop: its tests and pictures
+  openbox x11-utils wmctrl imagemagick xdotool  # the window on a real desktop: its tests and pictures
   parallel
   slurm-wlm munge
   man-db groff-base desktop-file-utils libxml2-utils

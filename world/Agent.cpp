@@ -331,10 +331,7 @@ void Agent::DrawBody(Canvas& canvas) {
 
 void Agent::DrawEnergy(Canvas& canvas) {
     if (!perception.isLeader) return;
-    const std::string text = FormatOneDecimal(perception.swarmEnergy);
-    const int w = canvas.TextWidth(text);
-    const int h = canvas.TextHeight(text);
-    canvas.TextOut(position.x + (-w) / 2, position.y + h / 2, text);
+    canvas.LabelBelow(position.x, position.y, radius, FormatOneDecimal(perception.swarmEnergy));
 }
 
 void Agent::DrawSensor(Canvas& canvas) { DrawRangeCircle(canvas, position, kSensorRange); }

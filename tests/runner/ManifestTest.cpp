@@ -305,7 +305,14 @@ TEST(SweepPlanSize, IsCheckedBeforeThePlanIsMade) {
     TempFolder work;
     std::string values;
     for (int i = 1; i <= 999; ++i) values += (i > 1 ? "," : "") + std::to_string(i) + "e-3";
-    const Outcome huge = Shell("ulimit -v 1000000; " + std::string(ECOSIM_RUNNER) + " sweep -a q-learning -s 1-100000 --epsilon " +
+    // Within a memory limit far below the plan's size; a sanitizer's shadow memory needs
+    // more address space than any limit leaves, so there the refusal alone is checked.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1000000; ";
+#endif
+    const Outcome huge = Shell(limit + std::string(ECOSIM_RUNNER) + " sweep -a q-learning -s 1-100000 --epsilon " +
                                values + " --alpha " + values + " -o " + (work / "out") + " -- -t 10");
     EXPECT_EQ(huge.status, 2) << huge.output.substr(0, 2000);
     EXPECT_NE(huge.output.find("the plan makes 99800100000 runs, more than the 100000 a sweep may make"),
