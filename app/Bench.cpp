@@ -42,7 +42,7 @@ int RunBench(QApplication& app, TFormRL& form, long long ticks) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("ticks=%lld objects=%zu episodes=%lld seconds=%.3f ticks_per_second=%.0f\n",
-                    ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), ecosystem.episodes,
+                    ecosystem.mainTicks, ecosystem.GetWorld().Objects().size(), ecosystem.episodes,
                     seconds, seconds > 0 ? ecosystem.mainTicks / seconds : 0.0);
         std::fflush(stdout);
         exitCode = 0;

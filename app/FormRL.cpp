@@ -108,7 +108,7 @@ void TFormRL::ButtonEcoStartClick() {
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
+    const bool objectsBefore = !ecosystem_->GetWorld().Objects().empty();
     // As the run's tables name them; every environment tick reads them again.
     ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
                               checkBoxGAdv_->isChecked()};
@@ -134,8 +134,8 @@ void TFormRL::ButtonEcoStartClick() {
 void TFormRL::BeginRun() {
     lastRun_ = {ecosystem_->controllerKind, Texts()};
     SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
-                          ecosystem_->GetWorld().height + kWorldHeightInset));
+    imageArea_->Fix(QSize(ecosystem_->GetWorld().Width(),
+                          ecosystem_->GetWorld().Height() + kWorldHeightInset));
     selectedAgent_.reset();
     runControl_->ShowRunSeed(ecosystem_->seed);
     StartExtras();
@@ -183,7 +183,7 @@ void TFormRL::EndRun() {
 bool TFormRL::EndRunForNewStart() {
     const bool wasRunning = clock_->IsRunning();
     clock_->SetPaused(true);
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     RunningRun run;
     run.tick = ecosystem_->mainTicks;
     run.recordsOn = folder.Mode() != RecordMode::Off;

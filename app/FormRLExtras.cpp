@@ -239,7 +239,7 @@ void TFormRL::ShowWorld(bool scene) {
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
-    imageMain_->SetHint(!facts.active && world.objects.empty() ? kEmptyWorldHint : "");
+    imageMain_->SetHint(!facts.active && world.Objects().empty() ? kEmptyWorldHint : "");
     if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
@@ -249,7 +249,7 @@ void TFormRL::ShowWorld(bool scene) {
 }
 
 RecordFacts TFormRL::RecordsNow() const {
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     RecordFacts records;
     records.on = folder.Mode() != RecordMode::Off;
     // The writer's counts start anew at every Start, where the folder is prepared.
@@ -301,7 +301,7 @@ std::string TFormRL::ReplayCaveat() const {
 
 std::string TFormRL::ClosingReport() const {
     if (!clock_->IsActive()) return "";
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     const RecordFacts records = RecordsNow();
     std::string where = "records were off";
     if (records.on) {

@@ -90,11 +90,11 @@ bool TFormRL::OpenWorld(const std::string& file) {
     SetTexts({FormatShortest(p.epsilon), FormatShortest(p.alpha), FormatShortest(p.discountRate),
               FormatShortest(p.lambda), FormatShortest(p.beta)});
     SetSeedText(std::to_string(world.seed));
-    SetWorldText(WorldSizeText({world.GetWorld().width, world.GetWorld().height}));
+    SetWorldText(WorldSizeText({world.GetWorld().Width(), world.GetWorld().Height()}));
     checkBoxGAgents_->setChecked(world.population.generateAgents);
     checkBoxKAgents_->setChecked(world.population.killAgents);
     checkBoxGAdv_->setChecked(world.population.generateAdversaries);
-    SetRecordsOn(world.GetWorld().dataFolder.Mode() != RecordMode::Off);
+    SetRecordsOn(world.GetWorld().Folder().Mode() != RecordMode::Off);
 
     run_ = {};
     run_.openedFrom = file;

@@ -10,8 +10,8 @@ std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& text
         "ecosim-run --algorithm " + std::string(InfoOf(ecosystem.controllerKind).name);
     command += " --seed " + std::to_string(ecosystem.seed);
     command += " --ticks " + std::to_string(ecosystem.mainTicks);
-    command += " --width " + std::to_string(world.width);
-    command += " --height " + std::to_string(world.height);
+    command += " --width " + std::to_string(world.Width());
+    command += " --height " + std::to_string(world.Height());
     command += " --epsilon " + texts.epsilon;
     command += " --alpha " + texts.alpha;
     command += " --discount-rate " + texts.discountRate;
@@ -21,7 +21,7 @@ std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& text
     if (!population.generateAgents) command += " --no-generate-agents";
     if (!population.killAgents) command += " --no-kill-agents";
     if (!population.generateAdversaries) command += " --no-generate-adversaries";
-    if (world.dataFolder.Mode() == RecordMode::Off) command += " --no-records";
+    if (world.Folder().Mode() == RecordMode::Off) command += " --no-records";
     return command;
 }
 

@@ -40,10 +40,9 @@ std::string Build() {
 // records follow.
 template <class A>
 void WorldFields(A& a, World& world) {
-    a(world.width, world.height, world.objectCounter, world.keptRecords);
-    a.Check(!Ecosystem::WorldSizeProblem(world.width, world.height).has_value(),
+    world.Fields(a);
+    a.Check(!Ecosystem::WorldSizeProblem(world.Width(), world.Height()).has_value(),
             "the world's size is out of its range");
-    a.Check(world.objectCounter >= 0, "the object counter is negative");
 }
 
 template <class A>
@@ -316,21 +315,21 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     }
     ecosystem.FlushRecords();
     World& world = ecosystem.GetWorld();
-    DataFolder& folder = world.dataFolder;
+    DataFolder& folder = world.Folder();
     ArchiveWriter body;
     PathMode paths = world.Paths();
     bool recordsOn = folder.Mode() != RecordMode::Off;
     body(paths, recordsOn);
     body(ecosystem);
     WorldFields(body, world);
-    std::uint64_t count = world.objects.size();
+    std::uint64_t count = world.Objects().size();
     body(count);
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         ObjectKind kind = object->kind;
         body(kind);
         ObjectFields(body, *object);
     }
-    std::uint32_t random = world.random.State();
+    std::uint32_t random = world.Rng().State();
     RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
     if (KeepsOf(ecosystem.controllerKind).readsEthogram) {
         for (const FilePrefix& file : records.folder.files) {
@@ -399,7 +398,6 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         std::uint64_t count = 0;
         body(count);
         body.Check(count <= body.Left(), "it counts more objects than its bytes hold");
-        world.objects.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             ObjectKind kind = ObjectKind::Agent;
             body(kind);
@@ -413,7 +411,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         std::uint32_t random = 0;
         body(random, records);
         body.Check(body.Left() == 0, "bytes follow the end of the world");
-        world.random.Seed(random);
+        world.Rng().Seed(random);
     } catch (const ArchiveError& error) {
         return "the checkpoint '" + path + "' is damaged: " + error.what();
     }
@@ -440,7 +438,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         resumed.previous = std::move(verdict.previous);
     }
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
-    if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
+    if (auto problem = ecosystem.GetWorld().Folder().Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
     options.population.ApplyTo(ecosystem.population);

@@ -187,7 +187,6 @@ private:
     void EndMainTick();
     void RefuseWhilePending(const char* what) const;
     void WorldStep();
-    void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
 
     std::string workingDirectory_;
     World world_;

@@ -176,8 +176,8 @@ RunManifest ManifestOf(const Ecosystem& ecosystem, const ManifestShell& shell, R
     m.generateAgents = run.generateAgents;
     m.killAgents = run.killAgents;
     m.generateAdversaries = run.generateAdversaries;
-    m.records = RecordKindsText(world.keptRecords);
-    m.noRecords = world.dataFolder.Mode() == RecordMode::Off;
+    m.records = RecordKindsText(world.KeptRecords());
+    m.noRecords = world.Folder().Mode() == RecordMode::Off;
     m.reference = world.OnReferencePaths();
     m.started = shell.started.empty() ? UtcNow() : shell.started;
     m.resumptions = ecosystem.Tables().Resumptions();
@@ -219,7 +219,7 @@ std::optional<std::string> WriteManifest(const std::string& folder, const RunMan
 
 std::optional<std::string> WriteRunManifest(const Ecosystem& ecosystem, const ManifestShell& shell,
                                             RunState state, const std::string& summary) {
-    if (ecosystem.GetWorld().dataFolder.Mode() == RecordMode::Off) return std::nullopt;
+    if (ecosystem.GetWorld().Folder().Mode() == RecordMode::Off) return std::nullopt;
     RunManifest manifest = ManifestOf(ecosystem, shell, state);
     manifest.summary = summary;
     return WriteManifest(ecosystem.WorkingDirectory(), manifest);

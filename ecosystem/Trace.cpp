@@ -24,11 +24,11 @@ void WriteTrace(std::ostream& out, const Ecosystem& ecosystem, std::string_view 
                 long long tick) {
     const World& world = ecosystem.GetWorld();
     const EnvironmentFlags& env = ecosystem.environment;
-    out << phase << ' ' << tick << " rng=" << world.random.State() << " env=" << Digit(env.emf)
+    out << phase << ' ' << tick << " rng=" << world.Rng().State() << " env=" << Digit(env.emf)
         << Digit(env.lightning) << Digit(env.sunny) << Digit(env.windy)
         << " episode=" << ecosystem.episodeTick << '/' << ecosystem.episodeLength
-        << " objects=" << world.objects.size() << '\n';
-    for (const auto& object : world.objects) {
+        << " objects=" << world.Objects().size() << '\n';
+    for (const auto& object : world.Objects()) {
         if (object->kind == ObjectKind::Tower) continue;
         out << "  id=" << object->objectId << " kind=" << static_cast<int>(object->kind)
             << " pos=" << object->position.x << ',' << object->position.y

@@ -40,7 +40,7 @@ std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double s
     std::snprintf(line, sizeof line,
                   "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
                   "seconds=%.3f ticks_per_second=%.0f",
-                  ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
+                  ecosystem.mainTicks, ecosystem.GetWorld().Objects().size(), population.agents,
                   population.adversaries, ecosystem.episodes, paths, seconds,
                   seconds > 0 ? ticksRun / seconds : 0.0);
     return line;
@@ -148,7 +148,7 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
         options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
         options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
     ecosystem->population = options.population;
-    ecosystem->GetWorld().keptRecords = options.records;
+    ecosystem->GetWorld().SetKeptRecords(options.records);
     ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     StartSettings start = options.start;
     if (!start.seed) start.seed = EntropySeed();
@@ -183,7 +183,7 @@ int RunSingle(const RunOptions& options) {
     if (!resumed && !options.start.seed && !options.quiet) {
         std::cerr << "seed: " << ecosystem.seed << '\n';
     }
-    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    const DataFolder& records = ecosystem.GetWorld().Folder();
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (const auto warning = UnwritableFolderWarning(records)) {
         std::cerr << "ecosim-run: warning: " << *warning << '\n';

@@ -62,7 +62,7 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
       controllers(MakeControllers(parameters)),
       routines_(world) {
     kind = ObjectKind::Agent;
-    heading = static_cast<std::uint8_t>(world.random.RandomInt() % 8);
+    heading = static_cast<std::uint8_t>(world.Rng().RandomInt() % 8);
     energy = 100.0;
     perception.isLeader = false;
     perception.adversarySeen = false;
@@ -141,11 +141,11 @@ void Agent::CompleteExternalStep(std::uint8_t chosen, const ExternalReport& repo
 void Agent::RecordEpisodeEnd() {
     const long double summary = WriteSwarmData();
     const std::optional<double> rms = WriteRms();
-    if (const World& world = GetWorld(); world.onLeaderRecord) {
+    if (const World& world = GetWorld(); world.ObservesLeaderRecords()) {
         const double sinceRecord =
             rewardsSinceRecord_ > 0 ? rewardSumSinceRecord_ / static_cast<double>(rewardsSinceRecord_)
                                    : std::numeric_limits<double>::quiet_NaN();
-        world.onLeaderRecord(
+        world.TellLeaderRecord(
             {perception.swarmNumber, objectId, summary, meanReward, sinceRecord, rms});
     }
     rewardSumSinceRecord_ = 0.0;
@@ -261,8 +261,8 @@ long double Agent::WriteSwarmData() {
     const long double summary = controllers.Visit(
         controllerKind, [](const auto& c) -> long double { return c.Summary(); });
     World& world = GetWorld();
-    if (world.keptRecords.swarmData) {
-        ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    if (world.KeptRecords().swarmData) {
+        ecosim::WriteSwarmData(world.Folder(), perception.swarmNumber, summary, meanReward);
     }
     return summary;
 }
@@ -278,17 +278,17 @@ std::optional<double> Agent::WriteRms() {
             },
             meanActionValue);
     });
-    if (GetWorld().keptRecords.rms) ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    if (GetWorld().KeptRecords().rms) ecosim::WriteRms(GetWorld().Folder(), perception.swarmNumber, rms);
     return rms;
 }
 
 void Agent::WriteEthogramRows(double reward) {
     // The table-steered algorithms read their rows back: written whatever is kept.
-    if (!GetWorld().keptRecords.ethogram && !KeepsOf(controllerKind).readsEthogram) return;
+    if (!GetWorld().KeptRecords().ethogram && !KeepsOf(controllerKind).readsEthogram) return;
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    DataFolder& folder = GetWorld().dataFolder;
+    DataFolder& folder = GetWorld().Folder();
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
         // The rows of a preference controller show the preference of the chosen behaviour.

@@ -22,8 +22,8 @@ void RLObject::SeparationNudge(Vector2D d) {
     const int len = d.length();
     Vector2D step;
     if (len < 0.0001) {
-        step.y = world_.random.RandomInt() % 3 - 1;  // y first
-        step.x = world_.random.RandomInt() % 3 - 1;
+        step.y = world_.Rng().RandomInt() % 3 - 1;  // y first
+        step.x = world_.Rng().RandomInt() % 3 - 1;
     } else {
         step = (d / len) * 1;
     }

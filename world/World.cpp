@@ -1,5 +1,6 @@
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "world/RLObject.h"
@@ -17,34 +18,52 @@ RecordMode RecordModeOf(PathMode paths, RecordKeeping records) {
 }  // namespace
 
 World::World(std::string workingDirectory, PathMode paths, RecordKeeping records)
-    : dataFolder(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
+    : dataFolder_(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
 
 World::~World() = default;
 
 void World::SetRecordKeeping(RecordKeeping records) {
-    dataFolder.SetMode(RecordModeOf(paths_, records));
+    dataFolder_.SetMode(RecordModeOf(paths_, records));
 }
 
 RLObject& World::Append(std::unique_ptr<RLObject> object) {
-    objects.push_back(std::move(object));
-    return *objects.back();
+    objects_.push_back(std::move(object));
+    return *objects_.back();
+}
+
+bool World::RemoveFirst(const std::function<bool(const RLObject&)>& matches) {
+    const auto at =
+        std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return matches(*o); });
+    if (at == objects_.end()) return false;
+    if (onRemove_) onRemove_(**at);
+    objects_.erase(at);
+    return true;
+}
+
+void World::RemoveEvery(const std::function<bool(const RLObject&)>& matches) {
+    if (onRemove_) {
+        for (const auto& o : objects_) {
+            if (matches(*o)) onRemove_(*o);
+        }
+    }
+    std::erase_if(objects_, [&](const auto& o) { return matches(*o); });
 }
 
 void World::Clear() {
     EndTick();
-    objects.clear();
+    objects_.clear();
 }
 
 void World::BeginTick() {
-    if (paths_ == PathMode::Fast) index.BeginTick(objects, width, height, objectCounter);
+    if (paths_ == PathMode::Fast) index_.BeginTick(objects_, width_, height_, objectCounter_);
 }
 
 void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {
-    if (index.KnowsLeaders()) {
-        index.ForEachAgentLedBy(leaderId, f);
+    if (index_.KnowsLeaders()) {
+        index_.ForEachAgentLedBy(leaderId, f);
         return;
     }
-    for (const auto& o : objects) {
+    for (const auto& o : objects_) {
         if (o->kind == ObjectKind::Agent && o->PerceptionSnapshot().leaderId == leaderId) f(*o);
     }
 }

@@ -135,7 +135,7 @@ void Simulation::Close() {
     closed_ = true;
     ecosystem_->EndRun();
     const auto manifestLost = WriteRunManifest(*ecosystem_, shell_, RunState::Ended);
-    ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
+    ecosystem_->GetWorld().Folder().Release();  // and its lock, for another run
     ThrowWhenRecordsLost();
     if (manifestLost) {
         PyErr_SetString(PyExc_OSError, manifestLost->c_str());
@@ -295,7 +295,7 @@ long long Simulation::Decisions() const {
 py::set Simulation::LearningStates() const {
     const Busy busy(*this, Use::Read);
     py::set held;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind != ObjectKind::Agent) continue;
         const auto& agent = static_cast<const Agent&>(*object);
         held.add(py::int_(agent.controllers.Peek<External>().LearningState()));
@@ -306,7 +306,7 @@ py::set Simulation::LearningStates() const {
 std::vector<int> Simulation::AgentIds() const {
     const Busy busy(*this, Use::Read);
     std::vector<int> ids;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind == ObjectKind::Agent) ids.push_back(object->objectId);
     }
     return ids;
@@ -317,7 +317,7 @@ py::object Simulation::Observation(int objectId, bool perception) const {
     if (const Agent* pending = ecosystem_->PendingDecision(); pending && pending->objectId == objectId) {
         return ObservationOf(ViewOf(*pending), perception);
     }
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent != nullptr && agent->objectId == objectId) {
             return ObservationOf(ViewOf(*agent), perception);
@@ -329,12 +329,13 @@ py::object Simulation::Observation(int objectId, bool perception) const {
 py::list Simulation::TakeDeparted(bool perception) {
     const Busy busy(*this, Use::Read);
     World& world = ecosystem_->GetWorld();
-    if (!world.onRemove) {  // from the first call on
-        world.onRemove = [this](const RLObject& object) {
+    if (!observingRemovals_) {  // from the first call on
+        world.ObserveRemovals([this](const RLObject& object) {
             if (const auto* agent = dynamic_cast<const Agent*>(&object)) {
                 departed_.push_back(ViewOf(*agent));
             }
-        };
+        });
+        observingRemovals_ = true;
     }
     py::list departed;
     for (const AgentView& view : departed_) {
@@ -346,7 +347,7 @@ py::list Simulation::TakeDeparted(bool perception) {
 
 py::array_t<ObjectRow> Simulation::Objects() const {
     const Busy busy(*this, Use::Read);
-    const auto& objects = ecosystem_->GetWorld().objects;
+    const auto& objects = ecosystem_->GetWorld().Objects();
     py::array_t<ObjectRow> rows(static_cast<py::ssize_t>(objects.size()));
     ObjectRow* row = rows.mutable_data();
     for (const auto& object : objects) {
@@ -374,7 +375,7 @@ py::array_t<ObjectRow> Simulation::Objects() const {
 
 py::object Simulation::AgentReportOf(int objectId) const {
     const Busy busy(*this, Use::Read);
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent == nullptr || agent->objectId != objectId) continue;
         const AgentReport report = ReportOf(*agent);

@@ -140,7 +140,7 @@ TEST_F(BadInput, AFolderThatCannotTakeRecordsLeavesTheRunGoing) {
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(form->IsRunning());
         EXPECT_EQ(Eco().mainTicks, 60);
-        const long long lost = Eco().GetWorld().dataFolder.UnwrittenBytes();
+        const long long lost = Eco().GetWorld().Folder().UnwrittenBytes();
         EXPECT_GT(lost, 0);
         const QString records = Find<QLabel>("StatusRecords")->text();
         EXPECT_EQ(records, QString("Records 0 B in 0 files, %1 not written")

@@ -93,9 +93,9 @@ TEST_F(StartStop, StartLocksTheChoiceAndRunsAWorldOfThePanelsSize) {
     }
     EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
     const World& world = Eco().GetWorld();
-    EXPECT_EQ(world.width, Find("PanelImageMain")->width());
-    EXPECT_EQ(world.height, Find("PanelImageMain")->height() - 5);
-    EXPECT_EQ(world.objects.size(), 53u);
+    EXPECT_EQ(world.Width(), Find("PanelImageMain")->width());
+    EXPECT_EQ(world.Height(), Find("PanelImageMain")->height() - 5);
+    EXPECT_EQ(world.Objects().size(), 53u);
     EXPECT_TRUE(DataFolderExists());
     EXPECT_EQ(Lamp("PanelSunny"), clLime);
     EXPECT_EQ(Lamp("PanelWindy"), clRed);
@@ -117,7 +117,7 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
 TEST_F(StartStop, ASecondStartWithoutStopDoublesTheWorldAndRestartsIds) {
     StartWith("RadioButtonQ");
     Find<QAbstractButton>("ButtonEcoStart")->click();
-    const auto& objects = Eco().GetWorld().objects;
+    const auto& objects = Eco().GetWorld().Objects();
     ASSERT_EQ(objects.size(), 106u);
     EXPECT_EQ(objects[52]->objectId, 52);
     EXPECT_EQ(objects[53]->objectId, 0);
@@ -139,7 +139,7 @@ TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
         for (int i = 0; i < 60; ++i) Find<QAbstractButton>("ButtonStep")->click();
         Find<QAbstractButton>("ButtonPause")->click();  // running again
         const std::string trace = WorldTrace(Eco());
-        const DataFolder& folder = Eco().GetWorld().dataFolder;
+        const DataFolder& folder = Eco().GetWorld().Folder();
         const long long files = folder.FilesCreated(), bytes = folder.BytesKept();
         ASSERT_EQ(files > 0, recordsOn);
 
@@ -348,7 +348,7 @@ TEST_F(StartStop, AWorldSizeGivenFixesTheWorldAndItsImageForTheRun) {
             continue;
         }
         ASSERT_TRUE(messages.empty()) << messages[0].text;
-        EXPECT_EQ(QSize(Eco().GetWorld().width, Eco().GetWorld().height), c.world);
+        EXPECT_EQ(QSize(Eco().GetWorld().Width(), Eco().GetWorld().Height()), c.world);
         EXPECT_EQ(Find("ImageMain")->size(), c.world + QSize(0, 5));
         EXPECT_FALSE(Edit("EditWorld")->isEnabled()) << "fixed during a run";
         form->resize(form->size() - QSize(100, 80));

@@ -30,7 +30,7 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     for (int i = 0; i < 40; ++i) Find<QAbstractButton>("ButtonStep")->click();
 
     int agents = 0, leaders = 0, adversaries = 0;
-    for (const auto& o : Eco().GetWorld().objects) {
+    for (const auto& o : Eco().GetWorld().Objects()) {
         agents += o->kind == ObjectKind::Agent;
         leaders += o->kind == ObjectKind::Agent && o->perception.isLeader && o->perception.inSwarm;
         adversaries += o->kind == ObjectKind::Adversary;
@@ -142,7 +142,7 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
     StartWith("RadioButtonQ");
     form->TimerMainTimer();
     // An agent outlined: the ring is the window's, not the scene's.
-    const auto& first = *Eco().GetWorld().objects[24];
+    const auto& first = *Eco().GetWorld().Objects()[24];
     form->ImageMainMouseDown(first.position.x, first.position.y);
     const std::string file = Root() + "/scene.png";
     ASSERT_TRUE(form->SaveImage(QString::fromStdString(file)));

@@ -28,9 +28,8 @@ public:
 struct HandBuiltEcosystem {
     explicit HandBuiltEcosystem(int width = 400, int height = 300) : ecosystem(dir.Str()) {
         World& w = ecosystem.GetWorld();
-        w.width = width;
-        w.height = height;
-        w.dataFolder.Prepare();
+        w.SetBounds(width, height);
+        w.Folder().Prepare();
         ecosystem.episodeTick = 0;
         ecosystem.episodeLength = 1000000;
     }
@@ -45,11 +44,11 @@ struct HandBuiltEcosystem {
     }
     Agent& AddAgent(Vector2D position) {
         ecosystem.PlaceAgent(position, {});
-        return static_cast<Agent&>(*GetWorld().objects.back());
+        return static_cast<Agent&>(*GetWorld().Objects().back());
     }
     Adversary& AddAdversary(Vector2D position) {
         ecosystem.PlaceAdversary(position);
-        return static_cast<Adversary&>(*GetWorld().objects.back());
+        return static_cast<Adversary&>(*GetWorld().Objects().back());
     }
     Tower& AddTower(Vector2D position) {
         World& w = GetWorld();

@@ -163,7 +163,7 @@ TEST(ExternalDecisionTest, ABadChoiceIsRefusedAndTheDecisionStaysOpen) {
     Agent* next = p.e.ResumeMainTick(3, {});
     EXPECT_EQ(p.e.Decisions(), 1);
     EXPECT_NE(next, p.agent);
-    for (const auto& o : p.e.GetWorld().objects) {
+    for (const auto& o : p.e.GetWorld().Objects()) {
         if (o->objectId == id) {
             EXPECT_EQ(o->CurrentBehaviour(), 3);
         }

@@ -62,11 +62,11 @@ TEST_P(ExtremeParameters, EveryAlgorithmRunsToTheEnd) {
         if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) ecosystem.EnvironmentTick();
     }
     EXPECT_EQ(ecosystem.mainTicks, kTicks);
-    const auto files = test::FolderContents(ecosystem.GetWorld().dataFolder.Path());
+    const auto files = test::FolderContents(ecosystem.GetWorld().Folder().Path());
     bool swarmData = false;
     for (const auto& [name, bytes] : files) swarmData = swarmData || name.starts_with("SwarmData_");
     EXPECT_TRUE(swarmData) << "no swarm data after " << kTicks << " ticks";
-    EXPECT_EQ(ecosystem.GetWorld().dataFolder.UnwrittenBytes(), 0);
+    EXPECT_EQ(ecosystem.GetWorld().Folder().UnwrittenBytes(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, ExtremeParameters,
@@ -91,7 +91,7 @@ TEST(ExtremeParametersRecords, HoldNotFiniteValuesAsTheFormatsPrintThem) {
     ASSERT_EQ(ecosystem.Start(settings), std::nullopt);
     for (int tick = 0; tick < kTicks; ++tick) ecosystem.MainTick();
     std::string all;
-    for (const auto& [name, bytes] : test::FolderContents(ecosystem.GetWorld().dataFolder.Path())) {
+    for (const auto& [name, bytes] : test::FolderContents(ecosystem.GetWorld().Folder().Path())) {
         all += bytes;
     }
     EXPECT_TRUE(all.find("nan") != std::string::npos || all.find("inf") != std::string::npos);

@@ -92,7 +92,7 @@ void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
             pair.ForBoth([](Ecosystem& e) { e.EnvironmentTick(); });
         }
     }
-    pair.fast.GetWorld().dataFolder.Flush();
+    pair.fast.GetWorld().Folder().Flush();
     const auto expected = test::FolderContents(pair.referenceDir / "Program_Data");
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(test::FolderContents(pair.fastDir / "Program_Data"), expected);
@@ -114,15 +114,15 @@ TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
         World& world = e.GetWorld();
         EXPECT_EQ(world.Paths(), paths);
         world.BeginTick();
-        EXPECT_EQ(world.index.Indexed(), !reference);
+        EXPECT_EQ(world.Index().Indexed(), !reference);
         world.EndTick();
 
         for (int tick = 0; tick < 40; ++tick) e.MainTick();
         int followers = 0, sharing = 0;
-        for (const auto& o : world.objects) {
+        for (const auto& o : world.Objects()) {
             const Perception& p = o->perception;
             if (o->kind != ObjectKind::Agent || !p.inSwarm || p.isLeader) continue;
-            for (const auto& leader : world.objects) {
+            for (const auto& leader : world.Objects()) {
                 if (leader->objectId != p.leaderId) continue;
                 ++followers;
                 sharing += static_cast<const Agent&>(*o).controllers.Shares<QL>(

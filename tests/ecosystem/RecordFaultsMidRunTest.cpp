@@ -38,7 +38,7 @@ StartSettings Settings(ControllerKind kind) {
 }
 
 Files RecordsOf(const Ecosystem& ecosystem) {
-    return test::FolderContents(ecosystem.GetWorld().dataFolder.Path());
+    return test::FolderContents(ecosystem.GetWorld().Folder().Path());
 }
 
 struct Damage {
@@ -76,16 +76,16 @@ TEST_P(DamagedEthogram, IsReadAndTheRunGoesOn) {
     for (Ecosystem* e : {&direct, &buffered}) {
         ASSERT_EQ(e->Start(Settings(kind)), std::nullopt);
         RunTicks(*e, 150);
-        e->GetWorld().dataFolder.Flush();
+        e->GetWorld().Folder().Flush();
         before = RecordsOf(*e);
         damaged = 0;
         for (const auto& [name, bytes] : before) {
             if (!name.starts_with("Ethogram_")) continue;
-            test::WriteBytes(fs::path(e->GetWorld().dataFolder.PathOf(name)), damage.bytes);
+            test::WriteBytes(fs::path(e->GetWorld().Folder().PathOf(name)), damage.bytes);
             ++damaged;
         }
         RunTicks(*e, 150);
-        e->GetWorld().dataFolder.Flush();
+        e->GetWorld().Folder().Flush();
         EXPECT_EQ(e->mainTicks, 300);
     }
     ASSERT_GT(damaged, 0) << "no ethogram file to damage";
@@ -164,7 +164,7 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
         }
     }
     ASSERT_FALSE(blocked.empty());
-    const fs::path file = faulty.GetWorld().dataFolder.PathOf(blocked);
+    const fs::path file = faulty.GetWorld().Folder().PathOf(blocked);
     const std::string kept = test::ReadBytes(file).value_or("");
     block.make(file);
     RunTicks(faulty, 400);
@@ -179,7 +179,7 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
     }
     EXPECT_EQ(written, others);
     EXPECT_TRUE(expected.at(blocked).starts_with(kept));
-    EXPECT_EQ(faulty.GetWorld().dataFolder.UnwrittenBytes(),
+    EXPECT_EQ(faulty.GetWorld().Folder().UnwrittenBytes(),
               static_cast<long long>(expected.at(blocked).size() - kept.size()));
     std::error_code ignored;
     fs::permissions(file, fs::perms::owner_all, ignored);

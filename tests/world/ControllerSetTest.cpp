@@ -81,7 +81,7 @@ TEST(ControllerSetTest, AUsualWorldHoldsOneControllerPerSwarm) {
     for (int tick = 0; tick < 200; ++tick) {
         e.MainTick();
         std::map<int, const Agent*> agents;
-        for (const auto& o : e.GetWorld().objects) {
+        for (const auto& o : e.GetWorld().Objects()) {
             if (o->kind == ObjectKind::Agent) agents[o->objectId] = static_cast<const Agent*>(o.get());
         }
         std::set<const TabQL*> held;

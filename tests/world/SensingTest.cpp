@@ -127,7 +127,7 @@ TEST(SensingTest, AnAdversaryIgnoresAgentsThatAreNotVulnerable) {
     SenseFor(s.world, adversary);
     EXPECT_FALSE(adversary.perception.agentSeen);
     // Its step therefore wanders instead of chasing the only agents in range.
-    s.world.random.Seed(test::StateBeforeDraw(test::DrawFor(0.5)));  // no turn
+    s.world.Rng().Seed(test::StateBeforeDraw(test::DrawFor(0.5)));  // no turn
     adversary.heading = 4;
     adversary.Step();
     EXPECT_EQ(adversary.position, Vector2D(100, 103));
@@ -297,7 +297,7 @@ TEST(SensingTest, AgentsLearnApart) {
     EXPECT_EQ(ControllerOf<EGreedy>(a).ActionValue(12, 3, false), 1.0);
     EXPECT_EQ(ControllerOf<EGreedy>(b).ActionValue(12, 3, false), 0.0);
     s.AddAgent({200, 200}, ControllerKind::EGreedy);
-    EXPECT_EQ(ControllerOf<EGreedy>(*s.world.objects.back()).ActionValue(12, 3, false), 0.0);
+    EXPECT_EQ(ControllerOf<EGreedy>(*s.world.Objects().back()).ActionValue(12, 3, false), 0.0);
 }
 
 TEST(SensingTest, ALeaderPoolsNearerSightingsOfItsMembers) {

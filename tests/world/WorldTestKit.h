@@ -19,9 +19,8 @@ namespace ecosim::test {
 // prepared. Objects are numbered in the order they are added.
 struct SmallWorld {
     explicit SmallWorld(int width = 400, int height = 300) : world(dir.Str()) {
-        world.width = width;
-        world.height = height;
-        world.dataFolder.Prepare();
+        world.SetBounds(width, height);
+        world.Folder().Prepare();
     }
 
     Agent& AddAgent(Vector2D position, ControllerKind kind = ControllerKind::EGreedy,
