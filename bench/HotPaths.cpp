@@ -35,7 +35,7 @@ private:
 void MainTicks(benchmark::State& state, ControllerKind kind, PathMode paths) {
     Scratch folder;
     Ecosystem ecosystem(folder.Path(), paths);
-    ecosystem.flushRecordsEveryTick = false;  // as the runner writes
+    ecosystem.SetFlushRecordsEveryTick(false);  // as the runner writes
     StartSettings settings;
     settings.controllerKind = kind;
     settings.seed = 1;

@@ -331,7 +331,7 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     }
     std::uint32_t random = world.Rng().State();
     RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
-    if (KeepsOf(ecosystem.controllerKind).readsEthogram) {
+    if (KeepsOf(ecosystem.Algorithm()).readsEthogram) {
         for (const FilePrefix& file : records.folder.files) {
             if (!IsEthogramName(file.name)) continue;
             std::optional<std::string> text = folder.WrittenText(file.name);
@@ -348,9 +348,9 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     header.layout = CheckpointLayout();
     header.build = Build();
     header.command = command;
-    header.tick = ecosystem.mainTicks;
+    header.tick = ecosystem.MainTicks();
     header.workingDirectory = Absolute(ecosystem.WorkingDirectory());
-    header.controllerKind = ecosystem.controllerKind;
+    header.controllerKind = ecosystem.Algorithm();
     header.bodySize = body.Bytes().size();
     header.bodyDigest = RunningHash::Of(body.Bytes());
     ArchiveWriter headerFields;
@@ -431,7 +431,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     };
     if (!resumed.branched) {
         const long long past = BytesPastState(target, records.folder, records.whole, records.tables);
-        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.mainTicks, past, options.discardLater,
+        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.MainTicks(), past, options.discardLater,
                                                    options.branchHow, options.discardHow);
         if (verdict.refusal) return mismatch(*verdict.refusal);
         resumed.discardedBytes = verdict.discardedBytes;
@@ -441,13 +441,15 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     if (auto problem = ecosystem.GetWorld().Folder().Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    options.population.ApplyTo(ecosystem.population);
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
-                                                 ecosystem.mainTicks)) {
+    PopulationOptions population = ecosystem.Population();
+    options.population.ApplyTo(population);
+    ecosystem.SetPopulation(population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.Population(),
+                                                 ecosystem.MainTicks())) {
         return mismatch(*problem);
     }
-    ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
-                                      ecosystem.population});
+    ecosystem.Tables().AddResumption({ecosystem.MainTicks(), resumed.branched, Absolute(path), source,
+                                      ecosystem.Population()});
     return resumed;
 }
 

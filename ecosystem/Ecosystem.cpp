@@ -57,10 +57,10 @@ Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping
     : workingDirectory_(workingDirectory.empty() ? "." : workingDirectory),
       world_(workingDirectory, paths, records),
       tables_(workingDirectory) {
-    // A record falls inside a main tick, before mainTicks counts it.
+    // A record falls inside a main tick, before the main ticks count it.
     world_.ObserveLeaderRecords([this](const LeaderRecord& record) {
-        tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
-        if (onLeaderRecord) onLeaderRecord(record);
+        tables_.AddLeaderRecord(mainTicks_ + 1, episodes_, record);
+        if (onLeaderRecord_) onLeaderRecord_(record);
     });
 }
 
@@ -103,18 +103,18 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     }
     // The data folder first: a folder another run writes into refuses the Start.
     if (auto problem = world_.Folder().Prepare()) return problem;
-    controllerKind = settings.controllerKind;
-    parameters = settings.parameters;
+    controllerKind_ = settings.controllerKind;
+    parameters_ = settings.parameters;
 
     // The start sequence.
     const int scale = std::max(1, settings.scale);
     world_.SetBounds(settings.width * scale, settings.height * scale);
     world_.RestartObjectCounter();
-    environment = EnvironmentFlags{};
-    environment.sunny = true;
-    lamps.sunny = clLime;
-    seed = startSeed;
-    world_.Rng().Seed(seed);
+    environment_ = EnvironmentFlags{};
+    environment_.sunny = true;
+    lamps_.sunny = clLime;
+    seed_ = startSeed;
+    world_.Rng().Seed(seed_);
     for (int row = 0; row < scale; ++row) {
         for (int column = 0; column < scale; ++column) {
             const Tile tile{{column * settings.width, row * settings.height}, settings.width,
@@ -126,21 +126,21 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     }
 
     ResetEpisodeCountdown();
-    mainTicks = 0;
-    episodes = 0;
-    ticksSinceEnvironment = 0;
+    mainTicks_ = 0;
+    episodes_ = 0;
+    ticksSinceEnvironment_ = 0;
     decisions_ = 0;
     tables_.SetOff(world_.Folder().Mode() == RecordMode::Off);
-    tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
-                   population.generateAgents, population.killAgents,
-                   population.generateAdversaries});
-    tables_.AddPopulation(0, CountPopulation(world_), environment);
+    tables_.Begin({controllerKind_, parameters_, seed_, settings.width, settings.height, scale,
+                   population_.generateAgents, population_.killAgents,
+                   population_.generateAdversaries});
+    tables_.AddPopulation(0, CountPopulation(world_), environment_);
     return std::nullopt;
 }
 
 void Ecosystem::ResetEpisodeCountdown() {
-    episodeTick = 0;
-    episodeLength = world_.Rng().RandomInt() % 10 + 10;
+    episodeTick_ = 0;
+    episodeLength_ = world_.Rng().RandomInt() % 10 + 10;
 }
 
 void Ecosystem::Teardown() {
@@ -158,7 +158,7 @@ void Ecosystem::FlushRecords() {
 void Ecosystem::EndRun() {
     FlushRecords();
     DataFolder& folder = world_.Folder();
-    if (world_.KeptRecords().ethogram || !KeepsOf(controllerKind).readsEthogram ||
+    if (world_.KeptRecords().ethogram || !KeepsOf(controllerKind_).readsEthogram ||
         folder.Mode() == RecordMode::Off) {
         return;
     }
@@ -220,7 +220,7 @@ void Ecosystem::PlaceAgents(const Tile& tile) {
             } else if (cy - dy > 0) {
                 y = cy - dy;
             }
-            PlaceAgent(tile.origin + Vector2D{x, y}, parameters);
+            PlaceAgent(tile.origin + Vector2D{x, y}, parameters_);
         }
     }
 }
@@ -236,7 +236,7 @@ void Ecosystem::PlaceAdversaries(const Tile& tile) {
 void Ecosystem::PlaceAgent(Vector2D position, const AgentParameters& agentParameters) {
     RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
-    world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind,
+    world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind_,
                                           agentParameters));
 }
 
@@ -257,13 +257,13 @@ Agent* Ecosystem::BeginMainTick() {
     RefuseWhilePending("a new main tick");
     // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
     tickEndsEpisode_ = false;
-    if (episodeTick == episodeLength) {
-        episodeTick = 0;
-        episodeLength = world_.Rng().RandomInt() % 10 + 10;
+    if (episodeTick_ == episodeLength_) {
+        episodeTick_ = 0;
+        episodeLength_ = world_.Rng().RandomInt() % 10 + 10;
         tickEndsEpisode_ = true;
-        ++episodes;
+        ++episodes_;
     } else {
-        ++episodeTick;
+        ++episodeTick_;
     }
     world_.BeginTick();
     cursor_ = 0;
@@ -276,7 +276,7 @@ Agent* Ecosystem::ContinueMainTick() {
     for (; cursor_ < world_.Objects().size(); ++cursor_) {
         RLObject& object = *world_.Objects()[cursor_];
         if (object.kind == ObjectKind::Tower) continue;
-        object.SetEnvironment(environment);
+        object.SetEnvironment(environment_);
         if (tickEndsEpisode_) object.MarkEpisodeEnded();
         if (object.StepUntilChoice()) {
             pending_ = static_cast<Agent*>(&object);  // only an agent asks for a choice
@@ -304,12 +304,12 @@ Agent* Ecosystem::ResumeMainTick(std::uint8_t behaviour, const ExternalReport& r
 void Ecosystem::EndMainTick() {
     // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
-    ++mainTicks;
-    ++ticksSinceEnvironment;
-    if (mainTicks % RunTables::kPopulationEvery == 0) {
-        tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
+    ++mainTicks_;
+    ++ticksSinceEnvironment_;
+    if (mainTicks_ % RunTables::kPopulationEvery == 0) {
+        tables_.AddPopulation(mainTicks_, CountPopulation(world_), environment_);
     }
-    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
+    if (flushRecordsEveryTick_ || mainTicks_ % kRecordFlushTicks == 0) FlushRecords();
 }
 
 void Ecosystem::RefuseWhilePending(const char* what) const {
@@ -353,38 +353,38 @@ void Ecosystem::WorldStep() {
 
 void Ecosystem::EnvironmentTick() {
     RefuseWhilePending("the environment tick");
-    ticksSinceEnvironment = 0;
+    ticksSinceEnvironment_ = 0;
     Random& random = world_.Rng();
     // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.
-    RandomToggle(random, environment.sunny, 0.7);
-    if (environment.sunny) {
-        environment.lightning = false;
+    RandomToggle(random, environment_.sunny, 0.7);
+    if (environment_.sunny) {
+        environment_.lightning = false;
     } else {
-        RandomToggle(random, environment.lightning, 0.1);
+        RandomToggle(random, environment_.lightning, 0.1);
     }
-    RandomToggle(random, environment.windy, 0.1);
-    RandomToggle(random, environment.emf, 0.1);
+    RandomToggle(random, environment_.windy, 0.1);
+    RandomToggle(random, environment_.emf, 0.1);
     // The status lamps show the new flags.
-    lamps.sunny = LampColour(environment.sunny);
-    lamps.lightning = LampColour(environment.lightning);
-    lamps.windy = LampColour(environment.windy);
-    lamps.emf = LampColour(environment.emf);
+    lamps_.sunny = LampColour(environment_.sunny);
+    lamps_.lightning = LampColour(environment_.lightning);
+    lamps_.windy = LampColour(environment_.windy);
+    lamps_.emf = LampColour(environment_.emf);
     // Agent generation: up to two new agents, all at one random place.
-    if (population.generateAgents && random.UniformUnit() < 0.7) {
+    if (population_.generateAgents && random.UniformUnit() < 0.7) {
         const int x = random.RandomInt() % world_.Width();
         const int y = random.RandomInt() % world_.Height();
         const int count = random.RandomInt() % 3;
-        for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters);
+        for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters_);
     }
     // Adversary generation: one at a random place.
-    if (population.generateAdversaries && random.UniformUnit() < 0.3) {
+    if (population_.generateAdversaries && random.UniformUnit() < 0.3) {
         const int x = random.RandomInt() % world_.Width();
         const int y = random.RandomInt() % world_.Height();
         PlaceAdversary({x, y});
     }
     // The random kill: an agent drawn from the agents' ids; the first object bearing that
     // objectId goes.
-    if (population.killAgents && random.UniformUnit() < 0.1) {
+    if (population_.killAgents && random.UniformUnit() < 0.1) {
         std::vector<int> agentIds;
         for (const auto& o : world_.Objects()) {
             if (o->kind == ObjectKind::Agent) agentIds.push_back(o->objectId);
@@ -399,8 +399,8 @@ void Ecosystem::EnvironmentTick() {
     auto atTower = [](const RLObject& o) {
         return o.kind == ObjectKind::Agent && o.perception.atTower;
     };
-    if (environment.lightning) world_.RemoveFirst(atTower);
-    if (environment.windy) world_.RemoveFirst(atTower);
+    if (environment_.lightning) world_.RemoveFirst(atTower);
+    if (environment_.windy) world_.RemoveFirst(atTower);
 }
 
 }  // namespace ecosim

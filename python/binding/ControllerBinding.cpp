@@ -23,7 +23,7 @@ public:
     BoundController(py::object simulation, ControllerKind kind)
         : simulation_(std::move(simulation)),
           kind_(kind),
-          controllers_(WorldOf().FreshFor(Owner().GetEcosystem().parameters)) {}
+          controllers_(WorldOf().FreshFor(Owner().GetEcosystem().Parameters())) {}
 
     std::string Algorithm() const { return std::string(InfoOf(kind_).name); }
 

@@ -89,7 +89,7 @@ std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
     ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
     std::unique_ptr<Simulation> simulation(new Simulation());
     simulation->ecosystem_ = std::move(resumed.ecosystem);
-    simulation->ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
+    simulation->ecosystem_->SetFlushRecordsEveryTick(false);  // flushed at the end of every step
     simulation->command_ = std::move(resumed.header.command);
     simulation->discardedBytes_ = resumed.discardedBytes;
     if (auto warning = UnwritableFolderWarning(simulation->Records())) {
@@ -187,7 +187,7 @@ void Simulation::ThrowWhenRecordsLost() {
 long long Simulation::Step(long long count, const py::object& policy, bool perception) {
     const Busy busy(*this, Use::Change);
     RefuseWhenClosed();
-    const bool external = !IsBuiltIn(ecosystem_->controllerKind);
+    const bool external = !IsBuiltIn(ecosystem_->Algorithm());
     if (external && policy.is_none()) {
         throw py::value_error("the external algorithm's decisions need a policy: step(n, "
                               "policy=f), or drive the world through ecosim.Environment");
@@ -401,17 +401,17 @@ py::object Simulation::AgentReportOf(int objectId) const {
 
 long long Simulation::Tick() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->mainTicks;
+    return ecosystem_->MainTicks();
 }
 
 long long Simulation::Episode() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->episodes;
+    return ecosystem_->Episodes();
 }
 
 py::dict Simulation::Environment() const {
     const Busy busy(*this, Use::Read);
-    const EnvironmentFlags e = ecosystem_->environment;
+    const EnvironmentFlags e = ecosystem_->Environment();
     py::dict flags;
     flags["emf"] = e.emf;
     flags["lightning"] = e.lightning;
@@ -421,7 +421,7 @@ py::dict Simulation::Environment() const {
 }
 
 py::dict Simulation::Parameters() const {
-    const AgentParameters& p = ecosystem_->parameters;
+    const AgentParameters& p = ecosystem_->Parameters();
     py::dict parameters;
     parameters["epsilon"] = p.epsilon;
     parameters["alpha"] = p.alpha;

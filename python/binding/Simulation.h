@@ -118,10 +118,10 @@ public:
 
     long long Tick() const;
     long long Episode() const;
-    std::uint32_t Seed() const { return ecosystem_->seed; }  // fixed at the start
+    std::uint32_t Seed() const { return ecosystem_->Seed(); }  // fixed at the start
     int Width() const { return ecosystem_->GetWorld().Width(); }
     int Height() const { return ecosystem_->GetWorld().Height(); }
-    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->controllerKind).name); }
+    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->Algorithm()).name); }
     py::dict Environment() const;
     py::dict Parameters() const;
     py::object RecordsFolder() const;

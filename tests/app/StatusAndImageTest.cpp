@@ -38,11 +38,11 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     ASSERT_GT(leaders, 0);
     EXPECT_EQ(Field("StatusRun"), "Paused");
     EXPECT_EQ(Field("StatusTick"), "Tick 40");
-    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().episodes));
+    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().Episodes()));
     EXPECT_EQ(Field("StatusAgents"), QString("Agents %1").arg(agents));
     EXPECT_EQ(Field("StatusLeaders"), QString("Leaders %1").arg(leaders));
     EXPECT_EQ(Field("StatusAdversaries"), QString("Adversaries %1").arg(adversaries));
-    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().environment));
+    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().Environment()));
     EXPECT_TRUE(Field("StatusRate").startsWith("–")) << "no rate while paused";
 
     Find<QAbstractButton>("ButtonEcoStop")->click();

@@ -16,8 +16,8 @@ std::string Difference(const Ecosystem& a, const Ecosystem& b) {
     const World& wb = b.GetWorld();
     std::ostringstream out;
     if (wa.Rng().State() != wb.Rng().State()) out << "generator states differ; ";
-    if (!(a.environment == b.environment)) out << "environments differ; ";
-    if (a.episodeTick != b.episodeTick || a.episodeLength != b.episodeLength) out << "countdowns differ; ";
+    if (!(a.Environment() == b.Environment())) out << "environments differ; ";
+    if (a.EpisodeTick() != b.EpisodeTick() || a.EpisodeLength() != b.EpisodeLength()) out << "countdowns differ; ";
     if (wa.Objects().size() != wb.Objects().size()) {
         out << "object counts " << wa.Objects().size() << " and " << wb.Objects().size();
         return out.str();
@@ -46,7 +46,7 @@ TEST(DeterminismTest, TwoEcosystemsFromOneSeedStayEqual) {
         // waiting until the end: the files come out the same.
         test::TempDir dirA, dirB;
         Ecosystem a(dirA.Str(), PathMode::Reference), b(dirB.Str(), PathMode::Fast);
-        b.flushRecordsEveryTick = false;
+        b.SetFlushRecordsEveryTick(false);
         StartSettings settings;
         settings.controllerKind = kind;
         settings.seed = seed;

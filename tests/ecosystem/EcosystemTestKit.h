@@ -30,8 +30,7 @@ struct HandBuiltEcosystem {
         World& w = ecosystem.GetWorld();
         w.SetBounds(width, height);
         w.Folder().Prepare();
-        ecosystem.episodeTick = 0;
-        ecosystem.episodeLength = 1000000;
+        ecosystem.SetEpisodeCountdown(0, 1000000);
     }
 
     World& GetWorld() { return ecosystem.GetWorld(); }

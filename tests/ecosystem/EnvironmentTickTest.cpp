@@ -18,7 +18,17 @@ std::vector<int> Ids(const World& w) {
     return ids;
 }
 
-void Uncheck(Ecosystem& e) { e.population = {false, false, false}; }
+void Uncheck(Ecosystem& e) { e.SetPopulation({false, false, false}); }
+void Check(Ecosystem& e, bool PopulationOptions::*box) {
+    PopulationOptions population = e.Population();
+    population.*box = true;
+    e.SetPopulation(population);
+}
+void Sunny(Ecosystem& e) {
+    EnvironmentFlags flags = e.Environment();
+    flags.sunny = true;
+    e.SetEnvironment(flags);
+}
 
 // One switching step as the rule states it.
 bool Toggled(bool flag, double u, double p) { return flag ? !(u > 0.75) : u < p; }
@@ -29,11 +39,12 @@ TEST(EnvironmentTickTest, WeatherSwitchingAndLamps) {
             SCOPED_TRACE(testing::Message() << test::SeedNote(seed) << ", flags " << initial);
             HandBuiltEcosystem h;
             Uncheck(h.ecosystem);
-            EnvironmentFlags& env = h.ecosystem.environment;
-            env = {bool(initial & 1), bool(initial & 2), bool(initial & 4), bool(initial & 8)};
-            const EnvironmentFlags before = env;
+            const EnvironmentFlags before = {bool(initial & 1), bool(initial & 2),
+                                             bool(initial & 4), bool(initial & 8)};
+            h.ecosystem.SetEnvironment(before);
             h.GetWorld().Rng().Seed(seed);
             h.ecosystem.EnvironmentTick();
+            const EnvironmentFlags& env = h.ecosystem.Environment();
 
             Random draws(seed);
             EnvironmentFlags expected;
@@ -46,7 +57,7 @@ TEST(EnvironmentTickTest, WeatherSwitchingAndLamps) {
             EXPECT_FALSE(env.sunny && env.lightning);
             // Unchecked boxes draw nothing.
             EXPECT_EQ(h.GetWorld().Rng().State(), draws.State());
-            const StatusLamps& lamps = h.ecosystem.lamps;
+            const StatusLamps& lamps = h.ecosystem.Lamps();
             EXPECT_EQ(lamps.sunny, env.sunny ? clLime : clRed);
             EXPECT_EQ(lamps.lightning, env.lightning ? clLime : clRed);
             EXPECT_EQ(lamps.windy, env.windy ? clLime : clRed);
@@ -78,11 +89,11 @@ TEST(EnvironmentTickTest, WindAndLightningEachStrikeTheFirstAgentAtATower) {
         h.AddAgent({200, 200}).perception.atTower = true;                // 3
         h.AddAgent({250, 250}).perception.atTower = true;                // 4
         h.AddAgent({300, 250}).perception.atTower = true;                // 5
-        h.ecosystem.environment = {false, true, false, true};
+        h.ecosystem.SetEnvironment({false, true, false, true});
         h.GetWorld().Rng().Seed(seed);
         h.ecosystem.EnvironmentTick();
-        ASSERT_TRUE(h.ecosystem.environment.windy);
-        ASSERT_EQ(h.ecosystem.environment.lightning, lightning);
+        ASSERT_TRUE(h.ecosystem.Environment().windy);
+        ASSERT_EQ(h.ecosystem.Environment().lightning, lightning);
         EXPECT_EQ(Ids(h.GetWorld()), lightning ? (std::vector<int>{0, 1, 2, 5})
                                                : (std::vector<int>{0, 1, 2, 4, 5}));
     }
@@ -108,10 +119,9 @@ TEST(EnvironmentTickTest, GeneratedAgentsShareOnePlace) {
         SCOPED_TRACE(test::SeedNote(seed));
         HandBuiltEcosystem h(400, 300);
         Uncheck(h.ecosystem);
-        h.ecosystem.population.generateAgents = true;
-        h.ecosystem.environment.sunny = true;
-        h.ecosystem.controllerKind = ControllerKind::Sarsa;
-        h.ecosystem.parameters.epsilon = 0.35;
+        Check(h.ecosystem, &PopulationOptions::generateAgents);
+        Sunny(h.ecosystem);
+        h.ecosystem.SetAlgorithm(ControllerKind::Sarsa, {.epsilon = 0.35});
         h.AddTower({50, 50});
         h.GetWorld().Rng().Seed(seed);
         h.ecosystem.EnvironmentTick();
@@ -141,8 +151,8 @@ TEST(EnvironmentTickTest, AnAdversaryIsGeneratedAtARandomPlace) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h(400, 300);
     Uncheck(h.ecosystem);
-    h.ecosystem.population.generateAdversaries = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::generateAdversaries);
+    Sunny(h.ecosystem);
     while (h.GetWorld().ObjectCounter() < 7) h.GetWorld().TakeObjectId();
     h.GetWorld().Rng().Seed(seed);
     h.ecosystem.EnvironmentTick();
@@ -163,8 +173,8 @@ TEST(EnvironmentTickTest, KillsARandomAgent) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     h.AddAgent({10, 10});
     h.AddTower({50, 50});
     h.AddAgent({100, 10});
@@ -177,8 +187,8 @@ TEST(EnvironmentTickTest, KillsARandomAgent) {
     // Without agents the kill draws only its chance.
     HandBuiltEcosystem empty;
     Uncheck(empty.ecosystem);
-    empty.ecosystem.population.killAgents = true;
-    empty.ecosystem.environment.sunny = true;
+    Check(empty.ecosystem, &PopulationOptions::killAgents);
+    Sunny(empty.ecosystem);
     empty.AddTower({50, 50});
     empty.GetWorld().Rng().Seed(seed);
     empty.ecosystem.EnvironmentTick();
@@ -204,9 +214,9 @@ TEST(EnvironmentTickTest, AnAgentGeneratedInATickMayBeItsVictim) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.generateAgents = true;
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::generateAgents);
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     h.AddAgent({10, 10});
     h.AddAgent({100, 10});
     h.GetWorld().Rng().Seed(seed);
@@ -225,8 +235,8 @@ TEST(EnvironmentTickTest, TheKillTakesTheFirstObjectWithTheVictimsId) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     World& w = h.GetWorld();
     w.Append(std::make_unique<Tower>(w, Vector2D{50, 50}, 4, 5));
     w.Append(std::make_unique<Agent>(w, Vector2D{100, 100}, 2, 5, ControllerKind::EGreedy,

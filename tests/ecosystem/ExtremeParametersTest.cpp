@@ -61,7 +61,7 @@ TEST_P(ExtremeParameters, EveryAlgorithmRunsToTheEnd) {
         ecosystem.MainTick();
         if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) ecosystem.EnvironmentTick();
     }
-    EXPECT_EQ(ecosystem.mainTicks, kTicks);
+    EXPECT_EQ(ecosystem.MainTicks(), kTicks);
     const auto files = test::FolderContents(ecosystem.GetWorld().Folder().Path());
     bool swarmData = false;
     for (const auto& [name, bytes] : files) swarmData = swarmData || name.starts_with("SwarmData_");

@@ -40,7 +40,7 @@ ControllerKind NextBuiltIn(ControllerKind kind) {
 class Pair {
 public:
     Pair() : reference(referenceDir.Str(), PathMode::Reference), fast(fastDir.Str()) {
-        fast.flushRecordsEveryTick = false;
+        fast.SetFlushRecordsEveryTick(false);
     }
 
     void Start(const StartSettings& settings) {
@@ -106,7 +106,7 @@ TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
         SCOPED_TRACE(reference ? "reference" : "fast");
         test::TempDir dir;
         Ecosystem e(dir.Str(), paths);
-        e.flushRecordsEveryTick = false;
+        e.SetFlushRecordsEveryTick(false);
         StartSettings settings;
         settings.controllerKind = ControllerKind::QL;
         settings.seed = 5;

@@ -25,23 +25,23 @@ TEST(MainTickTest, AnEpisodeEndMarksEveryMovingObjectNeverTowers) {
     std::vector<RLObject*> moving = {&h.AddAgent({100, 100}), &h.AddAdversary({700, 150}),
                                      &h.AddAgent({400, 400}), &h.AddAgent({900, 600}),
                                      &h.AddAdversary({150, 600})};
-    h.ecosystem.episodeLength = 10;
-    h.ecosystem.environment = {true, false, false, true};
+    h.ecosystem.SetEpisodeCountdown(h.ecosystem.EpisodeTick(), 10);
+    h.ecosystem.SetEnvironment({true, false, false, true});
     for (int tick = 1; tick <= 10; ++tick) {
         h.ecosystem.MainTick();
         for (const RLObject* o : moving) ASSERT_FALSE(o->episodeEnded) << "tick " << tick;
-        EXPECT_EQ(h.ecosystem.episodeTick, tick);
+        EXPECT_EQ(h.ecosystem.EpisodeTick(), tick);
     }
     h.ecosystem.MainTick();
     ASSERT_EQ(h.GetWorld().Objects().size(), 6u);
     for (const RLObject* o : moving) {
         EXPECT_TRUE(o->episodeEnded) << "object " << o->ObjectId();
-        EXPECT_EQ(o->environment, h.ecosystem.environment) << "object " << o->ObjectId();
+        EXPECT_EQ(o->environment, h.ecosystem.Environment()) << "object " << o->ObjectId();
     }
     EXPECT_FALSE(tower.episodeEnded);
     EXPECT_EQ(tower.environment, EnvironmentFlags{});
-    EXPECT_EQ(h.ecosystem.episodeTick, 0);
-    const int length = h.ecosystem.episodeLength;
+    EXPECT_EQ(h.ecosystem.EpisodeTick(), 0);
+    const int length = h.ecosystem.EpisodeLength();
     EXPECT_GE(length, 10);
     EXPECT_LE(length, 19);
 
@@ -57,14 +57,14 @@ TEST(MainTickTest, AnEpisodeEndMarksEveryMovingObjectNeverTowers) {
 
 TEST(MainTickTest, AnEmptyWorldOnlyCountsDown) {
     HandBuiltEcosystem h;
-    h.ecosystem.episodeLength = 0;
+    h.ecosystem.SetEpisodeCountdown(0, 0);
     const std::uint32_t state = h.GetWorld().Rng().State();
     h.ecosystem.MainTick();  // ends an episode: one draw for the next length
     Random expected(state);
-    EXPECT_EQ(h.ecosystem.episodeLength, expected.RandomInt() % 10 + 10);
+    EXPECT_EQ(h.ecosystem.EpisodeLength(), expected.RandomInt() % 10 + 10);
     EXPECT_EQ(h.GetWorld().Rng().State(), expected.State());
     h.ecosystem.MainTick();
-    EXPECT_EQ(h.ecosystem.episodeTick, 1);
+    EXPECT_EQ(h.ecosystem.EpisodeTick(), 1);
     EXPECT_EQ(h.GetWorld().Rng().State(), expected.State());
 }
 

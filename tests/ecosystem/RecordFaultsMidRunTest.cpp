@@ -24,7 +24,7 @@ using Files = std::map<std::string, std::string>;
 void RunTicks(Ecosystem& ecosystem, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         ecosystem.MainTick();
-        if (ecosystem.mainTicks % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
+        if (ecosystem.MainTicks() % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
             ecosystem.EnvironmentTick();
         }
     }
@@ -70,7 +70,7 @@ TEST_P(DamagedEthogram, IsReadAndTheRunGoesOn) {
     Ecosystem buffered(bufferedDir.Str(), PathMode::Fast);
     // As in the runner: what the buffered folder knows of the files it emptied then lives
     // from one tick to the next.
-    buffered.flushRecordsEveryTick = false;
+    buffered.SetFlushRecordsEveryTick(false);
     int damaged = 0;
     Files before;
     for (Ecosystem* e : {&direct, &buffered}) {
@@ -86,7 +86,7 @@ TEST_P(DamagedEthogram, IsReadAndTheRunGoesOn) {
         }
         RunTicks(*e, 150);
         e->GetWorld().Folder().Flush();
-        EXPECT_EQ(e->mainTicks, 300);
+        EXPECT_EQ(e->MainTicks(), 300);
     }
     ASSERT_GT(damaged, 0) << "no ethogram file to damage";
 
@@ -169,7 +169,7 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
     block.make(file);
     RunTicks(faulty, 400);
 
-    EXPECT_EQ(faulty.mainTicks, 600);
+    EXPECT_EQ(faulty.MainTicks(), 600);
     Files written = RecordsOf(faulty);
     Files others = expected;
     others.erase(blocked);

@@ -92,12 +92,12 @@ void ExpectFreshWorld(const Ecosystem& e, const StartSettings& settings) {
         EXPECT_TRUE(p.x >= 0 && p.x < width && p.y >= 0 && p.y < height) << "adversary " << i;
     }
 
-    EXPECT_EQ(e.environment, (EnvironmentFlags{false, false, true, false}));
-    EXPECT_EQ(e.lamps.sunny, clLime);
-    EXPECT_EQ(e.episodeTick, 0);
-    EXPECT_GE(e.episodeLength, 10);
-    EXPECT_LE(e.episodeLength, 19);
-    EXPECT_EQ(e.controllerKind, settings.controllerKind);
+    EXPECT_EQ(e.Environment(), (EnvironmentFlags{false, false, true, false}));
+    EXPECT_EQ(e.Lamps().sunny, clLime);
+    EXPECT_EQ(e.EpisodeTick(), 0);
+    EXPECT_GE(e.EpisodeLength(), 10);
+    EXPECT_LE(e.EpisodeLength(), 19);
+    EXPECT_EQ(e.Algorithm(), settings.controllerKind);
     EXPECT_TRUE(fs::is_directory(w.Folder().Path()));
 }
 
@@ -110,7 +110,7 @@ TEST(StartTest, AFreshWorldFollowsThePlacementRules) {
         Ecosystem e(dir.Str());
         const StartSettings settings = Settings(seed, width, height);
         ASSERT_EQ(e.Start(settings), std::nullopt);
-        EXPECT_EQ(e.seed, seed);
+        EXPECT_EQ(e.Seed(), seed);
         ExpectFreshWorld(e, settings);
     }
 }
@@ -138,7 +138,7 @@ TEST(StartTest, OneSeedGivesOneWorld) {
         EXPECT_EQ(a.GetWorld().Objects()[i]->position, b.GetWorld().Objects()[i]->position) << i;
     }
     EXPECT_EQ(a.GetWorld().Rng().State(), b.GetWorld().Rng().State());
-    EXPECT_EQ(a.episodeLength, b.episodeLength);
+    EXPECT_EQ(a.EpisodeLength(), b.EpisodeLength());
 }
 
 TEST(StartTest, StartClearsTheRecordsOfTheLastRun) {
@@ -162,7 +162,7 @@ TEST(StartTest, AWorldTooSmallIsRefusedAndNothingChanges) {
         fs::create_directory(dir / "Program_Data");
         test::WriteBytes(dir / "Program_Data" / "SwarmData_3.txt", "0 0\r\n");
         Ecosystem e(dir.Str());
-        e.episodeLength = 17;
+        e.SetEpisodeCountdown(0, 17);
         e.GetWorld().Rng().Seed(1234);
         const auto problem = e.Start(Settings(5, width, height));
         ASSERT_TRUE(problem.has_value());
@@ -171,9 +171,9 @@ TEST(StartTest, AWorldTooSmallIsRefusedAndNothingChanges) {
         EXPECT_TRUE(e.GetWorld().Objects().empty());
         EXPECT_EQ(e.GetWorld().Width(), 0);
         EXPECT_EQ(e.GetWorld().Rng().State(), 1234u);
-        EXPECT_EQ(e.environment, EnvironmentFlags{});
-        EXPECT_EQ(e.episodeLength, 17);
-        EXPECT_EQ(e.lamps.sunny, clRed);
+        EXPECT_EQ(e.Environment(), EnvironmentFlags{});
+        EXPECT_EQ(e.EpisodeLength(), 17);
+        EXPECT_EQ(e.Lamps().sunny, clRed);
         EXPECT_TRUE(fs::exists(dir / "Program_Data" / "SwarmData_3.txt"));
     }
     EXPECT_FALSE(Ecosystem::WorldSizeProblem(376, 522).has_value());
@@ -186,7 +186,7 @@ TEST(StartTest, AWorldTooSmallIsRefusedAndNothingChanges) {
     const std::uint32_t state = e.GetWorld().Rng().State();
     ASSERT_TRUE(e.Start(Settings(12, 300, 700)).has_value());
     EXPECT_EQ(e.GetWorld().Rng().State(), state);
-    EXPECT_EQ(e.seed, 11u);
+    EXPECT_EQ(e.Seed(), 11u);
     ExpectFreshWorld(e, settings);
 }
 
