@@ -150,17 +150,27 @@ void BindController(py::module_& module) {
         "and their values (preferences, for the algorithms that keep them), summary() what the "
         "swarm data file shows; copy() an independent copy.")
         .def(py::init(&MakeController), py::arg("world"), py::arg("algorithm"))
-        .def_property_readonly("algorithm", &BoundController::Algorithm)
-        .def_property_readonly("preferences", &BoundController::Preferences)
-        .def("select", &BoundController::Select, py::arg("state"))
+        .def_property_readonly("algorithm", &BoundController::Algorithm,
+                               "The algorithm's name, one of ecosim.ALGORITHMS.")
+        .def_property_readonly("preferences", &BoundController::Preferences,
+                               "Whether its values are softmax preferences, not action values.")
+        .def("select", &BoundController::Select, py::arg("state"),
+             "A behaviour code for the state (0..16), drawn as the algorithm draws it.")
         .def("update", &BoundController::Update, py::arg("previous_state"),
-             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"))
-        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none())
-        .def("actions", &BoundController::Actions, py::arg("state"))
-        .def("probabilities", &BoundController::Probabilities, py::arg("state"))
-        .def("values", &BoundController::Values, py::arg("state"))
-        .def("summary", &BoundController::Summary)
-        .def("copy", &BoundController::Copy);
+             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"),
+             "Learns from the reward of previous_action in previous_state, now in state with "
+             "action chosen.")
+        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none(),
+             "Ends an episode; the table-steered algorithms read the swarm's ethogram file.")
+        .def("actions", &BoundController::Actions, py::arg("state"),
+             "The behaviour codes the state offers, in the algorithm's order.")
+        .def("probabilities", &BoundController::Probabilities, py::arg("state"),
+             "The chance of each of the state's behaviours, in the order of actions(state).")
+        .def("values", &BoundController::Values, py::arg("state"),
+             "The value (or preference) of each of the state's behaviours, in that order.")
+        .def("summary", &BoundController::Summary,
+             "What the swarm data file would show for it now.")
+        .def("copy", &BoundController::Copy, "An independent copy.");
 }
 
 }  // namespace ecosim::python
