@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "learning/ControlInterface.h"
+#include "learning/ValueController.h"
 #include "learning/Records.h"
 #include "learning/SelectionRules.h"
 #include "learning/ValueTable.h"
@@ -16,54 +17,37 @@ namespace ecosim {
 // The records are shared state by state between copies (StateTable), or copied whole
 // (WholeTable) for the traced controllers, whose every step changes every state.
 template <class Record, class Table = StateTable<Record>>
-class EpsilonGreedyController : public ControlInterface {
-public:
-    static constexpr Shows kShows = Shows::ActionValues;
+class EpsilonGreedyController : public ValueController<Record, Table> {
+    using Base = ValueController<Record, Table>;
 
-    EpsilonGreedyController(const AgentParameters& parameters, std::span<const StateActions> states,
-                            ControllerContext context = {})
-        : ControlInterface(parameters, states, context) {
-        table_.reserve(states.size());
-        for (const StateActions& state : states) table_.push_back(MakeValueEntry<Record>(state));
-    }
+public:
+    using Base::Base;
 
     int SelectAction(int state) const {
         const Record& entry = table_[state];
         return SelectEpsilonGreedy(entry.values, entry.actionIds, epsilon_, Rng());
     }
-    int GreedyAction(int state) const {
-        const Record& entry = table_[state];
-        return entry.actionIds[GreedyPosition(entry.values)];
-    }
     // The values persist across episodes.
     void EndEpisode() {}
 
-    int ActionCount(int state) const { return ActionCountOf(table_, state); }
     double ActionProbability(int state, int actionId) const { return Policy(state)(actionId); }
     // ActionProbability of every action of the state at once.
     EpsilonGreedyPolicy Policy(int state) const {
         return {table_[state].values, table_[state].actionIds, epsilon_};
     }
-    double ActionValue(int state, int action, bool byIndex) const {
-        return ActionValueOf(table_, state, action, byIndex);
-    }
-    double GreedyValueSum() const { return GreedyValueSumOf(*this); }
-
-    // What the records show (Shows::ActionValues).
-    long double Summary() const { return GreedyValueSum(); }
-    double ShownValue(int state, int actionId) const { return ActionValue(state, actionId, false); }
-    std::span<const double> ShownValues(int state) const { return table_[state].values; }
-    std::optional<double> MeanValue() const { return MeanValueOf(table_); }
-    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
-
-    const Record& Entry(int state) const { return table_[state]; }
 
     template <class A>
     void Fields(A& a) {
-        TableFields(a, table_);
+        this->TableFields(a, table_);
     }
 
 protected:
+    using Base::table_;
+    using ControlInterface::alpha_;
+    using ControlInterface::discountRate_;
+    using ControlInterface::epsilon_;
+    using ControlInterface::Rng;
+
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
@@ -71,8 +55,6 @@ protected:
         double& value = entry.values[ActionIndex(entry.actionIds, prevAction)];
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }
-
-    Table table_;
 };
 
 // The epsilon-greedy controllers with accumulating eligibility traces over the whole table

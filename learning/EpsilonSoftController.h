@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "learning/ControlInterface.h"
+#include "learning/ValueController.h"
 #include "learning/Records.h"
 #include "learning/SelectionRules.h"
 #include "learning/ValueTable.h"
@@ -14,41 +15,20 @@ namespace ecosim {
 // first action, until then) and actions chosen by rule B around it. Each algorithm adds how an
 // episode end learns and improves the policy, and how it reports its probabilities.
 template <class Record>
-class EpsilonSoftController : public ControlInterface {
-public:
-    static constexpr Shows kShows = Shows::ActionValues;
+class EpsilonSoftController : public ValueController<Record> {
+    using Base = ValueController<Record>;
 
+public:
     EpsilonSoftController(const AgentParameters& parameters, std::span<const StateActions> states,
                           ControllerContext context = {})
-        : ControlInterface(parameters, states, context), greedyIndex_(states.size(), 0) {
-        table_.reserve(states.size());
-        for (const StateActions& state : states) table_.push_back(MakeValueEntry<Record>(state));
-    }
+        : Base(parameters, states, context), greedyIndex_(states.size(), 0) {}
 
-    // Rule B around the greedy position fixed by the last episode end.
+    // Rule B around the greedy position fixed by the last episode end. GreedyAction scans
+    // the current values, independent of it; each algorithm adds ActionProbability.
     int SelectAction(int state) const {
         return SelectEpsilonSoft(table_[state].actionIds, greedyIndex_[state], epsilon_, Rng());
     }
-    // Scans the current values; independent of the policy's greedy position.
-    int GreedyAction(int state) const {
-        const Record& entry = table_[state];
-        return entry.actionIds[GreedyPosition(entry.values)];
-    }
 
-    int ActionCount(int state) const { return ActionCountOf(table_, state); }
-    double ActionValue(int state, int action, bool byIndex) const {
-        return ActionValueOf(table_, state, action, byIndex);
-    }
-    double GreedyValueSum() const { return GreedyValueSumOf(*this); }
-
-    // What the records show (Shows::ActionValues); each algorithm adds ActionProbability.
-    long double Summary() const { return GreedyValueSum(); }
-    double ShownValue(int state, int actionId) const { return ActionValue(state, actionId, false); }
-    std::span<const double> ShownValues(int state) const { return table_[state].values; }
-    std::optional<double> MeanValue() const { return MeanValueOf(table_); }
-    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
-
-    const Record& Entry(int state) const { return table_[state]; }
     int GreedyIndex(int state) const { return greedyIndex_[state]; }
 
     template <class A>
@@ -65,8 +45,12 @@ public:
     }
 
 protected:
+    using Base::table_;
+    using ControlInterface::epsilon_;
+    using ControlInterface::Rng;
+    using ControlInterface::stateCount_;
+
     std::vector<int> greedyIndex_;
-    StateTable<Record> table_;
 };
 
 }  // namespace ecosim
