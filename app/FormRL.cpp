@@ -125,12 +125,12 @@ void TFormRL::ButtonEcoStartClick() {
 
 void TFormRL::BeginRun() {
     shown_ = {};
-    lastRun_ = {GetEcosystem().controllerKind, Texts()};
+    lastRun_ = {GetEcosystem().Algorithm(), Texts()};
     SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(GetEcosystem().GetWorld().width,
-                          GetEcosystem().GetWorld().height + kWorldHeightInset));
+    imageArea_->Fix(QSize(GetEcosystem().GetWorld().Width(),
+                          GetEcosystem().GetWorld().Height() + kWorldHeightInset));
     selectedAgent_.reset();
-    runControl_->ShowRunSeed(GetEcosystem().seed);
+    runControl_->ShowRunSeed(GetEcosystem().Seed());
     StartExtras();
     clock_->Start();
     ShowLamps();
@@ -170,11 +170,11 @@ bool TFormRL::EndRunForNewStart() {
     clock_->SetPaused(true);
     const RecordFacts records = session_.Records();
     RunningRun run;
-    run.tick = GetEcosystem().mainTicks;
+    run.tick = GetEcosystem().MainTicks();
     run.recordsOn = records.on;
     run.files = records.files;
     run.bytes = records.bytes;
-    run.folder = GetEcosystem().GetWorld().dataFolder.Path();
+    run.folder = GetEcosystem().GetWorld().Folder().Path();
     if (!ask_(StartAgainQuestion(run))) {
         if (wasRunning) clock_->SetPaused(false);
         return false;
@@ -266,10 +266,10 @@ void TFormRL::UncheckAlgorithms() {
 }
 
 void TFormRL::ShowLamps() {
-    panelSunny_->SetColour(GetEcosystem().lamps.sunny);
-    panelWindy_->SetColour(GetEcosystem().lamps.windy);
-    panelLightning_->SetColour(GetEcosystem().lamps.lightning);
-    panelEMF_->SetColour(GetEcosystem().lamps.emf);
+    panelSunny_->SetColour(GetEcosystem().Lamps().sunny);
+    panelWindy_->SetColour(GetEcosystem().Lamps().windy);
+    panelLightning_->SetColour(GetEcosystem().Lamps().lightning);
+    panelEMF_->SetColour(GetEcosystem().Lamps().emf);
 }
 
 PopulationOptions TFormRL::Population() const {
@@ -283,7 +283,7 @@ DisplayOptions TFormRL::Display() const {
 
 void TFormRL::PaintScene() {
     GetEcosystem().DrawScene(imageMain_->GetCanvas(), Display());
-    paintedTick_ = GetEcosystem().mainTicks;
+    paintedTick_ = GetEcosystem().MainTicks();
     imageMain_->SceneChanged();
 }
 

@@ -50,9 +50,9 @@ void TFormRL::BuildExtras() {
     // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
         const PopulationCount census = CountPopulation(GetEcosystem().GetWorld());
-        charts_->EndTick(GetEcosystem().mainTicks);
-        charts_->AddPopulation(GetEcosystem().mainTicks, census.agents, census.adversaries);
-        if (tickLimit_ > 0 && GetEcosystem().mainTicks >= tickLimit_ && clock_->IsRunning()) {
+        charts_->EndTick(GetEcosystem().MainTicks());
+        charts_->AddPopulation(GetEcosystem().MainTicks(), census.agents, census.adversaries);
+        if (tickLimit_ > 0 && GetEcosystem().MainTicks() >= tickLimit_ && clock_->IsRunning()) {
             // No tick after this one: the program ends as if the window were closed.
             clock_->SetPaused(true);
             QTimer::singleShot(0, this, &QWidget::close);
@@ -77,12 +77,12 @@ void TFormRL::BuildExtras() {
 void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
-    GetEcosystem().flushRecordsEveryTick = false;
+    GetEcosystem().SetFlushRecordsEveryTick(false);
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
-    GetEcosystem().onLeaderRecord = [this](const LeaderRecord& record) {
-        charts_->AddReward(GetEcosystem().mainTicks + 1, record.meanReward);
-    };
+    GetEcosystem().ObserveLeaderRecords([this](const LeaderRecord& record) {
+        charts_->AddReward(GetEcosystem().MainTicks() + 1, record.meanReward);
+    });
 }
 
 void TFormRL::BuildMenus() {
@@ -227,18 +227,18 @@ void TFormRL::StartExtras() {
 void TFormRL::ShowWorld(bool scene) {
     if (scene) PaintScene();
     const World& world = GetEcosystem().GetWorld();
-    tickRate_.Sample(TickRate::Clock::now(), GetEcosystem().mainTicks);
+    tickRate_.Sample(TickRate::Clock::now(), GetEcosystem().MainTicks());
     StatusFacts facts;
     facts.active = clock_->IsActive();
     facts.paused = clock_->IsPaused();
-    facts.tick = GetEcosystem().mainTicks;
-    facts.episode = GetEcosystem().episodes;
+    facts.tick = GetEcosystem().MainTicks();
+    facts.episode = GetEcosystem().Episodes();
     facts.census = CountPopulation(world);
-    facts.environment = GetEcosystem().environment;
+    facts.environment = GetEcosystem().Environment();
     facts.records = session_.Records();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
-    imageMain_->SetHint(!facts.active && world.objects.empty() ? kEmptyWorldHint : "");
+    imageMain_->SetHint(!facts.active && world.Objects().empty() ? kEmptyWorldHint : "");
     if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
@@ -307,11 +307,11 @@ void TFormRL::AskAndSaveImage() {
     // while the file is chosen.
     const QImage picture = imageMain_->Picture().copy();
     const long long tick = paintedTick_;
-    const std::string_view algorithm = InfoOf(GetEcosystem().controllerKind).name;
+    const std::string_view algorithm = InfoOf(GetEcosystem().Algorithm()).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(GetEcosystem().seed)
+            .arg(GetEcosystem().Seed())
             .arg(tick);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");

@@ -122,8 +122,8 @@ void RunClock::EnviroTimerEvent() {
 void RunClock::TickAlone() {
     Ecosystem& ecosystem = hooks_.ecosystem();
     ecosystem.MainTick();
-    if (loop_.afterMainTick) loop_.afterMainTick(ecosystem.mainTicks);
-    loop_.atTickEnd(ecosystem.mainTicks);
+    if (loop_.afterMainTick) loop_.afterMainTick(ecosystem.MainTicks());
+    loop_.atTickEnd(ecosystem.MainTicks());
 }
 
 void RunClock::TickOnCount() { RunTicks(hooks_.ecosystem(), 1, loop_); }

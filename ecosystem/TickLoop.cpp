@@ -26,29 +26,29 @@ long long RunTicks(Ecosystem& ecosystem, long long count, const TickLoopHooks& h
 }
 
 void AfterMainTick(Ecosystem& ecosystem, const TickLoopHooks& hooks) {
-    const long long tick = ecosystem.mainTicks;
+    const long long tick = ecosystem.MainTicks();
     if (hooks.afterMainTick) hooks.afterMainTick(tick);
     if (EnvironmentTickDue(ecosystem)) RunEnvironmentTick(ecosystem, hooks);
     if (hooks.atTickEnd) hooks.atTickEnd(tick);
 }
 
 void RunEnvironmentTick(Ecosystem& ecosystem, const TickLoopHooks& hooks) {
-    const long long tick = ecosystem.mainTicks;
+    const long long tick = ecosystem.MainTicks();
     if (hooks.beforeEnvironmentTick) hooks.beforeEnvironmentTick(tick);
     ecosystem.EnvironmentTick();
     if (hooks.afterEnvironmentTick) hooks.afterEnvironmentTick(tick);
 }
 
 bool EnvironmentTickDue(const Ecosystem& ecosystem) {
-    return ecosystem.ticksSinceEnvironment >= Ecosystem::kMainTicksPerEnvironmentTick;
+    return ecosystem.TicksSinceEnvironment() >= Ecosystem::kMainTicksPerEnvironmentTick;
 }
 
 bool EnvironmentTickOverdue(const Ecosystem& ecosystem) {
-    return ecosystem.ticksSinceEnvironment > Ecosystem::kMainTicksPerEnvironmentTick;
+    return ecosystem.TicksSinceEnvironment() > Ecosystem::kMainTicksPerEnvironmentTick;
 }
 
 int MainTicksUntilEnvironment(const Ecosystem& ecosystem) {
-    return std::max(0, Ecosystem::kMainTicksPerEnvironmentTick - ecosystem.ticksSinceEnvironment);
+    return std::max(0, Ecosystem::kMainTicksPerEnvironmentTick - ecosystem.TicksSinceEnvironment());
 }
 
 }  // namespace ecosim

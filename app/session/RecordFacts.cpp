@@ -7,7 +7,7 @@
 namespace ecosim {
 
 RecordFacts RecordFactsOf(const Ecosystem& ecosystem) {
-    const DataFolder& folder = ecosystem.GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem.GetWorld().Folder();
     RecordFacts records;
     records.on = folder.Mode() != RecordMode::Off;
     // The writer's counts start anew at every Start, where the folder is prepared.

@@ -30,9 +30,9 @@ std::optional<std::string> RunSession::Start(const StartSettings& settings,
                                              const ParameterTexts& texts,
                                              const PopulationOptions& population,
                                              RecordKeeping records) {
-    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
+    const bool objectsBefore = !ecosystem_->GetWorld().Objects().empty();
     // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->population = population;
+    ecosystem_->SetPopulation(population);
     ecosystem_->GetWorld().SetRecordKeeping(records);
     if (auto problem = ecosystem_->Start(settings)) return problem;
     texts_ = texts;
@@ -65,7 +65,7 @@ void RunSession::PopulationChanged() {
 
 void RunSession::BeforeEnvironmentTick(const PopulationOptions& population) {
     caveats_.BeforeEnvironmentTick(*ecosystem_);
-    ecosystem_->population = population;
+    ecosystem_->SetPopulation(population);
 }
 
 void RunSession::AtTickEnd() { caveats_.AtTickEnd(*ecosystem_); }
@@ -117,7 +117,7 @@ std::variant<RunSession::Opened, std::string> RunSession::OpenWorld(
     ecosystem_->Teardown();  // what was placed while no run was active
     ecosystem_ = std::move(resumed.ecosystem);
     origin_ = SavedOrigin{file, resumed.header.workingDirectory, resumed.header.command,
-                          ecosystem_->population};
+                          ecosystem_->Population()};
     Begin();
     return Opened{resumed.branched};
 }
@@ -134,13 +134,13 @@ std::string RunSession::ClosingReport() const {
     const RecordFacts records = Records();
     std::string where = "records were off";
     if (records.on) {
-        where = "its records are in " + ecosystem_->GetWorld().dataFolder.Path();
+        where = "its records are in " + ecosystem_->GetWorld().Folder().Path();
         if (records.unwrittenBytes > 0) {
             where += ", but " + ByteSizeText(records.unwrittenBytes) + " could not be written";
         }
     }
     std::string report = "ecosim: the run stopped after main tick " +
-                         std::to_string(ecosystem_->mainTicks) + "; " + where + ".\n" +
+                         std::to_string(ecosystem_->MainTicks()) + "; " + where + ".\n" +
                          "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
     if (!caveats_.None()) report += "ecosim: " + caveats_.Text() + "\n";
     return report;

@@ -15,14 +15,14 @@ const TickLoopHooks kNoHooks{};
 
 AgentCycle::AgentCycle(std::unique_ptr<Ecosystem> ecosystem, long long ticks)
     : ecosystem_(std::move(ecosystem)), ticks_(ticks) {
-    ecosystem_->GetWorld().onRemove = [this](const RLObject& object) {
+    ecosystem_->GetWorld().ObserveRemovals([this](const RLObject& object) {
         if (const auto* agent = dynamic_cast<const Agent*>(&object)) departed_.push_back(ViewOf(*agent));
-    };
+    });
     Join();
     GoOn();
 }
 
-AgentCycle::~AgentCycle() { ecosystem_->GetWorld().onRemove = nullptr; }
+AgentCycle::~AgentCycle() { ecosystem_->GetWorld().ObserveRemovals(nullptr); }
 
 void AgentCycle::Decide(const ExternalDecision& decision) {
     if (kind_ != Selected::Decision) throw std::logic_error("no decision is selected");
@@ -47,7 +47,7 @@ void AgentCycle::Pass() {
 }
 
 void AgentCycle::GoOn() {
-    while (ecosystem_->mainTicks < ticks_) {
+    while (ecosystem_->MainTicks() < ticks_) {
         if (const Agent* pending = ecosystem_->BeginMainTick()) {
             kind_ = Selected::Decision;
             selected_ = pending->objectId;
@@ -75,7 +75,7 @@ bool AgentCycle::TickEnded() {
         lastViews_[view.id] = view;
     }
     departed_.clear();
-    if (ecosystem_->GetWorld().objectCounter != unseenId_) Join();
+    if (ecosystem_->GetWorld().ObjectCounter() != unseenId_) Join();
     return SelectFirstDone();
 }
 
@@ -91,7 +91,7 @@ bool AgentCycle::SelectFirstDone() {
         return true;
     }
     kind_ = Selected::Truncated;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->objectId == selected_) {
             doneView_ = ViewOf(static_cast<const Agent&>(*object));
             break;
@@ -103,12 +103,12 @@ bool AgentCycle::SelectFirstDone() {
 // New agents come at the end of the world's list, in the order of their ids.
 void AgentCycle::Join() {
     const World& world = ecosystem_->GetWorld();
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (object->objectId < unseenId_ || object->kind != ObjectKind::Agent) continue;
         agents_.push_back(object->objectId);
         status_.push_back(Status::Live);
     }
-    unseenId_ = world.objectCounter;
+    unseenId_ = world.ObjectCounter();
 }
 
 }  // namespace ecosim::python

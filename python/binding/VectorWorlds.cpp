@@ -145,7 +145,7 @@ void VectorWorlds::EndRun(Slot& slot) {
     if (auto problem = WriteRunManifest(ecosystem, slot.shell, RunState::Ended)) {
         slot.recordsReports.emplace_back(slot.seed, *problem);
     }
-    ecosystem.GetWorld().dataFolder.Release();
+    ecosystem.GetWorld().Folder().Release();
     slot.cycle.reset();
 }
 
@@ -361,7 +361,7 @@ py::object VectorWorlds::RecordsOf(int world) const {
     if (world < 0 || world >= Worlds()) throw py::index_error("no world " + std::to_string(world));
     const Slot& slot = slots_[static_cast<std::size_t>(world)];
     if (!slot.cycle || !records_) return py::none();
-    return py::str(slot.cycle->GetEcosystem().GetWorld().dataFolder.Path());
+    return py::str(slot.cycle->GetEcosystem().GetWorld().Folder().Path());
 }
 
 }  // namespace ecosim::python

@@ -17,7 +17,7 @@ namespace {
 
 std::string TraceOf(const Ecosystem& ecosystem) {
     std::ostringstream out;
-    WriteTrace(out, ecosystem, "now", ecosystem.mainTicks);
+    WriteTrace(out, ecosystem, "now", ecosystem.MainTicks());
     return out.str();
 }
 
@@ -36,7 +36,7 @@ TEST(TickLoopTest, SplitCallsRunTheSameWorldAsOne) {
     EXPECT_EQ(environmentTicks, (std::vector<long long>{25, 50}));
 
     for (const long long part : {7, 0, 18, 1, 34}) EXPECT_EQ(RunTicks(split, part), part);
-    EXPECT_EQ(split.mainTicks, 60);
+    EXPECT_EQ(split.MainTicks(), 60);
     EXPECT_EQ(TraceOf(split), TraceOf(whole));
 }
 
@@ -46,7 +46,7 @@ TEST(TickLoopTest, AStopEndsTheLoopBeforeTheNextTick) {
     long long mainTicksSeen = 0;
     TickLoopHooks hooks;
     hooks.afterMainTick = [&](long long tick) { mainTicksSeen = tick; };
-    hooks.stop = [&] { return ecosystem.mainTicks == 5; };
+    hooks.stop = [&] { return ecosystem.MainTicks() == 5; };
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 5);
     EXPECT_EQ(mainTicksSeen, 5);
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 0);
@@ -81,11 +81,11 @@ TEST(TickLoopTest, TheEnvironmentTicksHooksComeEitherSideOfIt) {
     TickLoopHooks hooks;
     hooks.beforeEnvironmentTick = [&](long long tick) {
         seen.push_back("before " + std::to_string(tick) + " at " +
-                       std::to_string(ecosystem.ticksSinceEnvironment));
+                       std::to_string(ecosystem.TicksSinceEnvironment()));
     };
     hooks.afterEnvironmentTick = [&](long long tick) {
         seen.push_back("after " + std::to_string(tick) + " at " +
-                       std::to_string(ecosystem.ticksSinceEnvironment));
+                       std::to_string(ecosystem.TicksSinceEnvironment()));
     };
     EXPECT_EQ(RunTicks(ecosystem, 30, hooks), 30);
     // On a clock of its own the environment may come at any count.

@@ -48,7 +48,7 @@ protected:
     static void Run(RunSession& session, long long ticks) {
         TickLoopHooks hooks;
         hooks.beforeEnvironmentTick = [&](long long) {
-            session.BeforeEnvironmentTick(session.GetEcosystem().population);
+            session.BeforeEnvironmentTick(session.GetEcosystem().Population());
         };
         hooks.atTickEnd = [&](long long) { session.AtTickEnd(); };
         RunTicks(session.GetEcosystem(), ticks, hooks);
@@ -77,7 +77,7 @@ TEST_F(RunSessionTest, ARunSaysWhereItStoppedAndTheCommandThatMakesItAgain) {
               "--no-kill-agents");
     EXPECT_EQ(session.ClosingReport(),
               "ecosim: the run stopped after main tick 30; its records are in " +
-                  session.GetEcosystem().GetWorld().dataFolder.Path() +
+                  session.GetEcosystem().GetWorld().Folder().Path() +
                   ".\necosim: the same run without a window: " + command + "\n");
 
     session.End();
@@ -109,7 +109,7 @@ TEST_F(RunSessionTest, WhatKeepsTheRunnerFromRepeatingARunIsOfThatRunOnly) {
 
     session.Teardown();
     EXPECT_FALSE(session.Active());
-    EXPECT_TRUE(session.GetEcosystem().GetWorld().objects.empty());
+    EXPECT_TRUE(session.GetEcosystem().GetWorld().Objects().empty());
     ASSERT_EQ(session.Start(Settings(), Texts(), {}, RecordKeeping::Off), std::nullopt);
     EXPECT_TRUE(session.Caveats().None()) << "a new run in an empty world";
 }
@@ -149,7 +149,7 @@ TEST_F(RunSessionTest, ASavedWorldOpensInAnotherSessionAndIsRefusedWhereItCannot
             << std::get<std::string>(refused);
         EXPECT_FALSE(second.Active());
         EXPECT_EQ(&second.GetEcosystem(), before);
-        EXPECT_EQ(second.GetEcosystem().GetWorld().objects.size(), 1u);
+        EXPECT_EQ(second.GetEcosystem().GetWorld().Objects().size(), 1u);
     }
 
     const auto resumed = second.OpenWorld(file, anyKind);
