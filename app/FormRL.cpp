@@ -1,18 +1,14 @@
 #include "app/FormRL.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <variant>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QLineEdit>
 
+#include "app/AlgorithmPanel.h"
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
-#include "app/ParameterAdvice.h"
 #include "app/RunClock.h"
 #include "app/RunControlGroup.h"
 #include "app/ImageArea.h"
@@ -23,14 +19,6 @@
 #include "app/WorldSizeText.h"
 
 namespace ecosim {
-namespace {
-
-// Stop resets the texts to these, which differ from the opening ones in the discount
-// rate and lambda.
-const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRate=*/"1",
-                                /*lambda=*/"0.1", /*beta=*/"0.1"};
-
-}  // namespace
 
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
@@ -62,11 +50,11 @@ TFormRL::~TFormRL() = default;
 
 bool TFormRL::IsRunning() const { return clock_->IsActive(); }
 
-void TFormRL::CheckAlgorithm(ControllerKind kind) {
-    algorithms_->button(static_cast<int>(kind))->setChecked(true);
-}
+void TFormRL::CheckAlgorithm(ControllerKind kind) { algorithmPanel_->Check(kind); }
 
-void TFormRL::SetParameterTexts(const ParameterTexts& texts) { SetTexts(texts); }
+ParameterTexts TFormRL::Texts() const { return algorithmPanel_->Texts(); }
+
+void TFormRL::SetParameterTexts(const ParameterTexts& texts) { algorithmPanel_->SetTexts(texts); }
 
 void TFormRL::SetSeedText(const std::string& text) { runControl_->SetSeedText(text); }
 
@@ -76,17 +64,12 @@ void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
 void TFormRL::ButtonEcoStartClick() {
     if (clock_->IsActive() && !EndRunForNewStart()) return;
-    const int checked = algorithms_->checkedId();
-    if (checked < 0) {
-        showMessage_({"Please choose a control algorithm", "", false});
-        GetEcosystem().ResetEpisodeCountdown();
-        return;
-    }
-    // The texts, the seed and the world's size are checked before anything changes, so a
-    // refused Start leaves the window as it was.
-    const ParameterReading reading = ReadAgentParameters(Texts());
-    if (const auto* error = std::get_if<std::string>(&reading)) {
-        RefuseParameters(*error);
+    // The algorithm, the texts, the seed and the world's size are checked before anything
+    // changes, so a refused Start leaves the window as it was.
+    StartSettings settings;
+    if (const std::optional<PanelRefusal> refused = algorithmPanel_->Fill(settings)) {
+        if (refused->noAlgorithm) GetEcosystem().ResetEpisodeCountdown();
+        Refuse(*refused);
         return;
     }
     const SeedReading seed = ReadSeed(runControl_->SeedText());
@@ -99,9 +82,6 @@ void TFormRL::ButtonEcoStartClick() {
         Refuse(*error);
         return;
     }
-    StartSettings settings;
-    settings.controllerKind = static_cast<ControllerKind>(checked);
-    settings.parameters = std::get<AgentParameters>(reading);
     const std::optional<WorldSize> chosen = std::get<std::optional<WorldSize>>(world);
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
@@ -125,7 +105,7 @@ void TFormRL::ButtonEcoStartClick() {
 
 void TFormRL::BeginRun() {
     shown_ = {};
-    lastRun_ = {GetEcosystem().Algorithm(), Texts()};
+    algorithmPanel_->Remember();
     SetAlgorithmControlsEnabled(false);
     imageArea_->Fix(QSize(GetEcosystem().GetWorld().Width(),
                           GetEcosystem().GetWorld().Height() + kWorldHeightInset));
@@ -139,8 +119,7 @@ void TFormRL::BeginRun() {
 void TFormRL::ButtonEcoStopClick() {
     clock_->Stop();
     SetAlgorithmControlsEnabled(true);
-    UncheckAlgorithms();
-    SetTexts(kStopTexts);
+    algorithmPanel_->Reset();
     Canvas& canvas = imageMain_->GetCanvas();
     canvas.SetBrushColour(clWhite);
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
@@ -195,12 +174,12 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
         return;
     }
     if (addAgent) {
-        const ParameterReading reading = ReadAgentParameters(Texts());
-        if (const auto* error = std::get_if<std::string>(&reading)) {
-            RefuseParameters(*error);
+        const auto parameters = algorithmPanel_->Parameters();
+        if (const auto* refused = std::get_if<PanelRefusal>(&parameters)) {
+            Refuse(*refused);
             return;
         }
-        session_.PlaceAgent({x, y}, std::get<AgentParameters>(reading));
+        session_.PlaceAgent({x, y}, std::get<AgentParameters>(parameters));
     }
     if (addAdversary) session_.PlaceAdversary({x, y});
     // A ticking world shows the newcomer at its next tick; an idle or paused one would
@@ -213,56 +192,24 @@ void TFormRL::Refuse(const std::string& problem) {
     showMessage_(ErrorMessage(problem));
 }
 
-void TFormRL::RefuseParameters(const std::string& conversionMessage) {
-    // The conversion's own message in the box, with the field and what it takes below it
-    // and in the status bar.
-    const ParameterTexts texts = Texts();
-    const std::optional<ParameterField> field = RefusedField(texts);
-    Message message = ErrorMessage(conversionMessage);
-    if (field) message.detail = ParameterAdvice(*field, TextOf(texts, *field));
-    statusLine_->ShowMessage(
-        QString::fromStdString(message.detail.empty() ? conversionMessage : message.detail),
-        MessageKind::Error);
-    showMessage_(message);
-}
-
-ParameterTexts TFormRL::Texts() const {
-    return {editEpsilon_->text().toStdString(), editAlpha_->text().toStdString(),
-            editDRate_->text().toStdString(), editLambda_->text().toStdString(),
-            editBeta_->text().toStdString()};
-}
-
-void TFormRL::SetTexts(const ParameterTexts& texts) {
-    editEpsilon_->setText(QString::fromStdString(texts.epsilon));
-    editAlpha_->setText(QString::fromStdString(texts.alpha));
-    editDRate_->setText(QString::fromStdString(texts.discountRate));
-    editLambda_->setText(QString::fromStdString(texts.lambda));
-    editBeta_->setText(QString::fromStdString(texts.beta));
+void TFormRL::Refuse(const PanelRefusal& refusal) {
+    if (!refusal.status.empty()) {
+        statusLine_->ShowMessage(QString::fromStdString(refusal.status), MessageKind::Error);
+    }
+    showMessage_(refusal.message);
 }
 
 void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
-    for (QAbstractButton* button : algorithms_->buttons()) button->setEnabled(enabled);
-    for (QLineEdit* edit : {editEpsilon_, editAlpha_, editDRate_, editLambda_, editBeta_}) {
-        edit->setEnabled(enabled);
-    }
+    algorithmPanel_->SetChoosable(enabled);
     runControl_->SetNextRunEnabled(enabled);
     recordsAction_->setEnabled(enabled);
-    restoreAction_->setEnabled(enabled && lastRun_.kind.has_value());
+    restoreAction_->setEnabled(enabled && algorithmPanel_->HasRemembered());
     openWorldAction_->setEnabled(enabled);
     saveWorldAction_->setEnabled(!enabled);
 }
 
 void TFormRL::RestoreLastParameters() {
-    if (clock_->IsActive() || !lastRun_.kind) return;
-    CheckAlgorithm(*lastRun_.kind);
-    SetTexts(lastRun_.texts);
-}
-
-void TFormRL::UncheckAlgorithms() {
-    // An exclusive group keeps one button checked; let go of it for a moment.
-    algorithms_->setExclusive(false);
-    for (QAbstractButton* button : algorithms_->buttons()) button->setChecked(false);
-    algorithms_->setExclusive(true);
+    if (!clock_->IsActive()) algorithmPanel_->Restore();
 }
 
 void TFormRL::ShowLamps() {

@@ -20,15 +20,15 @@
 class QAbstractButton;
 class QAction;
 class QActionGroup;
-class QButtonGroup;
 class QCheckBox;
 class QFrame;
 class QImage;
-class QLineEdit;
 class QMenuBar;
 
 namespace ecosim {
 
+class AlgorithmPanel;
+struct PanelRefusal;
 class ChartsDock;
 class ColourPanel;
 class ImageArea;
@@ -147,7 +147,6 @@ private:
     QFrame* BuildDisplayGroup();
     QFrame* BuildPlacementGroup();
     QFrame* BuildStatusGroup();
-    QFrame* BuildAlgorithmGroup();
     QFrame* BuildLegendGroup();
     // The clock, the docks, the status bar and the menus (FormRLExtras.cpp).
     void BuildExtras();
@@ -163,12 +162,10 @@ private:
     // A new run: the charts emptied, nothing selected.
     void StartExtras();
 
-    void SetTexts(const ParameterTexts& texts);
     // A refused Start or placement: the problem in the status bar and in a message box.
     void Refuse(const std::string& problem);
-    void RefuseParameters(const std::string& conversionMessage);
+    void Refuse(const PanelRefusal& refusal);
     void SetAlgorithmControlsEnabled(bool enabled);
-    void UncheckAlgorithms();
     void ShowLamps();
     DisplayOptions Display() const;
     // The three population check boxes.
@@ -198,11 +195,6 @@ private:
     long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
     long long tickLimit_ = 0;
     long long paintedTick_ = 0;  // the main tick the picture shows
-    // Of the last run started: what Restore Last Parameters puts back.
-    struct {
-        std::optional<ControllerKind> kind;
-        ParameterTexts texts;
-    } lastRun_;
     // What the window has shown of the run now active.
     struct {
         bool warnedOfSize = false;
@@ -227,12 +219,7 @@ private:
     ColourPanel* panelWindy_ = nullptr;
     ColourPanel* panelLightning_ = nullptr;
     ColourPanel* panelEMF_ = nullptr;
-    QButtonGroup* algorithms_ = nullptr;  // ids are ControllerKind values
-    QLineEdit* editEpsilon_ = nullptr;
-    QLineEdit* editAlpha_ = nullptr;
-    QLineEdit* editDRate_ = nullptr;
-    QLineEdit* editLambda_ = nullptr;
-    QLineEdit* editBeta_ = nullptr;
+    AlgorithmPanel* algorithmPanel_ = nullptr;
     RunClock* clock_ = nullptr;
     RunControlGroup* runControl_ = nullptr;
     QAction* recordsAction_ = nullptr;

@@ -3,20 +3,15 @@
 #include <array>
 #include <string_view>
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AlgorithmButtons.h"
+#include "app/AlgorithmPanel.h"
 #include "app/Bevel.h"
 #include "app/ColourPanel.h"
 #include "app/FormRL.h"
@@ -50,10 +45,6 @@ constexpr std::array<LegendEntry, 10> kLegend{{
     {"PanelEeportEMF", clOlive, "StaticTextReportEMF", "Report EMF"},
     {"PanelLeader", clAqua, "StaticTextLeader", "Leader"},
 }};
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetBackground(QWidget* widget, Colour colour) {
     widget->setAutoFillBackground(true);
@@ -115,6 +106,9 @@ void TFormRL::BuildControls() {
     SetBackground(panelTool_, clInactiveBorder);
     SetBackground(toolStrip_->viewport(), clInactiveBorder);
     runControl_ = new RunControlGroup(*clock_, panelTool_);
+    algorithmPanel_ = new AlgorithmPanel(panelTool_);
+    connect(algorithmPanel_, &AlgorithmPanel::StartPressed, this, &TFormRL::ButtonEcoStartClick);
+    connect(algorithmPanel_, &AlgorithmPanel::StopPressed, this, &TFormRL::ButtonEcoStopClick);
     // The groups at their designed places: 2, 131, 220, 372 and 826 pixels from the left,
     // and the run control after the legend, so that scrolling never moves one against
     // another.
@@ -122,7 +116,7 @@ void TFormRL::BuildControls() {
         QFrame* group;
         int gap;
     } groups[] = {{BuildDisplayGroup(), 2},   {BuildPlacementGroup(), 2}, {BuildStatusGroup(), 2},
-                  {BuildAlgorithmGroup(), 2}, {BuildLegendGroup(), 1},    {runControl_, 2}};
+                  {algorithmPanel_, 2}, {BuildLegendGroup(), 1},    {runControl_, 2}};
     for (const auto& g : groups) toolStrip_->AddGroup(g.group, g.gap);
     topLayout->addWidget(toolStrip_);
     setMenuWidget(top);
@@ -184,68 +178,6 @@ QFrame* TFormRL::BuildStatusGroup() {
     panelEMF_ = AddSwatchRow(lamps, 3, 0, bevel, "PanelEMF", clRed, "StaticTextEMF", "EMF");
     column->addLayout(lamps);
     column->addStretch(1);
-    return bevel;
-}
-
-QFrame* TFormRL::BuildAlgorithmGroup() {
-    QFrame* bevel = MakeBevel(panelTool_, "BevelAlg", 453);
-    auto* row = GroupLayout<QHBoxLayout>(bevel);
-    row->setSpacing(8);
-
-    auto* runColumn = new QVBoxLayout();
-    runColumn->setSpacing(4);
-    auto* start = Named(new QPushButton("Start Ecosystem", bevel), "ButtonEcoStart");
-    auto* stop = Named(new QPushButton("Stop Ecosystem", bevel), "ButtonEcoStop");
-    ToolStrip::FitToCaption(start);
-    ToolStrip::FitToCaption(stop);
-    connect(start, &QPushButton::clicked, this, &TFormRL::ButtonEcoStartClick);
-    connect(stop, &QPushButton::clicked, this, &TFormRL::ButtonEcoStopClick);
-    runColumn->addWidget(start);
-    runColumn->addWidget(stop);
-    runColumn->addStretch(1);
-    row->addLayout(runColumn);
-
-    // One exclusive group for all twelve, whichever column they stand in.
-    algorithms_ = new QButtonGroup(this);
-    const int rowHeight = (kBevelHeight - 2 * kGroupMargin) / kAlgorithmRows;
-    auto addColumn = [&](const auto& buttons) {
-        auto* column = new QVBoxLayout();
-        column->setSpacing(0);
-        for (const AlgorithmButton& b : buttons) {
-            auto* radio = Named(new QRadioButton(ToQString(InfoOf(b.kind).caption), bevel), b.name);
-            radio->setFixedHeight(rowHeight);
-            algorithms_->addButton(radio, static_cast<int>(b.kind));
-            column->addWidget(radio);
-        }
-        column->addStretch(1);
-        row->addLayout(column);
-    };
-    addColumn(kLeftAlgorithms);
-    addColumn(kRightAlgorithms);
-
-    auto* edits = new QGridLayout();
-    edits->setHorizontalSpacing(4);
-    edits->setVerticalSpacing(1);
-    int editRow = 0;
-    auto addEdit = [&](const char* labelName, const char* caption, const char* editName,
-                       const char* text) {
-        auto* label = Named(new QLabel(caption, bevel), labelName);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = Named(new QLineEdit(text, bevel), editName);
-        edit->setFixedWidth(48);
-        edit->setFixedHeight(19);
-        edits->addWidget(label, editRow, 0);
-        edits->addWidget(edit, editRow, 1);
-        ++editRow;
-        return edit;
-    };
-    editEpsilon_ = addEdit("StaticEpsilon", "Epsilon:", "EditEpsilon", "0.1");
-    editAlpha_ = addEdit("StaticAlpha", "Alpha:", "EditAlpha", "0.1");
-    editDRate_ = addEdit("StaticDRate", "Discount Rate:", "EditDRate", "0.1");
-    editLambda_ = addEdit("StaticTextLambda", "Lambda:", "EditLambda", "0.9");
-    editBeta_ = addEdit("StaticTextBeta", "Beta:", "EditBeta", "0.1");
-    edits->setRowStretch(editRow, 1);
-    row->addLayout(edits);
     return bevel;
 }
 

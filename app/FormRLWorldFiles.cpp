@@ -2,18 +2,17 @@
 // that ecosim-run --checkpoint writes and --resume reads.
 #include <variant>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
 
+#include "app/AlgorithmPanel.h"
 #include "app/ChartHistory.h"
 #include "app/FormRL.h"
 #include "app/RunClock.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
-#include "common/NumberText.h"
 
 namespace ecosim {
 namespace {
@@ -35,9 +34,8 @@ bool TFormRL::SaveWorld(const std::string& file) {
 }
 
 bool TFormRL::OpenWorld(const std::string& file) {
-    auto opened = session_.OpenWorld(file, [this](ControllerKind kind) {
-        return algorithms_->button(static_cast<int>(kind)) != nullptr;
-    });
+    auto opened = session_.OpenWorld(
+        file, [this](ControllerKind kind) { return algorithmPanel_->Offers(kind); });
     if (auto* problem = std::get_if<std::string>(&opened)) {
         showMessage_(ErrorMessage(*problem));
         return false;
@@ -46,10 +44,7 @@ bool TFormRL::OpenWorld(const std::string& file) {
 
     // The controls as the world's own run had them.
     const Ecosystem& world = GetEcosystem();
-    CheckAlgorithm(world.Algorithm());
-    const AgentParameters& p = world.Parameters();
-    SetTexts({FormatShortest(p.epsilon), FormatShortest(p.alpha), FormatShortest(p.discountRate),
-              FormatShortest(p.lambda), FormatShortest(p.beta)});
+    algorithmPanel_->Show(world.Algorithm(), world.Parameters());
     SetSeedText(std::to_string(world.Seed()));
     SetWorldText(WorldSizeText({world.GetWorld().Width(), world.GetWorld().Height()}));
     checkBoxGAgents_->setChecked(world.Population().generateAgents);
