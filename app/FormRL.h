@@ -148,11 +148,14 @@ private:
     QFrame* BuildPlacementGroup();
     QFrame* BuildStatusGroup();
     QFrame* BuildLegendGroup();
-    // The clock, the docks, the status bar and the menus (FormRLExtras.cpp).
+    // The docks, the status bar and their feeds (FormRLExtras.cpp), then the menus.
     void BuildExtras();
+    // The menus and what their own items do (FormRLMenus.cpp).
     void BuildMenus();
     void AskAndSaveImage();
     bool SavePicture(const QImage& picture, long long tick, const QString& file);
+    void AskRecordsWarningSize();
+    // File, Save World... and Open World... (FormRLWorldFiles.cpp).
     void AskAndSaveWorld();
     void AskAndOpenWorld();
     // The window's feeds from the world: made again for a world opened.
@@ -179,7 +182,6 @@ private:
     void SelectAgentAt(int x, int y);
     // The warning when the records grow large.
     void WarnOfLargeRecords(long long bytes);
-    void AskRecordsWarningSize();
     // The run ends, as the window closes: records written out, the report given.
     void EndRun();
     // Start pressed during a run: whether to end it for a new one, asked with the run
