@@ -41,8 +41,9 @@ class ToolStrip;
 
 // The main window: the tool strip with every control of a run above the image the world
 // is drawn on. It owns the run's session (the ecosystem and what is kept of its run), reads
-// its controls into it when a run starts, at every environment tick and at every
-// placement, and drives it with its run clock: the main tick every 200 ms (followed by a
+// its controls into it (the algorithm panel's choice, the run control's seed and size, the
+// check boxes) when a run starts, at every environment tick and at every placement, and
+// drives it with its run clock: the main tick every 200 ms (followed by a
 // repaint) and the environment tick every 5000 ms, or faster, paused, or a tick at a time.
 //
 // Around the image: the charts and the inspector in docks at the right, the status bar
