@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "common/Archive.h"
 #include "common/Canvas.h"
 #include "common/Colour.h"
 #include "common/Types.h"
@@ -66,6 +68,8 @@ public:
     // Of the whole world (tile times scale), each side: the sensing grid's cells then need
     // at most about 100 MB, and every pixel sum and distance stays far inside an int.
     static constexpr int kMaxWorldSide = 100000;
+    static_assert(kMaxWorldSide <= World::kReachOutside,
+                  "a saved object of a larger earlier world still lies within reach");
     static constexpr int kMainTicksPerEnvironmentTick = 25;
 
     // On the fast paths records are buffered and written out at the end of every main tick
@@ -159,13 +163,36 @@ public:
     void Fields(A& a) {
         a(environment, controllerKind, episodeTick, episodeLength, lamps, population, seed,
           parameters, mainTicks, episodes, ticksSinceEnvironment, decisions_);
-        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
-                "the world's algorithm is none this build knows");
+        a.Check(static_cast<int>(controllerKind) < kControllerKindCount, [&] {
+            return "its algorithm " + std::to_string(static_cast<int>(controllerKind)) +
+                   " is none this build knows";
+        });
         a.Check(episodeLength >= 10 && episodeLength <= 19 && episodeTick >= 0 &&
                     episodeTick <= episodeLength,
-                "the episode countdown is out of its range");
-        a.Check(mainTicks >= 0 && episodes >= 0 && ticksSinceEnvironment >= 0 && decisions_ >= 0,
-                "a count is negative");
+                [&] {
+                    return "its episode countdown (tick " + std::to_string(episodeTick) + " of " +
+                           std::to_string(episodeLength) + ") is out of its range";
+                });
+        for (const Colour lamp : {lamps.sunny, lamps.windy, lamps.lightning, lamps.emf}) {
+            a.Check(lamp == clLime || lamp == clRed, "a status lamp is neither lime nor red");
+        }
+        a.Check(std::isfinite(parameters.alpha) && std::isfinite(parameters.epsilon) &&
+                    std::isfinite(parameters.discountRate) && std::isfinite(parameters.lambda) &&
+                    std::isfinite(parameters.beta),
+                "a learning parameter of its Start is not a finite number");
+        a.Check(IsSavedCount(mainTicks) && IsSavedCount(decisions_), [&] {
+            return "its count of main ticks (" + std::to_string(mainTicks) + ") or of decisions (" +
+                   std::to_string(decisions_) + ") is out of its range";
+        });
+        // Both count main ticks since Start, as mainTicks does: at most one episode ends in each.
+        a.Check(episodes >= 0 && episodes <= mainTicks && ticksSinceEnvironment >= 0 &&
+                    ticksSinceEnvironment <= mainTicks,
+                [&] {
+                    return "its count of episodes (" + std::to_string(episodes) +
+                           ") or of main ticks since the environment tick (" +
+                           std::to_string(ticksSinceEnvironment) + ") is not within its " +
+                           std::to_string(mainTicks) + " main ticks";
+                });
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Archive.h"
 #include "common/Descriptor.h"
 #include "common/RecordPrefix.h"
 #include "common/RunningHash.h"
@@ -27,10 +28,15 @@ struct RunDescription {
     bool killAgents = true;
     bool generateAdversaries = true;
 
+    // Its size is checked against the world's where both are loaded (ecosystem/Checkpoint.cpp).
     template <class A>
     void Fields(A& a) {
         a(controllerKind, parameters, seed, width, height, scale, generateAgents, killAgents,
           generateAdversaries);
+        a.Check(static_cast<int>(controllerKind) < kControllerKindCount, [&] {
+            return "the algorithm " + std::to_string(static_cast<int>(controllerKind)) +
+                   " of its run tables is none this build knows";
+        });
     }
 };
 
@@ -112,6 +118,11 @@ public:
         template <class A>
         void Fields(A& a) {
             a(off, run, leaderRecords, population, resumptions, unwrittenBytes);
+            a.Check(leaderRecords.prefix.name == kLeaderRecordsFile &&
+                        population.prefix.name == kPopulationFile &&
+                        resumptions.prefix.name == kResumptionsFile,
+                    "its run tables name other files than the three tables");
+            a.Check(IsSavedCount(unwrittenBytes), "its run tables' count of unwritten bytes is out of its range");
         }
     };
     // The waiting rows are written out first.

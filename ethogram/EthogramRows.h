@@ -31,6 +31,7 @@ public:
     // white space. A line with more or fewer than seven fields is kept as it is.
     explicit EthogramText(std::string text);
 
+    const std::string& Text() const { return text_; }
     std::size_t RowCount() const { return rowStarts_.size() - 1; }
     std::size_t FieldCount(std::size_t row) const { return rowStarts_[row + 1] - rowStarts_[row]; }
     // The field of a row at a column (1 for the first field; 0 is the label, not stored).

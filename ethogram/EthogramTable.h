@@ -58,9 +58,12 @@ public:
 
     // A saved table keeps the rows last loaded (shared as the controllers' copies share
     // them); the last evaluation is made again from them when loaded.
+    // A load reads no more than kMaxTableBytes, and keeps no rows of a file too large.
     template <class A>
     void Fields(A& a) {
         a(raw_, tooLarge_);
+        a.Check(raw_->Text().size() <= kMaxTableBytes && !(tooLarge_ && !raw_->Text().empty()),
+                "an ethogram table holds more than a load reads");
         if constexpr (A::kLoading) EvaluateAgain();
     }
 

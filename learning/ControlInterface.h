@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "common/Random.h"
 #include "common/Types.h"
 
@@ -86,6 +88,10 @@ public:
     template <class A>
     void Fields(A& a) {
         a(discountRate_, alpha_, beta_, epsilon_, lambda_, stateCount_);
+        // Every shell takes the parameters as finite decimal numbers.
+        a.Check(std::isfinite(discountRate_) && std::isfinite(alpha_) && std::isfinite(beta_) &&
+                    std::isfinite(epsilon_) && std::isfinite(lambda_),
+                "a controller's learning parameter is not a finite number");
         a.Check(stateCount_ >= 0 && stateCount_ <= stateCapacity_,
                 "a controller holds more states than it may");
     }

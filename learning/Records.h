@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -135,11 +136,20 @@ void CheckActionIds(A& a, const ActionArray<int>& ids) {
             "a record holds an action that is no behaviour");
 }
 
+// Visit counts grow by one an update, from 0.
+template <class A>
+void CheckVisits(A& a, const ActionArray<int>& visits) {
+    a.Check(std::all_of(visits.begin(), visits.end(),
+                        [](int v) { return v >= 0 && v < std::numeric_limits<int>::max(); }),
+            "a record holds a visit count below 0 or at the largest");
+}
+
 template <class A>
 void Fields(A& a, qGEntry& e) {
     a(e.values, e.actionIds, e.visits, e.actionCount);
     CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
+    CheckVisits(a, e.visits);
 }
 
 template <class A>
@@ -154,6 +164,7 @@ void Fields(A& a, qMCEntry& e) {
     a(e.values, e.actionIds, e.visits, e.actionCount);
     CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
+    CheckVisits(a, e.visits);
 }
 
 template <class A>

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "learning/External.h"
 #include "world/Behaviours.h"
@@ -19,6 +21,7 @@ class Agent final : public RLObject {
 public:
     static constexpr int kSensorRange = 50;
     static constexpr int kStateCount = 17;
+    static constexpr int kRadius = 2;  // every agent is made with it
 
     Agent(World& world, Vector2D position, int radius, int objectId, ControllerKind kind,
           const AgentParameters& parameters);
@@ -88,14 +91,9 @@ public:
         a(previousBehaviour, behaviour, controllerKind, lastReward, meanActionValue, meanReward,
           rewardSamples, previousState, state, heading, rewardSumSinceRecord_, rewardsSinceRecord_,
           learns_, learningFrom);
-        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
-                "an agent's algorithm is none this build knows");
-        a.Check(state >= 0 && state < kStateCount && previousState >= 0 &&
-                    previousState < kStateCount,
-                "an agent's state is none of the 17");
-        a.Check(behaviour <= behaviour::kLeaveTower && previousBehaviour <= behaviour::kLeaveTower,
-                "an agent's behaviour is none of the twelve");
-        a.Check(heading < 8, "an agent's heading is none of the eight");
+        if constexpr (A::kLoading) {
+            if (auto problem = LoadedAgentProblem()) a.Check(false, *problem);
+        }
         sensor.ownerId = objectId;
         ControllerSet::Dispatch(controllerKind,
                                 [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
@@ -107,13 +105,26 @@ private:
         std::shared_ptr<C> selected = controllers.Pointer<C>();
         a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
         if constexpr (A::kLoading) {
-            a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
+            a.Check(selected->StateCount() == kStateCount, [&] {
+                return "its controller holds " + std::to_string(selected->StateCount()) +
+                       " states, not the 17";
+            });
+            for (int s = 0; s < kStateCount; ++s) {
+                const auto& ids = selected->Entry(s).actionIds;
+                const std::span<const int> offered = ActionsOf(s);
+                a.Check(std::equal(ids.begin(), ids.end(), offered.begin(), offered.end()), [&] {
+                    return "its controller's state " + std::to_string(s) +
+                           " offers other behaviours than the agent's state " + std::to_string(s);
+                });
+            }
             controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
                                             selected->DiscountRate(), selected->Lambda(),
                                             selected->Beta()});
             controllers.Pointer<C>() = std::move(selected);
         }
     }
+    // What is wrong with a loaded agent's own values (its controller apart), or nothing.
+    std::optional<std::string> LoadedAgentProblem() const;
     // The controllers of a new agent with these parameters.
     ControllerSet FreshControllers(const AgentParameters& parameters);
     // What a controller of this agent's world is made with.

@@ -63,6 +63,17 @@ public:
     // The kinds of record file written (see RecordKinds).
     RecordKinds keptRecords;
 
+    // How far outside its bounds an object may stand. Its own moves stop at the edges, but
+    // the contact nudge and the sideways step out of a tower do not, and the window keeps the
+    // objects of an earlier Start, whose world may have been larger, when it starts again: no
+    // world is wider or higher than this (Ecosystem::kMaxWorldSide).
+    static constexpr int kReachOutside = 100000;
+    // Whether a point lies within kReachOutside of the world's bounds.
+    bool Reaches(Vector2D p) const {
+        return p.x >= -kReachOutside && p.x <= width + kReachOutside && p.y >= -kReachOutside &&
+               p.y <= height + kReachOutside;
+    }
+
     PathMode Paths() const { return paths_; }
     bool OnReferencePaths() const { return paths_ == PathMode::Reference; }
     // Turns record writing on or off between runs (the window's records control); the form
