@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "common/Archive.h"
 #include "learning/External.h"
 #include "world/Behaviours.h"
 #include "world/RLObject.h"
@@ -95,8 +96,13 @@ public:
             if (auto problem = LoadedAgentProblem()) a.Check(false, *problem);
         }
         sensor.ownerId = objectId;
-        ControllerSet::Dispatch(controllerKind,
-                                [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+        try {
+            ControllerSet::Dispatch(controllerKind,
+                                    [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+        } catch (const ArchiveError& error) {
+            throw ArchiveError("its controller (" + std::string(InfoOf(controllerKind).name) +
+                               "): " + error.what());
+        }
     }
 
 private:
@@ -106,15 +112,14 @@ private:
         a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
         if constexpr (A::kLoading) {
             a.Check(selected->StateCount() == kStateCount, [&] {
-                return "its controller holds " + std::to_string(selected->StateCount()) +
-                       " states, not the 17";
+                return "it holds " + std::to_string(selected->StateCount()) + " states, not the 17";
             });
             for (int s = 0; s < kStateCount; ++s) {
                 const auto& ids = selected->Entry(s).actionIds;
                 const std::span<const int> offered = ActionsOf(s);
                 a.Check(std::equal(ids.begin(), ids.end(), offered.begin(), offered.end()), [&] {
-                    return "its controller's state " + std::to_string(s) +
-                           " offers other behaviours than the agent's state " + std::to_string(s);
+                    return "its state " + std::to_string(s) +
+                           " offers other behaviours than an agent's state " + std::to_string(s);
                 });
             }
             controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
