@@ -4,6 +4,7 @@
 // folder nor any file the change names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -211,6 +212,40 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
         EXPECT_EQ(Everything(dir.Path()), before);
         EXPECT_FALSE(fs::exists(dir / "Program_Data" / ".ecosim.lock"));
     }
+}
+
+// The window keeps the objects of a run when Start is pressed again, in a world of another
+// size, with another algorithm: objects outside the new world, ids that repeat, agents of
+// two algorithms. Such a world is one the program makes, and loads.
+TEST(CheckpointValuesTest, AWorldStartedAgainOverTheObjectsOfALargerOneLoads) {
+    TempDir dir;
+    const std::string checkpoint = (dir / "world.ecosim").string();
+    {
+        Ecosystem ecosystem(dir.Str());
+        StartSettings large;
+        large.controllerKind = ControllerKind::QL;
+        large.seed = 7;
+        large.width = 3000;
+        large.height = 2500;
+        ASSERT_EQ(ecosystem.Start(large), std::nullopt);
+        RunTicks(ecosystem, 60);
+        StartSettings small = large;
+        small.controllerKind = ControllerKind::ActorCriticRS;
+        small.width = 420;
+        small.height = 522;
+        ASSERT_EQ(ecosystem.Start(small), std::nullopt);
+        RunTicks(ecosystem, 60);
+        const World& world = ecosystem.GetWorld();
+        ASSERT_TRUE(std::any_of(world.objects.begin(), world.objects.end(), [&](const auto& o) {
+            return o->position.x > world.width || o->position.y > world.height;
+        }));
+        ASSERT_EQ(SaveCheckpoint(ecosystem, checkpoint, {}), std::nullopt);
+    }
+    const auto loaded = LoadCheckpoint(checkpoint);
+    ASSERT_TRUE(std::holds_alternative<ResumedWorld>(loaded)) << std::get<std::string>(loaded);
+    Ecosystem& ecosystem = *std::get<ResumedWorld>(loaded).ecosystem;
+    RunTicks(ecosystem, 40);
+    EXPECT_EQ(ecosystem.mainTicks, 100);
 }
 
 }  // namespace
