@@ -365,6 +365,24 @@ std::optional<std::string> Disagreement(const CheckpointHeader& header, const Ec
     return std::nullopt;
 }
 
+// A world's agents decide inside the world, or all outside it when the world's algorithm
+// does: only the window starts a world again over the agents of another algorithm, and it
+// offers only those that decide inside.
+std::optional<std::string> AgentOfAnotherWorld(const Ecosystem& ecosystem) {
+    const auto& objects = ecosystem.GetWorld().objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->kind != ObjectKind::Agent) continue;
+        const ControllerKind kind = static_cast<const Agent&>(*objects[i]).controllerKind;
+        if (IsBuiltIn(kind) != IsBuiltIn(ecosystem.controllerKind)) {
+            return "object " + std::to_string(i + 1) + " of " + std::to_string(objects.size()) +
+                   " (an agent) learns with " + std::string(InfoOf(kind).name) + ", which decides " +
+                   (IsBuiltIn(kind) ? "inside" : "outside") + " the world, in a world of " +
+                   std::string(InfoOf(ecosystem.controllerKind).name);
+        }
+    }
+    return std::nullopt;
+}
+
 bool SameFolder(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
@@ -522,6 +540,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         InPart("its records", [&] { body(records); });
         body.Check(body.Left() == 0, "bytes follow the end of the world");
         if (auto problem = Disagreement(file.header, ecosystem, records.tables.run)) body.Check(false, *problem);
+        if (auto problem = AgentOfAnotherWorld(ecosystem)) body.Check(false, *problem);
         world.random.Seed(random);
     } catch (const ArchiveError& error) {
         return "the checkpoint '" + path + "' is damaged: " + error.what();

@@ -147,8 +147,9 @@ Outcome CheckpointHarness::Run(std::string_view bytes, long long ticks) {
         return {false, *problem};
     }
     std::unique_ptr<Ecosystem> ecosystem = std::move(std::get<ResumedWorld>(loaded).ecosystem);
+    // As the shells run it: a world of the external kind with a decider, the others without.
     TickLoopHooks hooks;
-    hooks.decide = FirstBehaviour;
+    if (!IsBuiltIn(ecosystem->controllerKind)) hooks.decide = FirstBehaviour;
     RunTicks(*ecosystem, ticks, hooks);
 
     // What the world became is a world the reader takes.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
@@ -25,11 +26,12 @@ T& FirstObject(Ecosystem& ecosystem) {
 }
 
 // A world of the kind from seed 2024, run for `ticks` main ticks with its records in `dir`,
-// changed by `change`, saved into `file` with its bytes changed by `forge`. Its records stay
-// as they were at the save.
+// changed by `change`, saved into `file` with its bytes changed by `forge`, its run's
+// command `command`. Its records stay as they were at the save.
 inline void SaveForged(const std::string& dir, const std::string& file, ControllerKind kind,
                        long long ticks, const std::function<void(Ecosystem&)>& change,
-                       const std::function<void(std::string&, Ecosystem&)>& forge) {
+                       const std::function<void(std::string&, Ecosystem&)>& forge,
+                       const std::vector<std::string>& command = {"--ticks", "300"}) {
     std::string bytes;
     {
         Ecosystem ecosystem(dir);
@@ -39,7 +41,7 @@ inline void SaveForged(const std::string& dir, const std::string& file, Controll
         if (ecosystem.Start(settings)) throw std::runtime_error("the world does not start");
         RunTicks(ecosystem, ticks);
         if (change) change(ecosystem);
-        if (EncodeCheckpoint(ecosystem, {"--ticks", "300"}, bytes)) throw std::runtime_error("not saved");
+        if (EncodeCheckpoint(ecosystem, command, bytes)) throw std::runtime_error("not saved");
         if (forge) forge(bytes, ecosystem);
         ecosystem.FlushRecords();
     }

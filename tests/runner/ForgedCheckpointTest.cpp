@@ -38,6 +38,10 @@ TEST(ForgedCheckpoint, ResumeRefusesAValueNoRunMakes) {
          [](std::string& b, Ecosystem& e) { test::ForgeRunTablesAlgorithm(b, e, 0xFF); },
          "the algorithm 255 of its run tables is none this build knows"},
         // Once taken, and a signed overflow in every distance from it.
+        // Once a std::logic_error and an abort at the agent's first choice.
+        {"an agent that decides outside the world in a world of q-learning",
+         [](Ecosystem& e) { test::FirstObject<Agent>(e).controllerKind = ControllerKind::External; }, nullptr,
+         "(an agent) learns with external, which decides outside the world, in a world of q-learning"},
         {"an agent at x = -2147483213", [](Ecosystem& e) { test::FirstObject<Agent>(e).position.x = -2147483213; },
          nullptr, "its position (-2147483213, "},
     };
