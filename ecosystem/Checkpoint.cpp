@@ -43,7 +43,7 @@ void WorldFields(A& a, World& world) {
                std::to_string(world.height) + " is out of its range";
     });
     // The next object takes the counter as its id, and the counter goes up by one.
-    a.Check(world.objectCounter >= 0 && world.objectCounter < INT_MAX, [&] {
+    a.Check(world.objectCounter >= 0, [&] {
         return "the object counter " + std::to_string(world.objectCounter) + " is out of its range";
     });
 }

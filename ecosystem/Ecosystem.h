@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -186,7 +187,7 @@ public:
         });
         // Both count main ticks since Start, as mainTicks does: at most one episode ends in each.
         a.Check(episodes >= 0 && episodes <= mainTicks && ticksSinceEnvironment >= 0 &&
-                    ticksSinceEnvironment <= mainTicks,
+                    ticksSinceEnvironment <= mainTicks && ticksSinceEnvironment < INT_MAX,
                 [&] {
                     return "its count of episodes (" + std::to_string(episodes) +
                            ") or of main ticks since the environment tick (" +

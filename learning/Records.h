@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
-#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -139,9 +138,8 @@ void CheckActionIds(A& a, const ActionArray<int>& ids) {
 // Visit counts grow by one an update, from 0.
 template <class A>
 void CheckVisits(A& a, const ActionArray<int>& visits) {
-    a.Check(std::all_of(visits.begin(), visits.end(),
-                        [](int v) { return v >= 0 && v < std::numeric_limits<int>::max(); }),
-            "a record holds a visit count below 0 or at the largest");
+    a.Check(std::all_of(visits.begin(), visits.end(), [](int v) { return v >= 0; }),
+            "a record holds a visit count below 0");
 }
 
 template <class A>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,7 +82,9 @@ public:
     void SetRecordKeeping(RecordKeeping records);
 
     ControllerContext Context() { return {&random, &dataFolder, paths_}; }
-    int TakeObjectId() { return objectCounter++; }
+    // At the largest int the counter stays, and the ids repeat (as after a second Start)
+    // rather than overflow.
+    int TakeObjectId() { return objectCounter < INT_MAX ? objectCounter++ : objectCounter; }
 
     // The controllers every new object starts with: none of them holds a state yet.
     const ControllerSet& EmptyControllers();

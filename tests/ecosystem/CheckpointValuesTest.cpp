@@ -97,8 +97,8 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
         // The world.
         {"world: 100 pixels wide", ControllerKind::QL, [](Ecosystem& e) { e.GetWorld().width = 100; }, nullptr,
          "its world: the world's size 100 x 700 is out of its range"},
-        {"world: the object counter at its largest", ControllerKind::QL,
-         [](Ecosystem& e) { e.GetWorld().objectCounter = INT_MAX; }, nullptr, "the object counter 2147483647"},
+        {"world: a negative object counter", ControllerKind::QL,
+         [](Ecosystem& e) { e.GetWorld().objectCounter = -3; }, nullptr, "the object counter -3 is out of its range"},
         // The objects.
         {"agent: x = -2147483213", ControllerKind::QL, [](Ecosystem& e) { First<Agent>(e).position.x = -2147483213; },
          nullptr, "(an agent): its position (-2147483213, "},
@@ -165,7 +165,7 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
              const std::string ids = BytesOf<std::uint64_t>(7) + Ints({1, 2, 3, 4, 5, 6, 7}) + BytesOf<std::uint64_t>(7);
              Forge(b, FindInWorld(b, ids) + ids.size(), Ints({-1}));
          },
-         "its controller (e-greedy): a record holds a visit count below 0 or at the largest"},
+         "its controller (e-greedy): a record holds a visit count below 0"},
         {"controller: probabilities that are not the softmax", ControllerKind::RCInc, nullptr,
          [](std::string& b, Ecosystem&) {
              std::string uniform = BytesOf<std::uint64_t>(7);
