@@ -259,7 +259,8 @@ std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
         reader.Check(reader.Left() == 0, "its header is longer than its fields");
         reader.Check(static_cast<int>(header.controllerKind) < kControllerKindCount,
                      "its algorithm is none this build knows");
-        reader.Check(IsSavedCount(header.tick), "its tick is out of its range");
+        reader.Check(IsSavedCount(header.tick),
+                     [&] { return "its tick " + std::to_string(header.tick) + " is out of its range"; });
         // Made absolute when saved; a run's arguments and folders hold no NUL byte.
         reader.Check(header.workingDirectory.starts_with('/') &&
                          header.workingDirectory.find('\0') == std::string::npos,

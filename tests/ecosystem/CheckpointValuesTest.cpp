@@ -90,7 +90,7 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
         {"run state: more episodes than ticks", ControllerKind::QL, [](Ecosystem& e) { e.episodes = kSavedAt + 1; },
          nullptr, "its count of episodes (131)"},
         {"run state: a tick count of 2^62", ControllerKind::QL, [](Ecosystem& e) { e.mainTicks = 1LL << 62; },
-         nullptr, "its tick is out of its range"},
+         nullptr, "its tick 4611686018427387904 is out of its range"},
         {"run state: a parameter not a number", ControllerKind::QL,
          [=](Ecosystem& e) { e.parameters.alpha = nan; }, nullptr,
          "a learning parameter of its Start is not a finite number"},
