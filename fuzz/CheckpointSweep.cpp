@@ -37,7 +37,8 @@ std::string BytesOf(T value) {
 
 // The refusal without what differs between files and places: paths, numbers.
 std::string Words(std::string message) {
-    message = std::regex_replace(message, std::regex("'[^']*'"), "'...'");
+    // A quoted path follows a space; an apostrophe inside a word is not one.
+    message = std::regex_replace(message, std::regex("(^| )'[^']*'"), "$1'...'");
     message = std::regex_replace(message, std::regex("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?"), "N");
     return message;
 }
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
                 const ecosim::fuzz::Outcome outcome = harness.Run(bytes, ticks);
                 if (showAccepted && outcome.accepted) std::fprintf(stderr, "accepted: %s at %zu\n", forgery.name, at);
                 ++tally[forgery.name][outcome.accepted ? "(accepted, and ran on)" : Words(outcome.message)];
-                ++runs;
+                if (++runs % 10000 == 0) std::fprintf(stderr, "%lld forged\n", runs);
             }
         }
         std::cerr << file << ": done\n";

@@ -22,7 +22,8 @@ if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
 fi
-if ! cmake --build "$build" --target checkpoint_fuzzer >"$build/checkpoint-build.log" 2>&1; then
+# The byte sweep (checkpoint_sweep) is built beside it.
+if ! cmake --build "$build" --target checkpoint_fuzzer checkpoint_sweep >"$build/checkpoint-build.log" 2>&1; then
   cat "$build/checkpoint-build.log" >&2
   echo "The fuzzer did not build; libFuzzer's runtime may be missing (libclang-rt-14-dev)." >&2
   exit 1
