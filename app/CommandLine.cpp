@@ -73,6 +73,11 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         "the screen; the image scrolls where the window is smaller (default: the size of the "
         "image when the run starts).",
         "WxH");
+    const QCommandLineOption magnify(
+        "magnify",
+        "How large the world is shown: 1x (default), 2x, 3x or fit (the whole world in the "
+        "window); the world itself is the same at every size.",
+        "size");
     const QCommandLineOption noRecords(
         "no-records", "Write no run records (Run, Write Records unchecked).");
     const QCommandLineOption recordsWarning(
@@ -93,7 +98,7 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     const QCommandLineOption benchTicks = Hidden(QCommandLineOption("bench-ticks", "", "ticks"));
     for (const QCommandLineOption& option :
          {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, world,
-          noRecords, recordsWarning, ticks, start, screenshot, screenshotAfter, benchTicks}) {
+          magnify, noRecords, recordsWarning, ticks, start, screenshot, screenshotAfter, benchTicks}) {
         parser.addOption(option);
     }
 
@@ -158,6 +163,12 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
             return Refuse("--world: " + ToQString(*error));
         }
     }
+    if (parser.isSet(magnify)) {
+        options.magnification = ParseMagnification(parser.value(magnify).toStdString());
+        if (!options.magnification) {
+            return Refuse("--magnify: '" + parser.value(magnify) + "' is not one of 1x, 2x, 3x, fit");
+        }
+    }
     options.noRecords = parser.isSet(noRecords);
     if (parser.isSet(recordsWarning)) {
         options.recordsWarningBytes = ParseByteSize(parser.value(recordsWarning).toStdString());
@@ -220,6 +231,7 @@ void ApplyWindowOptions(TFormRL& form, const WindowOptions& options) {
     form.SetSeedText(options.seedText);
     form.SetWorldText(options.worldText);
     if (options.speed) form.SetSpeed(*options.speed);
+    if (options.magnification) form.SetMagnification(*options.magnification);
     form.SetRecordsOn(!options.noRecords);
     if (options.recordsWarningBytes) form.SetRecordsWarningBytes(*options.recordsWarningBytes);
     form.SetTickLimit(options.ticks);

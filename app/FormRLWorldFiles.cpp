@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 
+#include "app/ChartHistory.h"
 #include "app/FormRL.h"
 #include "app/RunClock.h"
 #include "app/RunnerCommand.h"
@@ -43,8 +44,10 @@ bool TFormRL::SaveWorld(const std::string& file) {
         showMessage_(ErrorMessage("The world cannot be saved: " + *problem + "."));
         return false;
     }
-    statusLine_->ShowWarning(QString::fromStdString("World saved at main tick " +
-                                                    std::to_string(ecosystem_->mainTicks)));
+    statusLine_->ShowMessage(QString::fromStdString("World saved at main tick " +
+                                                    std::to_string(ecosystem_->mainTicks) +
+                                                    " to " + file),
+                             MessageKind::Info);
     return true;
 }
 
@@ -68,6 +71,8 @@ bool TFormRL::OpenWorld(const std::string& file) {
     // The records go on in this window's data folder, as its own runs' do.
     ResumeOptions options;
     options.workingDirectory = ecosystem_->WorkingDirectory();
+    options.branchHow = "open it in a window started in a folder without records";
+    options.discardHow = "ecosim-run --resume FILE --discard-later-records";
     auto loaded = LoadCheckpoint(file, options);
     if (auto* problem = std::get_if<std::string>(&loaded)) {
         showMessage_(ErrorMessage("The world cannot be opened: " + *problem + "."));
@@ -97,10 +102,14 @@ bool TFormRL::OpenWorld(const std::string& file) {
     run_.command = resumed.header.command;
     run_.openedPopulation = world.population;
     BeginRun();
+    // The charts as the run drew them up to the saved tick, from its own tables.
+    charts_->Fill(ReadChartHistory(ecosystem_->Tables().FolderPath()));
     clock_->SetPaused(true);
-    statusLine_->ShowWarning(QString::fromStdString(
-        std::string(resumed.branched ? "Branched" : "Resumed") + " at main tick " +
-        std::to_string(world.mainTicks) + ", paused: Resume goes on"));
+    statusLine_->ShowMessage(
+        QString::fromStdString(std::string(resumed.branched ? "Branched" : "Resumed") +
+                               " at main tick " + std::to_string(world.mainTicks) +
+                               ", paused: Resume goes on"),
+        MessageKind::Info);
     run_.openedNoticeShown = true;
     return true;
 }

@@ -42,7 +42,7 @@ public:
             if (slots_[hole].code == kEmpty) return;
             hole = Next(hole);
         }
-        slots_[hole].code = kEmpty;
+        slots_[hole] = Slot{};  // what the value holds goes with it
         --size_;
         // Later entries of the run move into the hole unless their home lies after it.
         for (std::size_t at = Next(hole); slots_[at].code != kEmpty; at = Next(at)) {
@@ -50,7 +50,7 @@ public:
             const bool stays = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
             if (stays) continue;
             slots_[hole] = std::move(slots_[at]);
-            slots_[at].code = kEmpty;
+            slots_[at] = Slot{};
             hole = at;
         }
     }
@@ -70,7 +70,7 @@ public:
         for (Slot& slot : slots_) {
             if (slot.code != kEmpty && !drop(slot.value)) kept.push_back(std::move(slot));
         }
-        for (Slot& slot : slots_) slot.code = kEmpty;
+        for (Slot& slot : slots_) slot = Slot{};
         size_ = 0;
         for (Slot& slot : kept) (*this)[slot.code] = std::move(slot.value);
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/OpenFileCache.h"
@@ -55,6 +56,7 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       tooLargeReads_(other.tooLargeReads_),
       bytesKept_(other.bytesKept_),
       filesCreated_(other.filesCreated_),
+      writeFailure_(std::move(other.writeFailure_)),
       ledger_(std::move(other.ledger_)) {}
 
 DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
@@ -75,6 +77,7 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         tooLargeReads_ = other.tooLargeReads_;
         bytesKept_ = other.bytesKept_;
         filesCreated_ = other.filesCreated_;
+        writeFailure_ = std::move(other.writeFailure_);
         ledger_ = std::move(other.ledger_);
     }
     return *this;
@@ -105,6 +108,7 @@ void DataFolder::Restart() {
     linkedFolder_.reset();
     ledger_.Clear();
     unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = bytesKept_ = filesCreated_ = 0;
+    writeFailure_.clear();
     prepared_ = true;
 }
 
@@ -133,6 +137,12 @@ std::optional<std::string> DataFolder::TakeFolder(bool make, bool& existed) {
             folder_.Reset();
             return "Another run is writing its records into '" + path_ + "' (" + *attempt.heldBy +
                    "). Wait for it to end, or give this run a data folder of its own.";
+        }
+        if (attempt.notALock) {
+            folder_.Reset();
+            return "'" + PathOf(FolderLock::kFileName) + "' is " + *attempt.notALock +
+                   ", not the lock file that keeps a second run out of the folder. Remove it, "
+                   "or give this run a data folder of its own.";
         }
         lock_ = std::move(attempt.lock);
     }
@@ -212,13 +222,21 @@ void DataFolder::Append(std::string_view fileName, std::string_view text) {
     Waited(fileName, before);
 }
 
-void DataFolder::Waited(std::string_view fileName, std::size_t before) {
+void DataFolder::Waited(std::string_view fileName, std::size_t before,
+                        std::vector<RowNumbers>* rows) {
+    const std::size_t added = arena_->Tail().size() - before;
     if (Refused(fileName)) {
-        unwrittenBytes_ += static_cast<long long>(arena_->Tail().size() - before);
+        unwrittenBytes_ += static_cast<long long>(added);
         arena_->TakeBack(before);
         return;
     }
-    arena_->Add(fileName, before);
+    RecordArena::File* file = arena_->Add(fileName, before);
+    // Numbers are kept only while they can stand for the whole file.
+    if (file != nullptr && rows != nullptr && !rows->empty() && file->knownEmpty &&
+        file->rowBytes + added == file->size) {
+        file->rowBytes += added;
+        file->rows.insert(file->rows.end(), rows->begin(), rows->end());
+    }
     if (arena_->OverBudget()) {
         Flush();
     } else {
@@ -281,6 +299,32 @@ void DataFolder::Truncate(std::string_view fileName) {
     }
 }
 
+DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_t limit) {
+    TakenRows taken;
+    if (mode_ == RecordMode::Buffered && !Refused(fileName)) {
+        RecordArena::File* file = arena_->Find(fileName);
+        // One look at the disk serves the read and the emptying: nothing of the file is
+        // there, so both are done in memory.
+        if (file != nullptr && file->knownEmpty && EmptyOnDisk(fileName)) {
+            if (file->size > limit) {
+                taken.tooLarge = true;
+                ++tooLargeReads_;
+            } else if (file->RowsAreWhole()) {
+                taken.numbers = std::move(file->rows);
+            } else {
+                taken.text = arena_->BytesOf(*file);
+            }
+            arena_->Drop(*file);
+            return taken;
+        }
+    }
+    BoundedRead read = ReadAtMost(fileName, limit);
+    taken.text = std::move(read.text);
+    taken.tooLarge = read.tooLarge;
+    Truncate(fileName);
+    return taken;
+}
+
 void DataFolder::Flush() {
     if (!arena_) return;  // moved from
     arena_->TakeWaiting([&](std::string_view name, std::string_view bytes,
@@ -332,6 +376,7 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
 
 void DataFolder::LoseBytes(std::string_view fileName, int fd, std::size_t written,
                            std::size_t kept, std::size_t textSize) {
+    if (writeFailure_.empty()) writeFailure_ = std::strerror(errno);
     // Cut back, the file ends with its last whole record; the bytes after it are lost.
     struct stat info {};
     if (fstat(fd, &info) == 0) {

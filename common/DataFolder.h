@@ -116,6 +116,25 @@ public:
         Waited(fileName, before);
     }
 
+    // As AppendFormatted, for rows that will be read back: format(out, numbers) appends the
+    // rows' bytes to out and their numbers (RowNumbers) to numbers, whose vector it must
+    // only append to. The buffered form keeps the numbers beside the bytes, for TakeRows.
+    template <class Format>
+    void AppendRows(std::string_view fileName, Format&& format) {
+        if (mode_ == RecordMode::Off) return;
+        rowScratch_.clear();
+        if (mode_ == RecordMode::Direct) {
+            std::string text;
+            format(text, rowScratch_);
+            Append(fileName, text);
+            return;
+        }
+        std::string& tail = arena_->Tail();
+        const std::size_t before = tail.size();
+        format(tail, rowScratch_);
+        Waited(fileName, before, &rowScratch_);
+    }
+
     // The whole content of the file, or nothing when it cannot be read. Writes out the
     // file's waiting bytes first, unless the folder knows it holds nothing else.
     std::optional<std::string> Read(std::string_view fileName);
@@ -129,6 +148,17 @@ public:
 
     // Leaves the file existing and empty (creates it when missing).
     void Truncate(std::string_view fileName);
+
+    // ReadAtMost, then Truncate. When every byte of the file came from AppendRows since the
+    // folder last emptied it, and none has reached the disk (where the file is still as
+    // empty as the folder left it), the rows' numbers are given in place of the text: the
+    // file is neither read nor parsed, and it is left as it stands, empty.
+    struct TakenRows {
+        std::optional<std::string> text;               // as ReadAtMost's
+        std::optional<std::vector<RowNumbers>> numbers;  // in place of the text
+        bool tooLarge = false;
+    };
+    TakenRows TakeRows(std::string_view fileName, std::size_t limit);
 
     // Writes every waiting append to its file. Does nothing in the direct form.
     void Flush();
@@ -147,6 +177,9 @@ public:
     // folder: bytes written less bytes emptied by Truncate or cut back, and files it created.
     long long BytesKept() const { return bytesKept_; }
     long long FilesCreated() const { return filesCreated_; }
+    // Why the first write that failed part way since the last Prepare failed, as the system
+    // said it ("No space left on device"); empty when none did.
+    const std::string& WriteFailure() const { return writeFailure_; }
     // Reads refused since the last Prepare because the file held more than their limit.
     long long TooLargeReads() const { return tooLargeReads_; }
     // When Program_Data was a symbolic link at the last Prepare: the folder it led to,
@@ -201,7 +234,9 @@ public:
 private:
     // The buffered form's book-keeping after an append: the arena's bytes from before on
     // are the file's.
-    void Waited(std::string_view fileName, std::size_t before);
+    // With rows, the numbers of the rows appended (AppendRows).
+    void Waited(std::string_view fileName, std::size_t before,
+                std::vector<RowNumbers>* rows = nullptr);
 
     // The direct form's append: opened, written line by line, closed.
     void AppendToDisk(std::string_view fileName, std::string_view text);
@@ -247,6 +282,7 @@ private:
     std::string path_;
     RecordMode mode_;
     std::unique_ptr<RecordArena> arena_;
+    std::vector<RowNumbers> rowScratch_;  // the numbers of one AppendRows
     std::unique_ptr<OpenFileCache> open_;
     Descriptor folder_;
     // Since a Prepare, until Release: records go only where that Prepare found the folder.
@@ -260,6 +296,7 @@ private:
     long long tooLargeReads_ = 0;
     long long bytesKept_ = 0;
     long long filesCreated_ = 0;
+    std::string writeFailure_;
     RecordLedger ledger_;
 };
 

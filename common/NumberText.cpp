@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace ecosim {
@@ -49,7 +50,9 @@ namespace {
 // printf's "%.6f" of a value below 2^53 / 10^6 in magnitude, computed exactly: the value
 // is m * 2^e with an integer m, so value * 10^6 = m * 10^6 * 2^e is an integer shifted
 // right by -e bits, rounded half to even on its exact bits. nullptr for other values.
-char* WriteFixed6Exactly(char* first, double value) {
+// readBack receives what the text reads as: its millionths, below 2^53, and a million are
+// exact doubles, so their quotient is the correctly rounded value of the text.
+char* WriteFixed6Exactly(char* first, double value, double* readBack = nullptr) {
     if (!(std::fabs(value) < 9.0e9)) return nullptr;  // also every NaN and infinity
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -68,6 +71,10 @@ char* WriteFixed6Exactly(char* first, double value) {
         const unsigned __int128 half = one << (shift - 1);
         units = static_cast<unsigned long long>(kept);
         if (rest > half || (rest == half && (kept & 1) != 0)) ++units;
+    }
+    if (readBack != nullptr) {
+        const double read = static_cast<double>(units) / 1e6;
+        *readBack = std::signbit(value) ? -read : read;
     }
     // Written in place: the sign, the whole part, the point and six decimals.
     if (std::signbit(value)) *first++ = '-';
@@ -88,6 +95,16 @@ char* WriteFixed6(char* first, char* last, double value) {
         if (char* end = WriteFixed6Exactly(first, value)) return end;
     }
     return std::to_chars(first, last, value, std::chars_format::fixed, 6).ptr;
+}
+
+char* WriteFixed6(char* first, char* last, double value, double& readBack) {
+    if (last - first >= kFixed6Room) {
+        if (char* end = WriteFixed6Exactly(first, value, &readBack)) return end;
+    }
+    char* const end = std::to_chars(first, last, value, std::chars_format::fixed, 6).ptr;
+    readBack = ParseFiniteDecimal(std::string_view(first, static_cast<std::size_t>(end - first)))
+                   .value_or(std::numeric_limits<double>::quiet_NaN());
+    return end;
 }
 
 std::string FormatFixed6(double value) {

@@ -14,6 +14,9 @@ std::string FormatFixed6(double value);
 // The same, written at first; returns its end. Room for every double: kFixed6Room.
 inline constexpr int kFixed6Room = 400;
 char* WriteFixed6(char* first, char* last, double value);
+// The same, with what the text reads back as (ParseFiniteDecimal's value), or NaN when it
+// reads as no finite number; reading it back costs nothing on the usual path.
+char* WriteFixed6(char* first, char* last, double value, double& readBack);
 // printf's "%g" (precision 6), a C++ stream's default form: 0, -1, 0.5, 1e-05.
 std::string FormatGeneral6(double value);
 // The same for an extended-precision value, rounded once from its own digits.

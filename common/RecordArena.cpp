@@ -7,8 +7,8 @@
 
 namespace ecosim {
 
-void RecordArena::Add(std::string_view name, std::size_t before) {
-    if (arena_.size() == before) return;
+RecordArena::File* RecordArena::Add(std::string_view name, std::size_t before) {
+    if (arena_.size() == before) return nullptr;
     File& file = Of(name);
     if (file.size == 0) {
         ++filesWaiting_;
@@ -17,6 +17,7 @@ void RecordArena::Add(std::string_view name, std::size_t before) {
     waiting_ += arena_.size() - before;
     Link(file, before);
     recordEnds_.push_back(arena_.size());
+    return &file;
 }
 
 void RecordArena::Link(File& file, std::size_t offset) {
@@ -82,7 +83,9 @@ void RecordArena::Drop(File& file) {
     if (file.size == 0) return;
     waiting_ -= file.size;
     --filesWaiting_;
-    file = File{kNoPiece, kNoPiece, 0, file.knownEmpty};
+    const bool knownEmpty = file.knownEmpty;
+    file = File{};
+    file.knownEmpty = knownEmpty;
 }
 
 std::size_t RecordArena::Budget() const {

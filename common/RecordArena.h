@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/RecordTable.h"
+#include "common/RowNumbers.h"
 
 namespace ecosim {
 
@@ -25,6 +26,12 @@ public:
         std::uint32_t last = kNoPiece;
         std::size_t size = 0;     // bytes appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as the folder left it
+        // The numbers of the rows appended with theirs (AppendRows), and the bytes they came
+        // with: while these are all the waiting bytes of a file known empty on disk, the
+        // numbers are the whole file's.
+        std::size_t rowBytes = 0;
+        std::vector<RowNumbers> rows;
+        bool RowsAreWhole() const { return knownEmpty && rowBytes == size; }
     };
 
     RecordArena() = default;
@@ -35,7 +42,8 @@ public:
     std::string& Tail() { return arena_; }
     // Gives the file the arena's bytes from before to its end: one whole record (a line, or
     // a block of ethogram rows), which a failed write cuts back to but never into.
-    void Add(std::string_view name, std::size_t before);
+    // Returns the file's entry; nothing when no byte was added.
+    File* Add(std::string_view name, std::size_t before);
     // Takes back the arena's bytes from before on, never given to a file.
     void TakeBack(std::size_t before) { arena_.resize(before); }
 
@@ -51,7 +59,8 @@ public:
     // The length of the longest beginning of the file's waiting bytes, at most length long,
     // that ends where a record ends.
     std::size_t WholeRecords(const File& file, std::size_t length) const;
-    // Forgets the file's waiting bytes; their room in the arena is taken back later.
+    // Forgets the file's waiting bytes and the numbers kept with them; their room in the
+    // arena is taken back later.
     void Drop(File& file);
 
     std::size_t Waiting() const { return waiting_; }

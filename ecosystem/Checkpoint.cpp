@@ -16,6 +16,8 @@
 #include "common/Descriptor.h"
 #include "common/RunningHash.h"
 #include "common/Version.h"
+#include "ecosystem/CheckpointTarget.h"
+#include "ecosystem/ResumePolicy.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/ControllerKinds.h"
@@ -91,7 +93,7 @@ struct RecordsState {
     template <class A>
     void Fields(A& a) {
         a(folder, whole, tables);
-        CheckFolderState(a);
+        if constexpr (A::kLoading) CheckFolderState(a);
         for (const DataFolder::WholeFile& file : whole) {
             a.Check(IsEthogramName(file.name), [&] {
                 return "a whole record file is named '" + Printable(file.name) +
@@ -166,13 +168,14 @@ T GetRaw(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::optional<std::string> WriteCheckpointFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".partial";
+    const std::string temporary = PartialCheckpointPath(path);
     auto fail = [&](const char* what) {
         const std::string reason = std::strerror(errno);
         unlink(temporary.c_str());
         return "cannot " + std::string(what) + " the checkpoint '" + path + "': " + reason;
     };
-    unlink(temporary.c_str());  // left by a save that was killed
+    if (auto problem = CheckpointFileProblem(path)) return problem;
+    unlink(temporary.c_str());  // left by a save that was killed: a regular file
     Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return fail("write");
     if (WriteAll(file.Get(), bytes) > 0) return fail("write");
@@ -426,6 +429,7 @@ std::uint64_t CheckpointLayout() {
 
 std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
                                           const std::vector<std::string>& command) {
+    if (auto problem = CheckpointTargetProblem(ecosystem, path)) return problem;
     std::string bytes;
     if (auto problem = EncodeCheckpoint(ecosystem, command, bytes)) return problem;
     return WriteCheckpointFile(path, bytes);
@@ -560,12 +564,23 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         return "the checkpoint '" + path + "' cannot go on in '" + target + "': " + problem +
                "; nothing was changed";
     };
+    if (!resumed.branched) {
+        const long long past = BytesPastState(target, records.folder, records.whole, records.tables);
+        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.mainTicks, past, options.discardLater,
+                                                   options.branchHow, options.discardHow);
+        if (verdict.refusal) return mismatch(*verdict.refusal);
+        resumed.discardedBytes = verdict.discardedBytes;
+        resumed.previous = std::move(verdict.previous);
+    }
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable)) return mismatch(*problem);
     options.population.ApplyTo(ecosystem.population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
+                                                 ecosystem.mainTicks)) {
+        return mismatch(*problem);
+    }
     ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
                                       ecosystem.population});
     return resumed;

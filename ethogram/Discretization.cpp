@@ -1,5 +1,6 @@
 #include "ethogram/Discretization.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/NumberText.h"
@@ -25,27 +26,55 @@ std::optional<std::vector<double>> ColumnValues(const std::vector<EthogramRow>& 
     return values;
 }
 
-std::optional<std::vector<double>> IntervalBoundsOf(const std::vector<double>& values) {
-    double max = values[0];
-    double min = values[0];
-    double sum = 0.0;
-    for (const double v : values) {
-        sum = sum + v;
-        if (v > max) max = v;
-        if (v < min) min = v;
-    }
-    const double n = static_cast<double>(values.size());
-    const double mean = sum / n;
-    double squares = 0.0;
-    for (const double v : values) squares = squares + (v - mean) * (v - mean);
-    const double sd = std::sqrt(squares / n);
+ColumnSpread SpreadOf(const std::vector<double>& values) {
+    ColumnSpread spread;
+    const double* column = values.data();
+    SpreadsOf(&column, 1, values.size(), &spread);
+    return spread;
+}
 
+void SpreadsOf(const double* const* columns, int count, std::size_t n, ColumnSpread* spreads) {
+    constexpr int kMost = kConditionColumnCount;
+    count = std::min(count, kMost);
+    double max[kMost], min[kMost], sum[kMost], mean[kMost], squares[kMost];
+    for (int c = 0; c < count; ++c) {
+        max[c] = min[c] = columns[c][0];
+        sum[c] = squares[c] = 0.0;
+    }
+    // Each column's sums in row order, as alone; the columns' chains of additions advance
+    // side by side, which changes no sum.
+    for (std::size_t r = 0; r < n; ++r) {
+        for (int c = 0; c < count; ++c) {
+            const double v = columns[c][r];
+            sum[c] = sum[c] + v;
+            if (v > max[c]) max[c] = v;
+            if (v < min[c]) min[c] = v;
+        }
+    }
+    const double rows = static_cast<double>(n);
+    for (int c = 0; c < count; ++c) mean[c] = sum[c] / rows;
+    for (std::size_t r = 0; r < n; ++r) {
+        for (int c = 0; c < count; ++c) {
+            const double d = columns[c][r] - mean[c];
+            squares[c] = squares[c] + d * d;
+        }
+    }
+    for (int c = 0; c < count; ++c) spreads[c] = {min[c], max[c], std::sqrt(squares[c] / rows)};
+}
+
+std::optional<std::vector<double>> IntervalBoundsOf(const std::vector<double>& values) {
+    return IntervalBoundsFrom(SpreadOf(values), values.size());
+}
+
+std::optional<std::vector<double>> IntervalBoundsFrom(const ColumnSpread& spread,
+                                                      std::size_t valueCount) {
+    const double min = spread.min, max = spread.max, sd = spread.sd;
     std::vector<double> bounds;
     int k = 0;
     for (;;) {
         if (min + k * sd >= max) break;
         if (min + (k + 1) * sd >= max) break;
-        if (k == MaxIntervalSteps(values.size())) return std::nullopt;
+        if (k == MaxIntervalSteps(valueCount)) return std::nullopt;
         bounds.push_back(min + k * sd);
         bounds.push_back(min + (k + 1) * sd);
         ++k;
@@ -64,6 +93,43 @@ std::optional<int> IntervalNumberOf(const std::vector<double>& bounds, double va
         if (i == pairs - 1 && value == upper) return i;
     }
     return std::nullopt;
+}
+
+void IntervalNumbersOf(const std::vector<double>& bounds, const double* values, std::size_t n,
+                       std::vector<int>& numbers) {
+    const int pairs = static_cast<int>(bounds.size() / 2);
+    numbers.resize(n);
+    // The linear search takes the first pair with lower <= v < upper. When the lowers and
+    // the uppers each ascend (no NaN), that is the first pair whose upper exceeds v, provided
+    // its lower does not: bisection finds it.
+    bool ascending = pairs > 0;
+    for (int i = 0; i < pairs && ascending; ++i) {
+        const double lower = bounds[2 * i];
+        const double upper = bounds[2 * i + 1];
+        ascending = lower == lower && upper == upper &&
+                    (i == 0 || (bounds[2 * i - 2] <= lower && bounds[2 * i - 1] <= upper));
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+        const double v = values[r];
+        if (!ascending) {
+            numbers[r] = IntervalNumberOf(bounds, v).value_or(-1);
+            continue;
+        }
+        int lo = 0, hi = pairs;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (bounds[2 * mid + 1] > v) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        if (lo < pairs) {
+            numbers[r] = bounds[2 * lo] <= v ? lo : -1;
+        } else {
+            numbers[r] = v == bounds[2 * pairs - 1] ? pairs - 1 : -1;
+        }
+    }
 }
 
 }  // namespace ecosim

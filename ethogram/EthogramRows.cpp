@@ -1,6 +1,9 @@
 #include "ethogram/EthogramRows.h"
 
 #include <algorithm>
+#include <charconv>
+
+#include "common/NumberText.h"
 
 namespace ecosim {
 namespace {
@@ -40,6 +43,37 @@ std::vector<EthogramRow> EthogramText::Rows() const {
         for (std::size_t c = 1; c <= FieldCount(r); ++c) row.emplace_back(Field(r, static_cast<int>(c)));
     }
     return rows;
+}
+
+const EthogramText& LoadedRows::Text() const {
+    if (!textMade_) {
+        text_ = EthogramText(EthogramTextOf(numbers_));
+        textMade_ = true;
+    }
+    return text_;
+}
+
+std::string EthogramTextOf(const std::vector<RowNumbers>& rows) {
+    std::string text;
+    text.reserve(rows.size() * 48);
+    char line[3 * kFixed6Room + 64];
+    char* const end = line + sizeof line;
+    for (const RowNumbers& row : rows) {
+        char* p = line;
+        for (const int field : {row.state, row.condition, row.action}) {
+            p = std::to_chars(p, end, field).ptr;
+            *p++ = ' ';
+        }
+        for (const double field : {row.probability, row.value, row.reward}) {
+            p = WriteFixed6(p, end, field);
+            *p++ = ' ';
+        }
+        *p++ = row.taken ? '1' : '0';
+        *p++ = '\r';
+        *p++ = '\n';
+        text.append(line, p);
+    }
+    return text;
 }
 
 std::vector<EthogramRow> ParseEthogramRows(std::string_view content) {

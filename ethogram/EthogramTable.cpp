@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <string_view>
@@ -27,19 +28,28 @@ std::size_t IntervalAt(std::size_t row, int column) {
 // The key of every row: per column, the rank of its text among the column's texts, so that
 // keys compare as their texts do, one integer per column. A field replaced by an interval
 // number (intervals, -1 where none) is ranked as that number's text.
+// Each interval number 0..lastInterval's rank among their texts ("10" comes before "2").
+std::vector<std::uint32_t> NumberRanks(const std::vector<std::string>& numberTexts) {
+    std::vector<std::uint32_t> numberRanks(numberTexts.size());
+    std::vector<std::uint32_t> byText(numberTexts.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return numberTexts[a] < numberTexts[b]; });
+    for (std::uint32_t rank = 0; rank < byText.size(); ++rank) numberRanks[byText[rank]] = rank;
+    return numberRanks;
+}
+
+std::vector<std::string> NumberTexts(int lastInterval) {
+    std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
+    for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
+    return numberTexts;
+}
+
 std::vector<Key> ConditionKeys(const EthogramText& text, const std::vector<int>& intervals,
                                int lastInterval) {
     const std::size_t n = text.RowCount();
-    std::vector<std::string> numberTexts(static_cast<std::size_t>(lastInterval + 1));
-    for (std::size_t i = 0; i < numberTexts.size(); ++i) numberTexts[i] = std::to_string(i);
-    std::vector<std::uint32_t> numberRanks(numberTexts.size());
-    {
-        std::vector<std::uint32_t> byText(numberTexts.size());
-        std::iota(byText.begin(), byText.end(), 0u);
-        std::sort(byText.begin(), byText.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return numberTexts[a] < numberTexts[b]; });
-        for (std::uint32_t rank = 0; rank < byText.size(); ++rank) numberRanks[byText[rank]] = rank;
-    }
+    const std::vector<std::string> numberTexts = NumberTexts(lastInterval);
+    const std::vector<std::uint32_t> numberRanks = NumberRanks(numberTexts);
     std::vector<Key> keys(n);
     std::vector<std::string_view> texts(n);
     for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
@@ -67,19 +77,64 @@ std::vector<Key> ConditionKeys(const EthogramText& text, const std::vector<int>&
     return keys;
 }
 
+// A condition column of rows kept as numbers (1 state ... 6 reward).
+double ColumnValue(const RowNumbers& row, int column) {
+    switch (column) {
+        case 1: return row.state;
+        case 2: return row.condition;
+        case 3: return row.action;
+        case 4: return row.probability;
+        case 5: return row.value;
+        default: return row.reward;
+    }
+}
+
+// ConditionKeys for rows kept as numbers, whose texts are a function of their numbers: a
+// column wholly replaced by interval numbers is ranked as those, and one left as read whose
+// numbers are all the same bits has all texts equal. Nothing for any other column (values
+// that are equal but differ in their bits, "-0.000000" and "0.000000", or a value no
+// interval holds): its texts decide, and only the text form ranks them.
+std::optional<std::vector<Key>> NumberKeys(const std::vector<RowNumbers>& rows,
+                                           const std::vector<int>& intervals, int lastInterval) {
+    const std::size_t n = rows.size();
+    std::vector<std::uint32_t> numberRanks;
+    if (lastInterval >= 0) numberRanks = NumberRanks(NumberTexts(lastInterval));
+    std::vector<Key> keys(n);
+    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
+        const int k = c - kFirstConditionColumn;
+        if (intervals[IntervalAt(0, c)] >= 0) {
+            for (std::size_t r = 0; r < n; ++r) {
+                const int interval = intervals[IntervalAt(r, c)];
+                if (interval < 0) return std::nullopt;
+                keys[r][k] = numberRanks[interval];
+            }
+            continue;
+        }
+        const auto first = std::bit_cast<std::uint64_t>(ColumnValue(rows[0], c));
+        for (std::size_t r = 0; r < n; ++r) {
+            if (intervals[IntervalAt(r, c)] >= 0 ||
+                std::bit_cast<std::uint64_t>(ColumnValue(rows[r], c)) != first) {
+                return std::nullopt;
+            }
+            keys[r][k] = 0;
+        }
+    }
+    return keys;
+}
+
 // A class of rows with the same key.
 struct ConditionClass {
     std::size_t size = 0;
     bool allTaken = true;
 };
 
-// The classes of the rows, in the order of their keys. Ranks stay below the row count and
-// below numberCount, the interval numbers in use.
-std::vector<ConditionClass> ClassesByKey(const EthogramText& text, const std::vector<Key>& keys,
-                                         int numberCount) {
+// The classes of the rows, in the order of their keys; taken(r) tells a taken row. Ranks stay
+// below the row count and below numberCount, the interval numbers in use.
+template <class Taken>
+std::vector<ConditionClass> ClassesByKey(const std::vector<Key>& keys, int numberCount,
+                                         Taken&& taken) {
     const std::size_t n = keys.size();
     std::vector<ConditionClass> classes;
-    auto taken = [&](std::size_t r) { return text.Field(r, kDecisionColumn) == kTaken; };
     constexpr int kRankBits = 10;
     if (n < (std::size_t{1} << kRankBits) && numberCount <= (1 << kRankBits)) {
         // The usual, small table: each key packed into one integer, ranks first, the taken
@@ -131,21 +186,25 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
 }  // namespace
 
 void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes) {
-    const RecordFileName fileName = EthogramRecordName(ethogramNumber);
-    DataFolder::BoundedRead read = folder.ReadAtMost(fileName, maxBytes);
-    if (read.tooLarge) {
-        raw_.Reset(EthogramText());
+    DataFolder::TakenRows taken = folder.TakeRows(EthogramRecordName(ethogramNumber), maxBytes);
+    if (taken.tooLarge) {
+        raw_.Reset(LoadedRows());
         rawRows_.reset();
         tooLarge_ = true;
-    } else if (read.text) {
-        EthogramText text(std::move(*read.text));
+    } else if (taken.numbers) {
+        if (!taken.numbers->empty()) {
+            raw_.Reset(LoadedRows(std::move(*taken.numbers)));
+            rawRows_.reset();
+            tooLarge_ = false;
+        }
+    } else if (taken.text) {
+        EthogramText text(std::move(*taken.text));
         if (text.RowCount() > 0) {
-            raw_.Reset(std::move(text));
+            raw_.Reset(LoadedRows(std::move(text)));
             rawRows_.reset();
             tooLarge_ = false;
         }
     }
-    folder.Truncate(fileName);
 }
 
 void EthogramTable::EvaluateAgain() {
@@ -158,13 +217,13 @@ void EthogramTable::EvaluateAgain() {
 }
 
 const std::vector<EthogramTable::Row>& EthogramTable::RawRows() const {
-    if (!rawRows_) rawRows_ = std::make_shared<const std::vector<Row>>(raw_->Rows());
+    if (!rawRows_) rawRows_ = std::make_shared<const std::vector<Row>>(raw_->Text().Rows());
     return *rawRows_;
 }
 
 const std::vector<EthogramTable::Row>& EthogramTable::Rows() const {
     if (!rows_) {
-        std::vector<Row> rows = evaluated_->Rows();
+        std::vector<Row> rows = evaluated_->Text().Rows();
         const std::vector<int>& intervals = *intervals_;
         for (std::size_t r = 0; r < rows.size() && !intervals.empty(); ++r) {
             for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
@@ -194,7 +253,7 @@ std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethog
 // classes in a map keyed by their six condition texts, the lower approximation of the taken
 // rows formed from the classes wholly inside them, and the classes' shares averaged.
 std::optional<double> EthogramTable::MeasureStraightforward() {
-    std::vector<Row> rows = evaluated_->Rows();
+    std::vector<Row> rows = evaluated_->Text().Rows();
     auto keep = [&](std::optional<double> measure) {
         rows_ = std::make_shared<const std::vector<Row>>(std::move(rows));
         return measure;
@@ -222,47 +281,104 @@ std::optional<double> EthogramTable::MeasureStraightforward() {
     return keep(MeanLowerShare(classes, lower));
 }
 
-// The same measure on the text as read. Labels are distinct and classes disjoint, so a
-// class lies in the lower approximation exactly when all its rows were taken, and the
-// approximation's size is the sum of those classes' sizes. The shares are still summed in
-// the classes' key order, for the same rounding.
+// The same measure on the rows as loaded: on their numbers when the folder kept them, which
+// are exactly what their texts read as, or on the text as read. Labels are distinct and
+// classes disjoint, so a class lies in the lower approximation exactly when all its rows
+// were taken, and the approximation's size is the sum of those classes' sizes. The shares
+// are still summed in the classes' key order, for the same rounding.
 std::optional<double> EthogramTable::Measure() {
-    const EthogramText& text = *evaluated_;
+    const LoadedRows& loaded = *evaluated_;
+    if (loaded.HasNumbers()) {
+        if (const std::optional<std::optional<double>> measure = MeasureNumbers(loaded.Numbers())) {
+            return *measure;
+        }
+    }
+    return MeasureText(loaded.Text());
+}
+
+template <class ColumnValues>
+std::optional<int> EthogramTable::Discretize(std::size_t n, ColumnValues&& columnValues,
+                                             std::vector<int>& intervals) {
+    intervalBounds_.Reset(std::vector<std::vector<double>>(kConditionColumnCount));
+    intervals.assign(n * kConditionColumnCount, -1);
+    // Every column's values first, up to the first that cannot be read; each column is still
+    // measured on its own values alone, in column order, as if it were the only one.
+    std::vector<double> values(n * kConditionColumnCount);
+    const double* columns[kConditionColumnCount];
+    int readable = 0;
+    for (; readable < kConditionColumnCount; ++readable) {
+        double* column = values.data() + static_cast<std::size_t>(readable) * n;
+        if (!columnValues(readable + kFirstConditionColumn, column)) break;
+        columns[readable] = column;
+    }
+    ColumnSpread spreads[kConditionColumnCount];
+    SpreadsOf(columns, readable, n, spreads);
+    std::vector<int> numbers;
+    int lastInterval = -1;
+    for (int k = 0; k < readable; ++k) {
+        std::optional<std::vector<double>> bounds = IntervalBoundsFrom(spreads[k], n);
+        if (!bounds) return std::nullopt;
+        if (bounds->size() > 2) {
+            IntervalNumbersOf(*bounds, columns[k], n, numbers);
+            for (std::size_t r = 0; r < n; ++r) {
+                if (numbers[r] >= 0) {
+                    intervals[IntervalAt(r, k + kFirstConditionColumn)] = numbers[r];
+                    lastInterval = std::max(lastInterval, numbers[r]);
+                }
+            }
+        }
+        intervalBounds_.Mutable()[k] = std::move(*bounds);
+    }
+    if (readable < kConditionColumnCount) return std::nullopt;
+    return lastInterval;
+}
+
+std::optional<double> EthogramTable::MeasureText(const EthogramText& text) {
     const std::size_t n = text.RowCount();
     if (n == 0) return std::nullopt;
     for (std::size_t r = 0; r < n; ++r) {
         if (text.FieldCount(r) != kEthogramColumns - 1) return std::nullopt;
     }
-    intervalBounds_.Reset(std::vector<std::vector<double>>(kConditionColumnCount));
-    std::vector<int> intervals(n * kConditionColumnCount, -1);
-    auto fail = [&] {
+    std::vector<int> intervals;
+    const std::optional<int> lastInterval =
+        Discretize(n, [&](int c, double* values) {
+            for (std::size_t r = 0; r < n; ++r) {
+                const std::optional<double> value = ParseFiniteDecimal(text.Field(r, c));
+                if (!value) return false;
+                values[r] = *value;
+            }
+            return true;
+        }, intervals);
+    if (!lastInterval) {
         intervals_.Reset(std::move(intervals));
         return std::nullopt;
-    };
-    std::vector<double> values(n);
-    int lastInterval = -1;
-    for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
-        for (std::size_t r = 0; r < n; ++r) {
-            const std::optional<double> value = ParseFiniteDecimal(text.Field(r, c));
-            if (!value) return fail();
-            values[r] = *value;
-        }
-        std::optional<std::vector<double>> bounds = IntervalBoundsOf(values);
-        if (!bounds) return fail();
-        if (bounds->size() > 2) {
-            for (std::size_t r = 0; r < n; ++r) {
-                if (const std::optional<int> interval = IntervalNumberOf(*bounds, values[r])) {
-                    intervals[IntervalAt(r, c)] = *interval;
-                    lastInterval = std::max(lastInterval, *interval);
-                }
-            }
-        }
-        intervalBounds_.Mutable()[c - kFirstConditionColumn] = std::move(*bounds);
     }
-
-    const std::vector<Key> keys = ConditionKeys(text, intervals, lastInterval);
+    const std::vector<Key> keys = ConditionKeys(text, intervals, *lastInterval);
     intervals_.Reset(std::move(intervals));
-    return MeanLowerShareOf(ClassesByKey(text, keys, lastInterval + 1));
+    return MeanLowerShareOf(ClassesByKey(keys, *lastInterval + 1, [&](std::size_t r) {
+        return text.Field(r, kDecisionColumn) == kTaken;
+    }));
+}
+
+std::optional<std::optional<double>> EthogramTable::MeasureNumbers(
+    const std::vector<RowNumbers>& rows) {
+    const std::size_t n = rows.size();
+    if (n == 0) return std::optional<double>();
+    std::vector<int> intervals;
+    const std::optional<int> lastInterval =
+        Discretize(n, [&](int c, double* values) {
+            for (std::size_t r = 0; r < n; ++r) values[r] = ColumnValue(rows[r], c);
+            return true;
+        }, intervals);
+    if (!lastInterval) {
+        intervals_.Reset(std::move(intervals));
+        return std::optional<double>();
+    }
+    const std::optional<std::vector<Key>> keys = NumberKeys(rows, intervals, *lastInterval);
+    if (!keys) return std::nullopt;  // measured on the text instead, from the start
+    intervals_.Reset(std::move(intervals));
+    return MeanLowerShareOf(ClassesByKey(*keys, *lastInterval + 1,
+                                         [&](std::size_t r) { return rows[r].taken; }));
 }
 
 void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,

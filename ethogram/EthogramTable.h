@@ -48,6 +48,9 @@ public:
                                         std::size_t maxBytes = kMaxTableBytes);
     // Whether the last load that found anything found a file too large to read.
     bool TooLarge() const { return tooLarge_; }
+    // Whether the rows as last loaded are the numbers the folder kept as it wrote them,
+    // rather than a text read from the disk.
+    bool LoadedAsNumbers() const { return raw_->HasNumbers(); }
 
     // The rows as last loaded; they stay until a load finds at least one line.
     const std::vector<Row>& RawRows() const;
@@ -62,22 +65,35 @@ public:
     template <class A>
     void Fields(A& a) {
         a(raw_, tooLarge_);
-        a.Check(raw_->Text().size() <= kMaxTableBytes && !(tooLarge_ && !raw_->Text().empty()),
-                "an ethogram table holds more than a load reads");
-        if constexpr (A::kLoading) EvaluateAgain();
+        if constexpr (A::kLoading) {
+            const std::string& text = raw_->Text().Content();
+            a.Check(text.size() <= kMaxTableBytes && !(tooLarge_ && !text.empty()),
+                    "an ethogram table holds more than a load reads");
+            EvaluateAgain();
+        }
     }
 
 private:
     std::optional<double> Measure();
+    std::optional<double> MeasureText(const EthogramText& text);
+    // Nothing when the numbers alone cannot rank a column's texts: the text form decides.
+    std::optional<std::optional<double>> MeasureNumbers(const std::vector<RowNumbers>& rows);
+    // Builds each condition column's intervals from its values (columnValues(c, values)
+    // fills values[0, n), false when a field is no finite number) and gives each row's interval number in
+    // intervals; the largest number given, -1 for none, or nothing when the rows cannot be
+    // measured.
+    template <class ColumnValues>
+    std::optional<int> Discretize(std::size_t n, ColumnValues&& columnValues,
+                                  std::vector<int>& intervals);
     // The evaluation of the rows as loaded, as the last EvaluateTable left it.
     void EvaluateAgain();
     std::optional<double> MeasureStraightforward();
 
-    CopyOnWrite<EthogramText> raw_;
+    CopyOnWrite<LoadedRows> raw_;
     bool tooLarge_ = false;
     // The last evaluation: the rows it read, and for each of them and each condition column
     // the interval number that replaced the field, or -1 where the field stayed as read.
-    CopyOnWrite<EthogramText> evaluated_;
+    CopyOnWrite<LoadedRows> evaluated_;
     CopyOnWrite<std::vector<int>> intervals_;
     CopyOnWrite<std::vector<std::vector<double>>> intervalBounds_;
     // The rows as strings, made when first asked for.

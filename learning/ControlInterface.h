@@ -4,6 +4,7 @@
 
 #include "common/Random.h"
 #include "common/Types.h"
+#include "learning/StateTable.h"
 
 namespace ecosim {
 
@@ -28,7 +29,8 @@ struct ControllerContext {
 // Update for the transition just completed.
 //
 // Controllers are held by value inside every world object and handed from a swarm leader
-// to its followers by plain assignment, which copies every record in place.
+// to its followers by plain assignment, which shares each state's records (StateTable)
+// until one of the two controllers changes them.
 class ControlInterface {
 public:
     explicit ControlInterface(int stateCapacity, ControllerContext context = {})
@@ -102,7 +104,7 @@ protected:
     void TableFields(A& a, Mean& rewardMean, Table& table) {
         ControlInterface::Fields(a);
         a(rewardMean);
-        a.Sequence(table, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, table, static_cast<std::size_t>(stateCapacity_));
         a.Check(table.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
     }

@@ -9,7 +9,7 @@ void EGreedy::EndEpisode() {
 
 void EGreedy::Update(int prevState, int prevAction, double reward, int, int) {
     rewardMean_.Fold(reward);
-    qGEntry& entry = table_[prevState];
+    qGEntry& entry = table_.Mutable(prevState);
     StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }
 

@@ -14,7 +14,9 @@ namespace ecosim {
 // a record of action values per state, actions chosen by rule A over the current values, and
 // a running reward mean in double. All of it is the same in the five and written here; each
 // algorithm adds its Update (and EGreedy its end of episode).
-template <class Record>
+// The records are shared state by state between copies (StateTable), or copied whole
+// (WholeTable) for the traced controllers, whose every step changes every state.
+template <class Record, class Table = StateTable<Record>>
 class EpsilonGreedyController : public ControlInterface {
 public:
     bool IsComplete() const override { return CapacityReached(); }
@@ -63,19 +65,19 @@ protected:
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
-        Record& entry = table_[prevState];
+        Record& entry = table_.Mutable(prevState);
         double& value = entry.values[ActionIndex(entry.actionIds, prevAction)];
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }
 
     RewardMean<double> rewardMean_;
-    std::vector<Record> table_;
+    Table table_;
 };
 
 // The epsilon-greedy controllers with accumulating eligibility traces over the whole table
 // (TabSarsa, TabQL): a trace per state and position beside the values, 0 when the state is
 // added, never cleared by an episode end.
-class TracedController : public EpsilonGreedyController<qEntry> {
+class TracedController : public EpsilonGreedyController<qEntry, WholeTable<qEntry>> {
 public:
     // Adds the values and a trace of 0 per position.
     bool AddState(int actionCount, const double* initialValues, const int* actionIds) override {
@@ -89,7 +91,7 @@ public:
     template <class A>
     void Fields(A& a) {
         EpsilonGreedyController::Fields(a);
-        a.Sequence(eligibility_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, eligibility_, static_cast<std::size_t>(stateCapacity_));
         CheckSameShape(a, table_, eligibility_);
     }
 
@@ -103,11 +105,11 @@ protected:
     // then every value of every state moves by alpha * delta * its trace, and every trace
     // decays by gamma * lambda, or is cut to 0 when cutTraces.
     void SweepWithTraces(int prevState, int position, double delta, bool cutTraces) {
-        eligibility_[prevState].traces[position] += 1.0;
+        eligibility_.Mutable(prevState).traces[position] += 1.0;
         SweepTraces(table_, eligibility_, alpha_, delta, discountRate_, lambda_, cutTraces);
     }
 
-    std::vector<eEntry> eligibility_;
+    WholeTable<eEntry> eligibility_;
 };
 
 }  // namespace ecosim

@@ -51,7 +51,7 @@ public:
         ControlInterface::Fields(a);
         a(rewardMean_);
         a.Sequence(greedyIndex_, static_cast<std::size_t>(stateCapacity_));
-        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCapacity_));
         bool fits = table_.size() == static_cast<std::size_t>(stateCount_) &&
                     greedyIndex_.size() == table_.size();
         for (std::size_t s = 0; fits && s < table_.size(); ++s) {
@@ -69,7 +69,7 @@ protected:
 
     RewardMean<double> rewardMean_;
     std::vector<int> greedyIndex_;
-    std::vector<Record> table_;
+    StateTable<Record> table_;
 };
 
 }  // namespace ecosim

@@ -21,8 +21,10 @@ bool External::AddState(int actionCount, const double*, const int* actionIds) {
 }
 
 void External::Report(int state, const ExternalReport& report, long long decision) {
-    externalEntry& entry = table_.at(static_cast<std::size_t>(state));
-    const auto count = static_cast<std::size_t>(entry.actionCount);
+    if (state < 0 || static_cast<std::size_t>(state) >= table_.size()) {
+        throw std::out_of_range("no state " + std::to_string(state));
+    }
+    const auto count = static_cast<std::size_t>(table_[state].actionCount);
     auto fits = [count](const std::vector<double>& list, const char* what) {
         if (!list.empty() && list.size() != count) {
             throw std::invalid_argument(std::string(what) + ": " + std::to_string(list.size()) +
@@ -46,6 +48,7 @@ void External::Report(int state, const ExternalReport& report, long long decisio
             throw std::invalid_argument("probabilities: " + std::to_string(p) + " is not in 0..1");
         }
     }
+    externalEntry& entry = table_.Mutable(static_cast<std::size_t>(state));
     if (report.probabilities.empty()) {
         entry.probabilities.assign(count, 1.0 / static_cast<double>(count));
     } else {

@@ -35,10 +35,12 @@ void Fields(A& a, externalEntry& e) {
     a(e.probabilities, e.values, e.actionIds, e.actionCount);
     CheckRecordShape(a, e.actionCount, e.probabilities, e.values, e.actionIds);
     CheckActionIds(a, e.actionIds);
-    auto finite = [](const ActionArray<double>& list) {
-        return std::all_of(list.begin(), list.end(), [](double x) { return std::isfinite(x); });
-    };
-    a.Check(finite(e.probabilities) && finite(e.values), "a reported probability or value is not finite");
+    if constexpr (A::kLoading) {
+        auto finite = [](const ActionArray<double>& list) {
+            return std::all_of(list.begin(), list.end(), [](double x) { return std::isfinite(x); });
+        };
+        a.Check(finite(e.probabilities) && finite(e.values), "a reported probability or value is not finite");
+    }
 }
 
 // The controller of the external kind: its leaders' choices come from outside the world,
@@ -86,7 +88,7 @@ public:
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        a.Sequence(table_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCapacity_));
         a(summary_, decision_, episodeEnded_);
         a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
@@ -95,7 +97,7 @@ public:
     }
 
 private:
-    std::vector<externalEntry> table_;
+    StateTable<externalEntry> table_;
     double summary_ = 0.0;
     long long decision_ = 0;
     bool episodeEnded_ = false;

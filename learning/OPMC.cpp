@@ -12,7 +12,7 @@ void OPMC::EndEpisode() {
 
 void OPMC::Update(int prevState, int prevAction, double reward, int, int) {
     rewardMean_.Fold(reward);
-    qMCEntry& entry = table_[prevState];
+    qMCEntry& entry = table_.Mutable(prevState);
     StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }
 

@@ -37,28 +37,30 @@ public:
     void Fields(A& a) {
         EpsilonSoftController::Fields(a);
         a(buffer_, weightSum_);
-        a.Sequence(policy_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, policy_, static_cast<std::size_t>(stateCapacity_));
         CheckSameShape(a, table_, policy_);
         a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
                             [&](const BufferedStep& step) {
                                 return step.state >= 0 && step.state < stateCount_;
                             }),
                 "a buffered step names a state the controller does not hold");
-        a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
-                            [&](const BufferedStep& step) {
-                                return step.action >= 0 && step.action <= kMaxActions &&
-                                       ActionIndex(table_[step.state].actionIds, step.action) ==
-                                           greedyIndex_[step.state] &&
-                                       step.reward >= -1.0 && step.reward <= 1.0;
-                            }),
-                "a buffered step is not a greedy step with a reward");
-        bool soft = true;
-        for (std::size_t s = 0; soft && s < policy_.size(); ++s) {
-            pieEntry made = policy_[s];
-            FillSoftPolicy(made, greedyIndex_[s], epsilon_);
-            soft = made.probabilities == policy_[s].probabilities;
+        if constexpr (A::kLoading) {
+            a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
+                                [&](const BufferedStep& step) {
+                                    return step.action >= 0 && step.action <= kMaxActions &&
+                                           ActionIndex(table_[step.state].actionIds, step.action) ==
+                                               greedyIndex_[step.state] &&
+                                           step.reward >= -1.0 && step.reward <= 1.0;
+                                }),
+                    "a buffered step is not a greedy step with a reward");
+            bool soft = true;
+            for (std::size_t s = 0; soft && s < policy_.size(); ++s) {
+                pieEntry made = policy_[s];
+                FillSoftPolicy(made, greedyIndex_[s], epsilon_);
+                soft = made.probabilities == policy_[s].probabilities;
+            }
+            a.Check(soft, "a controller's policy is not epsilon-soft around its greedy positions");
         }
-        a.Check(soft, "a controller's policy is not epsilon-soft around its greedy positions");
     }
 
 protected:
@@ -71,7 +73,7 @@ protected:
 
     GreedyTailBuffer buffer_;
     long double weightSum_ = 0.0L;  // W: only grows, never reset
-    std::vector<pieEntry> policy_;
+    StateTable<pieEntry> policy_;
 };
 
 }  // namespace ecosim

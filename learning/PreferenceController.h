@@ -65,18 +65,20 @@ public:
     template <class A>
     void Fields(A& a) {
         TableFields(a, rewardMean_, table_);
-        a.Check(std::all_of(table_.begin(), table_.end(),
-                            [](const pieRCEntry& entry) {
-                                pieRCEntry softmax = entry;
-                                RefreshSoftmax(softmax);
-                                for (int j = 0; j < entry.actionCount; ++j) {
-                                    if (!(std::abs(entry.probabilities[j] - softmax.probabilities[j]) <= 1e-9)) {
-                                        return false;
+        if constexpr (A::kLoading) {
+            a.Check(std::all_of(table_.begin(), table_.end(),
+                                [](const pieRCEntry& entry) {
+                                    pieRCEntry softmax = entry;
+                                    RefreshSoftmax(softmax);
+                                    for (int j = 0; j < entry.actionCount; ++j) {
+                                        if (!(std::abs(entry.probabilities[j] - softmax.probabilities[j]) <= 1e-9)) {
+                                            return false;
+                                        }
                                     }
-                                }
-                                return true;
-                            }),
-                "a controller's probabilities are not the softmax of its preferences");
+                                    return true;
+                                }),
+                    "a controller's probabilities are not the softmax of its preferences");
+        }
     }
 
 protected:
@@ -88,12 +90,12 @@ protected:
     // Moves the preference of the action taken in state by change and refreshes the
     // state's softmax.
     void MoveTakenPreference(int state, int actionId, double change) {
-        pieRCEntry& entry = table_[state];
+        pieRCEntry& entry = table_.Mutable(state);
         MovePreference(entry, ActionIndex(entry.actionIds, actionId), change);
     }
 
     RewardMean<long double> rewardMean_;
-    std::vector<pieRCEntry> table_;
+    StateTable<pieRCEntry> table_;
 };
 
 // The critic of the actor-critic controllers: a value per state, the plain mean of every
@@ -112,7 +114,7 @@ public:
         a.Sequence(stateValues_, states);
         a.Check(stateVisits_.size() == states && stateValues_.size() == states,
                 "a critic holds another number of states");
-        for (std::size_t s = 0; s < states; ++s) {
+        for (std::size_t s = 0; A::kLoading && s < states; ++s) {
             const double visits = stateVisits_[s];
             a.Check(IsSavedCount(visits) && std::floor(visits) == visits && std::isfinite(stateValues_[s]),
                     "a critic's count of a state is not a whole count, or its value not finite");

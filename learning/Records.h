@@ -138,8 +138,10 @@ void CheckActionIds(A& a, const ActionArray<int>& ids) {
 // Visit counts grow by one an update, from 0.
 template <class A>
 void CheckVisits(A& a, const ActionArray<int>& visits) {
-    a.Check(std::all_of(visits.begin(), visits.end(), [](int v) { return v >= 0; }),
-            "a record holds a visit count below 0");
+    if constexpr (A::kLoading) {
+        a.Check(std::all_of(visits.begin(), visits.end(), [](int v) { return v >= 0; }),
+                "a record holds a visit count below 0");
+    }
 }
 
 template <class A>

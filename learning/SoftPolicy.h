@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "learning/GreedyTailBuffer.h"
 #include "learning/Records.h"
 #include "learning/SelectionRules.h"
+#include "learning/StateTable.h"
 
 // The policy side of the off-policy Monte Carlo controllers, shared by the controller
 // weighted by importance sampling and the one weighted by the ethogram table measure:
@@ -31,29 +35,39 @@ inline pieEntry MakeSoftPolicyEntry(int actionCount, double epsilon) {
 }
 
 // The behaviour policy's probability of actionId in state (position 0 for an unknown id).
-inline double SoftPolicyProbability(const std::vector<qEntry>& table,
-                                    const std::vector<pieEntry>& policy, int state, int actionId) {
+inline double SoftPolicyProbability(const StateTable<qEntry>& table,
+                                    const StateTable<pieEntry>& policy, int state, int actionId) {
     return policy[state].probabilities[ActionIndex(table[state].actionIds, actionId)];
 }
 
 // Moves the value of every buffered pair, in buffer order, the fraction `ratio` of the way
 // to the step's own reward. The ratio stays long double until the value is stored.
-inline void MoveBufferedValues(std::vector<qEntry>& table, const GreedyTailBuffer& buffer,
+inline void MoveBufferedValues(StateTable<qEntry>& table, const GreedyTailBuffer& buffer,
                                long double ratio) {
     for (const BufferedStep& step : buffer.Steps()) {
-        qEntry& entry = table[step.state];
+        qEntry& entry = table.Mutable(step.state);
         double& q = entry.values[ActionIndex(entry.actionIds, step.action)];
         q = static_cast<double>(q + (step.reward - q) * ratio);
     }
 }
 
 // Policy improvement: every state's greedy position from its current values (ties to the
-// last position), and its behaviour policy made epsilon-soft around it.
-inline void ImproveSoftPolicy(const std::vector<qEntry>& table, double epsilon,
-                              std::vector<int>& greedyIndex, std::vector<pieEntry>& policy) {
+// last position), and its behaviour policy made epsilon-soft around it. A state whose
+// policy comes out bit for bit as it was is left as it is, and so stays shared.
+inline void ImproveSoftPolicy(const StateTable<qEntry>& table, double epsilon,
+                              std::vector<int>& greedyIndex, StateTable<pieEntry>& policy) {
     for (int k = 0; k < static_cast<int>(table.size()); ++k) {
         greedyIndex[k] = GreedyPosition(table[k].values);
-        FillSoftPolicy(policy[k], greedyIndex[k], epsilon);
+        pieEntry improved = policy[k];
+        FillSoftPolicy(improved, greedyIndex[k], epsilon);
+        const pieEntry& current = policy[k];
+        if (!std::equal(improved.probabilities.begin(), improved.probabilities.end(),
+                        current.probabilities.begin(), current.probabilities.end(),
+                        [](double a, double b) {
+                            return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                        })) {
+            policy.Mutable(k) = improved;
+        }
     }
 }
 

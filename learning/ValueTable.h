@@ -1,40 +1,43 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <vector>
 
+#include "learning/Records.h"
 #include "learning/SelectionRules.h"
+#include "learning/StateTable.h"
 
 // Accessors shared by the controllers that keep action values in `values`, and by those
 // that keep preferences in `preferences`.
 
 namespace ecosim {
 
-template <class Entry>
-int ActionCountOf(const std::vector<Entry>& table, int state) {
+template <class Table>
+int ActionCountOf(const Table& table, int state) {
     return table[state].actionCount;
 }
 
 // values[p] of the state: p = action itself when byIndex, else the action's position.
-template <class Entry>
-double ActionValueOf(const std::vector<Entry>& table, int state, int action, bool byIndex) {
-    const Entry& entry = table[state];
+template <class Table>
+double ActionValueOf(const Table& table, int state, int action, bool byIndex) {
+    const auto& entry = table[state];
     return entry.values[byIndex ? action : ActionIndex(entry.actionIds, action)];
 }
 
-template <class Entry>
-double ActionPreferenceOf(const std::vector<Entry>& table, int state, int action, bool byIndex) {
-    const Entry& entry = table[state];
+template <class Table>
+double ActionPreferenceOf(const Table& table, int state, int action, bool byIndex) {
+    const auto& entry = table[state];
     return entry.preferences[byIndex ? action : ActionIndex(entry.actionIds, action)];
 }
 
 // The mean of every value of every state.
-template <class Entry>
-double MeanValueOf(const std::vector<Entry>& table) {
+template <class Table>
+double MeanValueOf(const Table& table) {
     double sum = 0.0;
     int count = 0;
-    for (const Entry& entry : table) {
+    for (const auto& entry : table) {
         for (int p = 0; p < entry.actionCount; ++p) sum += entry.values[p];
         count += entry.actionCount;
     }
@@ -74,10 +77,20 @@ void StepSampleMean(Entry& entry, int position, double reward) {
     entry.values[position] = entry.values[position] + (reward - entry.values[position]) * step;
 }
 
-// Restarts every visit count; the values stay.
+// Restarts every visit count; the values stay. A state whose counts are all 0 already is
+// left as it is, and so stays shared.
 template <class Entry>
-void ClearVisits(std::vector<Entry>& table) {
-    for (Entry& entry : table) entry.visits.assign(entry.actionCount, 0);
+void ClearVisits(StateTable<Entry>& table) {
+    for (std::size_t s = 0; s < table.size(); ++s) {
+        const Entry& entry = table[s];
+        const bool cleared = entry.visits.size() == static_cast<std::size_t>(entry.actionCount) &&
+                             std::all_of(entry.visits.begin(), entry.visits.end(),
+                                         [](int visits) { return visits == 0; });
+        if (!cleared) {
+            Entry& own = table.Mutable(s);
+            own.visits.assign(own.actionCount, 0);
+        }
+    }
 }
 
 // A new trace record: one trace per position, all 0.
@@ -91,13 +104,14 @@ inline eEntry MakeTraceEntry(int actionCount) {
 // The sweep of the traced controllers over every state and position, in order: each value
 // moves by alpha * delta * its trace, then the trace decays by gamma * lambda, or is cut to
 // 0 when cutTraces (Sutton & Barto, 7.5-7.6).
-inline void SweepTraces(std::vector<qEntry>& table, std::vector<eEntry>& eligibility,
+inline void SweepTraces(WholeTable<qEntry>& table, WholeTable<eEntry>& eligibility,
                         double alpha, double delta, double discountRate, double lambda,
                         bool cutTraces) {
     for (std::size_t k = 0; k < table.size(); ++k) {
-        auto& values = table[k].values;
-        auto& traces = eligibility[k].traces;
-        for (int m = 0; m < table[k].actionCount; ++m) {
+        qEntry& entry = table.Mutable(k);
+        auto& values = entry.values;
+        auto& traces = eligibility.Mutable(k).traces;
+        for (int m = 0; m < entry.actionCount; ++m) {
             values[m] = values[m] + alpha * delta * traces[m];
             traces[m] = cutTraces ? 0.0 : discountRate * lambda * traces[m];
         }
@@ -105,9 +119,9 @@ inline void SweepTraces(std::vector<qEntry>& table, std::vector<eEntry>& eligibi
 }
 
 // probabilities[p] of the state at the action's position.
-template <class Entry>
-double ActionProbabilityOf(const std::vector<Entry>& table, int state, int actionId) {
-    const Entry& entry = table[state];
+template <class Table>
+double ActionProbabilityOf(const Table& table, int state, int actionId) {
+    const auto& entry = table[state];
     return entry.probabilities[ActionIndex(entry.actionIds, actionId)];
 }
 

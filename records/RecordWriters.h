@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/DataFolder.h"
 #include "common/NumberText.h"
+#include "common/RowNumbers.h"
 
 // The three run records a swarm leader appends to: the swarm data line and the RMS line
 // at each recorded episode end, and a block of ethogram rows at every learning tick.
@@ -40,10 +42,13 @@ std::span<const int> EthogramActions(int state);
 
 // One ethogram block: a row per action of the state's list, "state condition action
 // probability value reward taken", the three reals in fixed notation with six decimals.
-// probabilityOf(action) and valueOf(action) read the leader's controller.
+// probabilityOf(action) and valueOf(action) read the leader's controller. With numbers, the
+// rows' numbers as their texts read back are appended to it too, unless one of the texts
+// reads as no finite number: then none of the block's.
 template <class Probability, class Value>
 void AppendEthogramRows(std::string& out, int state, int condition, int chosenBehaviour,
-                        double reward, Probability&& probabilityOf, Value&& valueOf) {
+                        double reward, Probability&& probabilityOf, Value&& valueOf,
+                        std::vector<RowNumbers>* numbers = nullptr) {
     // Each row is put together in place and appended at once.
     char row[3 * kFixed6Room + 64];
     char* const end = row + sizeof row;
@@ -54,21 +59,33 @@ void AppendEthogramRows(std::string& out, int state, int condition, int chosenBe
     char* const actionAt = p;
     constexpr std::string_view lineEnd = kLineEnd;
     char rewardText[kFixed6Room];
+    RowNumbers read;
+    read.state = state;
+    read.condition = condition;
     const std::string_view rewardField(rewardText, static_cast<std::size_t>(
-        WriteFixed6(rewardText, rewardText + sizeof rewardText, reward) - rewardText));
+        WriteFixed6(rewardText, rewardText + sizeof rewardText, reward, read.reward) - rewardText));
+    const std::size_t numbersBefore = numbers != nullptr ? numbers->size() : 0;
+    bool finite = std::isfinite(read.reward);
     for (const int action : EthogramActions(state)) {
         p = std::to_chars(actionAt, end, action).ptr;
         *p++ = ' ';
-        p = WriteFixed6(p, end, probabilityOf(action));
+        p = WriteFixed6(p, end, probabilityOf(action), read.probability);
         *p++ = ' ';
-        p = WriteFixed6(p, end, valueOf(action));
+        p = WriteFixed6(p, end, valueOf(action), read.value);
         *p++ = ' ';
         p = std::copy(rewardField.begin(), rewardField.end(), p);
         *p++ = ' ';
-        *p++ = (action & 0xFF) == chosenBehaviour ? '1' : '0';
+        read.taken = (action & 0xFF) == chosenBehaviour;
+        *p++ = read.taken ? '1' : '0';
         p = std::copy(lineEnd.begin(), lineEnd.end(), p);
         out.append(row, p);
+        if (numbers != nullptr) {
+            read.action = action;
+            finite = finite && std::isfinite(read.probability) && std::isfinite(read.value);
+            numbers->push_back(read);
+        }
     }
+    if (numbers != nullptr && !finite) numbers->resize(numbersBefore);
 }
 
 template <class Probability, class Value>
@@ -80,11 +97,20 @@ std::string EthogramBlock(int state, int condition, int chosenBehaviour, double 
     return block;
 }
 
-// Appends the block to the swarm's ethogram file, formatted in place.
+// Appends the block to the swarm's ethogram file, formatted in place. With keepNumbers (for
+// a table that will be read back) the folder keeps the rows' numbers beside their bytes.
 template <class Probability, class Value>
 void WriteEthogramBlock(DataFolder& folder, int swarmNumber, int state, int condition,
                         int chosenBehaviour, double reward, Probability&& probabilityOf,
-                        Value&& valueOf) {
+                        Value&& valueOf, bool keepNumbers = false) {
+    if (keepNumbers) {
+        folder.AppendRows(EthogramRecordName(swarmNumber),
+                          [&](std::string& out, std::vector<RowNumbers>& numbers) {
+                              AppendEthogramRows(out, state, condition, chosenBehaviour, reward,
+                                                 probabilityOf, valueOf, &numbers);
+                          });
+        return;
+    }
     folder.AppendFormatted(EthogramRecordName(swarmNumber), [&](std::string& out) {
         AppendEthogramRows(out, state, condition, chosenBehaviour, reward, probabilityOf, valueOf);
     });

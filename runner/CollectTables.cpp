@@ -20,16 +20,16 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 // Everything that tells runs apart but their seed.
 auto PointKey(const CollectedRun& run) {
-    const RunMarker& m = run.marker;
-    return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
+    const RunManifest& m = run.marker;
+    return std::tie(run.algorithm, m.label, m.parameters, m.ticks, m.width, m.height, m.scale,
                     m.generateAgents, m.killAgents, m.generateAdversaries);
 }
 
 std::string Switch(bool on) { return on ? "on" : "off"; }
 
 std::vector<std::string> PointCells(const CollectedRun& run, const std::vector<CollectedRun>& all) {
-    const RunMarker& m = run.marker;
-    std::vector<std::string> cells{m.algorithm};
+    const RunManifest& m = run.marker;
+    std::vector<std::string> cells{ShownAlgorithm(run)};
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         bool shown = ReadsParameter(run.algorithm, ParameterOfAxis(axis));
         // Runs crossed over a parameter they do not read stay told apart.
@@ -56,12 +56,6 @@ std::string ShellCommand(const CollectedRun& run) {
     return line;
 }
 
-void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what) {
-    csv.Comment(header.version);
-    csv.Comment("collected " + header.date + ": " + what);
-    for (const auto& line : header.experiments) csv.Comment(line);
-}
-
 void SpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
     const ReplicateSummary stats = OverReplicates(values);
     for (const double value : {stats.mean, stats.sd, stats.ci95}) row.push_back(FormatGeneral6OrEmpty(value));
@@ -84,6 +78,13 @@ long long WholeOf(const std::string& text) {
 
 }  // namespace
 
+void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what) {
+    csv.Comment(header.version);
+    csv.Comment("collected " + header.date + ": " + what);
+    for (const auto& line : header.experiments) csv.Comment(line);
+    csv.Comment(kUnreadCellNote);
+}
+
 std::vector<std::string> PointColumnNames() {
     std::vector<std::string> names{"algorithm"};
     for (const auto& axis : kParameterAxes) names.emplace_back(axis.column);
@@ -104,8 +105,8 @@ std::vector<PointRuns> GroupByPoint(const std::vector<CollectedRun>& runs) {
 
 std::optional<std::string> UntabledDifference(const std::vector<CollectedRun>& runs) {
     for (const auto& run : runs) {
-        const RunMarker& a = runs.front().marker;
-        const RunMarker& b = run.marker;
+        const RunManifest& a = runs.front().marker;
+        const RunManifest& b = run.marker;
         std::string option;
         if (a.reference != b.reference) option = "--reference";
         if (a.records != b.records) option = "--records (" + a.records + " and " + b.records + ")";

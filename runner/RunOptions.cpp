@@ -63,16 +63,20 @@ std::string ParentFolder(const std::string& file) {
     return parent.empty() ? "." : parent;
 }
 
-// The options a checkpoint keeps do not say what the run is: left out of its arguments.
+// The options of checkpoints and of progress do not say what the run is: left out of its
+// arguments.
 std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        if (word == "--checkpoint" || word == "--checkpoint-every") {
+        if (word == "--checkpoint" || word == "--checkpoint-every" || word == "--progress-file") {
             ++i;
             continue;
         }
-        if (word.starts_with("--checkpoint=") || word.starts_with("--checkpoint-every=")) continue;
+        if (word.starts_with("--checkpoint=") || word.starts_with("--checkpoint-every=") ||
+            word.starts_with("--progress-file=")) {
+            continue;
+        }
         arguments.emplace_back(word);
     }
     return arguments;
@@ -119,7 +123,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
             ->type_name("INT");
     const CLI::Option* seedOption =
         app.add_option("-s,--seed", seedText,
-                       "The 32-bit seed of the generator (default: the calendar time, printed)");
+                       "The 32-bit seed of the generator (default: one drawn from the operating system's "
+                       "entropy, printed)");
     app.add_option("--width", width,
                    "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
                        "; below " + std::to_string(Ecosystem::kSureTowerWidth) +
@@ -162,11 +167,20 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--resume", options.resumeFile,
                    "Go on from a checkpoint with its own settings, to --ticks main ticks in "
                    "all; only --ticks, --data-dir, the population switches, --checkpoint, "
-                   "--checkpoint-every, --trace and --quiet may be given with it")
+                   "--checkpoint-every, --trace, --progress-file, --quiet and "
+                   "--discard-later-records may be given with it")
         ->type_name("FILE");
+    app.add_flag("--discard-later-records", options.discardLater,
+                 "With --resume in the checkpoint's own folder: go on even when the run there "
+                 "went on past the checkpoint and ended, discarding the records it wrote after "
+                 "the checkpoint (refused otherwise, with their size)");
     const CLI::Option* traceOption = app.add_option(
         "--trace", options.traceFile,
         "Write the world's state after every tick to this file, for comparing runs");
+    app.add_option("--progress-file", options.progressFile,
+                   "Keep the main tick reached in this file, rewritten at most five times a second "
+                   "(how a sweep follows its runs)")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
     app.add_flag("--reference", options.reference,
                  "Use the straightforward forms of sensing, swarm forming, contacts, removals, "
@@ -233,7 +247,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         // A resumed run is the saved one: only what does not make it another may be given.
         static const std::set<std::string> kAllowed = {
             "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
-            "--quiet", "--generate-agents", "--kill-agents", "--generate-adversaries",
+            "--progress-file", "--quiet", "--discard-later-records", "--generate-agents", "--kill-agents",
+            "--generate-adversaries",
             "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() == 0 || option->get_lnames().empty()) continue;
@@ -258,6 +273,7 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         }
         return options;
     }
+    if (options.discardLater) return fail("--discard-later-records is for --resume FILE");
     if (algorithmOption->count() == 0) return fail("--algorithm is required (or --resume FILE)");
     if (!options.ticksGiven) return fail("--ticks is required");
 

@@ -19,6 +19,7 @@ struct RunOptions {
     long long ticks = 0;
     std::string dataDir = ".";
     std::string traceFile;  // empty: no trace
+    std::string progressFile;  // empty: none (runner/ProgressFile.h)
     bool quiet = false;
     // The reference paths: every costly step in its straightforward form, records included.
     bool reference = false;
@@ -31,6 +32,9 @@ struct RunOptions {
     // A run that goes on from a checkpoint: its own settings, with the ticks (a total) and
     // the data folder given here, and any population switch given here changed.
     std::string resumeFile;
+    // In place: the records written after the checkpoint may go, even those of a run that
+    // went on past it and ended.
+    bool discardLater = false;
     bool ticksGiven = false;
     bool dataDirGiven = false;
     PopulationChange populationChange;

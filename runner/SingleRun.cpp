@@ -11,31 +11,38 @@
 #include <memory>
 #include <variant>
 
+#include "common/EntropySeed.h"
 #include "ecosystem/Checkpoint.h"
+#include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunManifest.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "runner/CheckpointWriter.h"
 #include "runner/ProgressBar.h"
+#include "runner/ProgressFile.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
+#include "runner/Subprocess.h"
 #include "world/Population.h"
 
 namespace ecosim {
 namespace {
 
-void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
+std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
     const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
-    std::printf(
-        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
-        "seconds=%.3f ticks_per_second=%.0f\n",
-        ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
-        population.adversaries,
-        ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
+                  "seconds=%.3f ticks_per_second=%.0f",
+                  ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
+                  population.adversaries, ecosystem.episodes, paths, seconds,
+                  seconds > 0 ? ticksRun / seconds : 0.0);
+    return line;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -47,7 +54,15 @@ struct RunWorld {
     std::unique_ptr<Ecosystem> ecosystem;
     long long total = 0;                // the main ticks the run goes to
     std::vector<std::string> command;  // what its checkpoints keep
+    ManifestShell shell;                // what its manifest says of how it was run
+    long long discardedBytes = 0;       // of records written after its checkpoint
 };
+
+std::vector<std::string> WithProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {SelfExecutablePath()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
 
 std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     RunWorld made;
@@ -57,6 +72,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         made.ecosystem = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
         made.total = options.ticks;
         made.command = options.arguments;
+        made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
         return made;
     }
     auto header = ReadCheckpointHeader(options.resumeFile);
@@ -86,6 +102,9 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     ResumeOptions resume;
     if (options.dataDirGiven) resume.workingDirectory = options.dataDir;
     resume.population = options.populationChange;
+    resume.discardLater = options.discardLater;
+    resume.branchHow = "--data-dir FOLDER, a folder without records";
+    resume.discardHow = "--discard-later-records";
     const auto loading = std::chrono::steady_clock::now();
     auto loaded = LoadCheckpoint(options.resumeFile, resume);
     if (auto* problem = std::get_if<std::string>(&loaded)) return "--resume: " + *problem;
@@ -99,6 +118,23 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         }
         std::fprintf(stderr, " (read and its records checked in %.3f s)\n", Seconds(loading));
     }
+    if (resumed.discardedBytes > 0 && !options.quiet) {
+        std::cerr << "discarded " << resumed.discardedBytes
+                  << " bytes of records and tables written after main tick " << saved.tick << '\n';
+    }
+    // Going on in place it is the same run, as its manifest told it; a branch is a run of its own.
+    made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
+    if (!resumed.branched) {
+        made.shell.command = WithProgram(saved.command);
+        if (const auto& before = resumed.previous) {
+            made.shell.shell = before->shell;
+            made.shell.label = before->label;
+            made.shell.command = before->command;
+            made.shell.started = before->started;
+            made.shell.experimentSha256 = before->experimentSha256;
+        }
+    }
+    made.discardedBytes = resumed.discardedBytes;
     made.ecosystem = std::move(resumed.ecosystem);
     made.ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     return made;
@@ -113,7 +149,9 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     ecosystem->population = options.population;
     ecosystem->GetWorld().keptRecords = options.records;
     ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
-    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    StartSettings start = options.start;
+    if (!start.seed) start.seed = EntropySeed();
+    if (auto problem = ecosystem->Start(start)) return *problem;
     return ecosystem;
 }
 
@@ -151,6 +189,20 @@ int RunSingle(const RunOptions& options) {
     }
     if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
 
+    if (!options.checkpointFile.empty()) {
+        if (auto problem = CheckpointTargetProblem(ecosystem, options.checkpointFile)) {
+            std::cerr << "ecosim-run: --checkpoint: " << *problem << '\n';
+            return 2;
+        }
+    }
+    // The manifest says the run is on; what cannot be written of it is told once.
+    bool manifestLost = false;
+    auto manifest = [&](RunState state, const std::string& summary = "") {
+        auto problem = WriteRunManifest(ecosystem, run.shell, state, summary);
+        if (problem && !manifestLost) std::cerr << "ecosim-run: " << *problem << '\n';
+        manifestLost = manifestLost || problem;
+    };
+    manifest(RunState::Running);
     // A checkpoint that cannot be written is told once; the run goes on.
     CheckpointWriter checkpoints(options.checkpointFile);
     bool checkpointLost = false;
@@ -162,6 +214,8 @@ int RunSingle(const RunOptions& options) {
     const long long first = ecosystem.mainTicks;
     ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
     progress.Update(first);
+    ProgressFile followed(options.progressFile);
+    followed.Tell(first, run.total);
     // An interrupted run still leaves every record it made on disk, and its checkpoint.
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
@@ -169,6 +223,7 @@ int RunSingle(const RunOptions& options) {
     hooks.afterMainTick = [&](long long tick) {
         if (trace) WriteTrace(trace, ecosystem, "main", tick);
         progress.Update(tick);
+        followed.Tell(tick, run.total);
     };
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
@@ -181,6 +236,7 @@ int RunSingle(const RunOptions& options) {
             if (tick % options.checkpointEvery == 0 && tick < run.total) {
                 const auto saving = std::chrono::steady_clock::now();
                 told(checkpoints.Save(ecosystem, run.command, /*inBackground=*/true));
+                manifest(RunState::Running);  // where a run killed from now on got to
                 heldUp += Seconds(saving);
                 ++periodic;
             }
@@ -188,6 +244,8 @@ int RunSingle(const RunOptions& options) {
     }
     hooks.stop = [] { return StopSignal() != 0; };
     const long long ticksRun = RunTicks(ecosystem, run.total - first, hooks);
+    told(checkpoints.Wait());
+    const long long periodicWritten = checkpoints.Written(), periodicFailed = checkpoints.Failed();
     // The world as it ends, before the files it only read back are removed.
     if (!options.checkpointFile.empty()) {
         const auto saving = std::chrono::steady_clock::now();
@@ -204,11 +262,16 @@ int RunSingle(const RunOptions& options) {
     }
     ecosystem.EndRun();
     const double seconds = Seconds(began);
+    const std::string summary = SummaryLine(ecosystem, ticksRun, seconds);
+    manifest(StopSignal() && ecosystem.mainTicks < run.total ? RunState::Stopped : RunState::Ended, summary);
 
-    if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
+    if (!options.quiet) std::printf("%s\n", summary.c_str());
     if (!options.quiet && periodic > 0) {
-        std::fprintf(stderr, "checkpoints: %lld made while the run went on held it up %.3f s, %.1f %% of its %.3f s\n",
-                     periodic, heldUp, seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
+        std::fprintf(stderr,
+                     "checkpoints: %lld written and %lld failed while the run went on; they held "
+                     "it up %.3f s, %.1f %% of its %.3f s\n",
+                     periodicWritten, periodicFailed, heldUp,
+                     seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
     }
     // A run whose records are incomplete has not done its work, whatever it printed.
     const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);
@@ -229,7 +292,7 @@ int RunSingle(const RunOptions& options) {
                          : ", and --resume goes on from the checkpoint");
         return 130;
     }
-    return recordsLost || traceLost || checkpointLost ? 1 : 0;
+    return recordsLost || traceLost || checkpointLost || manifestLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

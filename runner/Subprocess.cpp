@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 
@@ -27,9 +29,11 @@ int ExitStatusOf(int raw) {
     _exit(127);
 }
 
-void RedirectInChild(const char* file, int descriptor) {
+void RedirectInChild(const char* file, int descriptor, off_t reserve) {
     const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) FailInChild("ecosim-run: cannot open an output file of the run: ");
+    // Room taken now, while there is some, for what the run will say when the disk is full.
+    if (reserve > 0) [[maybe_unused]] const int taken = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve);
     if (dup2(fd, descriptor) < 0) FailInChild("ecosim-run: dup2: ");
     close(fd);
 }
@@ -60,8 +64,10 @@ std::optional<pid_t> StartChild(const ChildLaunch& launch) {
     if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) {
         FailInChild("ecosim-run: cannot enter the child's folder: ");
     }
-    if (!launch.stderrFile.empty()) RedirectInChild(launch.stderrFile.c_str(), STDERR_FILENO);
-    if (!launch.stdoutFile.empty()) RedirectInChild(launch.stdoutFile.c_str(), STDOUT_FILENO);
+    if (!launch.stderrFile.empty()) {
+        RedirectInChild(launch.stderrFile.c_str(), STDERR_FILENO, launch.stderrReserve);
+    }
+    if (!launch.stdoutFile.empty()) RedirectInChild(launch.stdoutFile.c_str(), STDOUT_FILENO, 0);
     execv(image, argv.data());
     FailInChild("ecosim-run: cannot start a child process: ");
 }
@@ -74,6 +80,21 @@ std::optional<ChildExit> WaitForAnyChild(const std::function<void()>& onInterrup
         if (onInterrupted) onInterrupted();
     }
     return ChildExit{pid, ExitStatusOf(raw)};
+}
+
+std::optional<ChildExit> WaitForAnyChildFor(double seconds, const std::function<void()>& onInterrupted) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        int raw = 0;
+        const pid_t pid = waitpid(-1, &raw, WNOHANG);
+        if (pid > 0) return ChildExit{pid, ExitStatusOf(raw)};
+        if (pid < 0 && errno != EINTR) return std::nullopt;
+        if (pid < 0 && onInterrupted) onInterrupted();
+        if (std::chrono::steady_clock::now() >= until) return ChildExit{0, 0};
+        // A stop signal cuts the nap short; a child's end waits for it, 20 ms at most.
+        timespec nap{0, 20'000'000};
+        if (nanosleep(&nap, nullptr) != 0 && errno == EINTR && onInterrupted) onInterrupted();
+    }
 }
 
 int WaitForChild(pid_t pid, const std::function<void()>& onInterrupted) {

@@ -346,17 +346,21 @@ void Agent::WriteEthogramRows(double reward) {
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
         const auto probability = c.Policy(state);
+        // The rows a table reads back are kept as numbers too, so reading them costs no parsing.
+        constexpr bool keepNumbers = kKeeps<C>.readsEthogram;
         if constexpr (kKeeps<C>.decidedOutside) {
             WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ReportedValue(state, action); });
+                               [&](int action) { return c.ReportedValue(state, action); },
+                               keepNumbers);
         } else if constexpr (kKeeps<C>.actionValues) {
             WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ActionValue(state, action, false); });
+                               [&](int action) { return c.ActionValue(state, action, false); },
+                               keepNumbers);
         } else {
             // Preference controllers show the preference of the chosen behaviour in every row.
             const double chosen = c.ActionPreference(state, behaviour, false);
             WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [chosen](int) { return chosen; });
+                               [chosen](int) { return chosen; }, keepNumbers);
         }
     });
 }
@@ -390,10 +394,7 @@ void Agent::DrawBody(Canvas& canvas) {
 
 void Agent::DrawEnergy(Canvas& canvas) {
     if (!perception.isLeader) return;
-    const std::string text = FormatOneDecimal(perception.swarmEnergy);
-    const int w = canvas.TextWidth(text);
-    const int h = canvas.TextHeight(text);
-    canvas.TextOut(position.x + (-w) / 2, position.y + h / 2, text);
+    canvas.LabelBelow(position.x, position.y, radius, FormatOneDecimal(perception.swarmEnergy));
 }
 
 void Agent::DrawSensor(Canvas& canvas) { DrawRangeCircle(canvas, position, kSensorRange); }

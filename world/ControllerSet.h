@@ -32,6 +32,9 @@ public:
 
     // Replaces every controller by a private copy of other's, record by record.
     void DeepCopyFrom(const ControllerSet& other);
+    // Shares other's controller of the kind, and only that one: for a follower in a world
+    // whose agents all drive that kind, the other controllers are never read.
+    void ShareFrom(const ControllerSet& other, ControllerKind kind);
 
     void SetParameters(const AgentParameters& parameters);
     // Adds one state to every controller.
@@ -104,5 +107,11 @@ private:
     };
     Shared<ControllerClasses>::type controllers_;
 };
+
+inline void ControllerSet::ShareFrom(const ControllerSet& other, ControllerKind kind) {
+    Dispatch(kind, [&]<class T>(std::type_identity<T>) {
+        std::get<std::shared_ptr<T>>(controllers_) = std::get<std::shared_ptr<T>>(other.controllers_);
+    });
+}
 
 }  // namespace ecosim

@@ -121,6 +121,8 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     if (&leader == &owner) return;
     if (world.OnReferencePaths()) {
         owner.controllers.DeepCopyFrom(leader.controllers);
+    } else if (const std::optional<ControllerKind> kind = world.SoleAgentKind()) {
+        owner.controllers.ShareFrom(leader.controllers, *kind);  // the only one ever read
     } else {
         owner.controllers = leader.controllers;
     }

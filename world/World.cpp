@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "world/Agent.h"
 #include "world/RLObject.h"
 
 namespace ecosim {
@@ -26,6 +27,10 @@ void World::SetRecordKeeping(RecordKeeping records) {
 }
 
 RLObject& World::Append(std::unique_ptr<RLObject> object) {
+    if (const auto* agent = dynamic_cast<const Agent*>(object.get())) {
+        if (!agentKind_) agentKind_ = agent->controllerKind;
+        kindsMixed_ = kindsMixed_ || *agentKind_ != agent->controllerKind;
+    }
     objects.push_back(std::move(object));
     return *objects.back();
 }
@@ -33,6 +38,8 @@ RLObject& World::Append(std::unique_ptr<RLObject> object) {
 void World::Clear() {
     EndTick();
     objects.clear();
+    agentKind_.reset();
+    kindsMixed_ = false;
 }
 
 void World::BeginTick() {

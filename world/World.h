@@ -94,6 +94,11 @@ public:
 
     RLObject& Append(std::unique_ptr<RLObject> object);
     void Clear();
+    // The kind every agent appended since the last Clear drives, or nothing when they drive
+    // different kinds (a second Start with another algorithm) or there was none.
+    std::optional<ControllerKind> SoleAgentKind() const {
+        return kindsMixed_ ? std::nullopt : agentKind_;
+    }
 
     // The fast indexes for one main tick, built on the fast paths only: on the reference
     // paths the world stays unindexed and every step scans the list.
@@ -106,6 +111,8 @@ public:
 
 private:
     PathMode paths_;
+    std::optional<ControllerKind> agentKind_;
+    bool kindsMixed_ = false;
     std::unique_ptr<ControllerSet> emptyControllers_;
     std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
 };

@@ -5,10 +5,12 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "python/binding/Bindings.h"
+#include "python/binding/Numbers.h"
 #include "python/binding/Simulation.h"
 #include "world/Agent.h"
 #include "world/ControllerSet.h"
@@ -25,21 +27,28 @@ public:
 
     std::string Algorithm() const { return std::string(InfoOf(kind_).name); }
 
-    int Select(int state) const {
-        CheckState(state);
+    int Select(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         const Simulation::Busy busy(Owner(), Simulation::Use::Read);
         return controllers_.Peek(kind_).SelectAction(state) & 0xFF;
     }
 
-    void Update(int prevState, int prevAction, double reward, int state, int action) {
-        CheckState(prevState);
-        CheckState(state);
-        CheckAction(prevAction);
-        CheckAction(action);
+    void Update(const py::object& prevStateGiven, const py::object& prevActionGiven,
+                const py::object& rewardGiven, const py::object& stateGiven,
+                const py::object& actionGiven) {
+        const int prevState = StateOf(prevStateGiven, "previous_state");
+        const int prevAction = ActionOf(prevActionGiven, "previous_action");
+        const double reward = RealArgument(rewardGiven, "reward");
+        const int state = StateOf(stateGiven, "state");
+        const int action = ActionOf(actionGiven, "action");
         controllers_.Mutable(kind_).Update(prevState, prevAction, reward, state, action);
     }
 
-    void EndEpisode(std::optional<int> swarm) {
+    void EndEpisode(const py::object& swarmGiven) {
+        const std::optional<int> swarm =
+            swarmGiven.is_none() ? std::nullopt
+                                 : std::optional<int>(static_cast<int>(WholeArgument(
+                                       swarmGiven, "swarm", 0, std::numeric_limits<int>::max())));
         const bool readsEthogram = InfoOf(kind_).keeps.readsEthogram;
         if (readsEthogram && !swarm) {
             throw py::value_error(Algorithm() + " reads its swarm's ethogram file at an episode "
@@ -52,15 +61,15 @@ public:
         });
     }
 
-    py::tuple Actions(int state) const {
-        CheckState(state);
+    py::tuple Actions(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return py::cast(std::vector<int>(Agent::ActionsOf(state).begin(),
                                          Agent::ActionsOf(state).end()));
     }
 
     // Per action of the state, in the order of Actions(state).
-    py::array_t<double> Probabilities(int state) const {
-        CheckState(state);
+    py::array_t<double> Probabilities(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return PerAction(state, [&](int action) {
             return controllers_.Visit(kind_, [&]<class C>(const C& c) {
                 return c.ActionProbability(state, action);
@@ -68,8 +77,8 @@ public:
         });
     }
     // The action values, or the preferences of the algorithms that keep preferences.
-    py::array_t<double> Values(int state) const {
-        CheckState(state);
+    py::array_t<double> Values(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return PerAction(state, [&](int action) {
             return controllers_.Visit(kind_, [&]<class C>(const C& c) -> double {
                 if constexpr (kKeeps<C>.decidedOutside) {
@@ -103,17 +112,11 @@ private:
     Simulation& Owner() const { return simulation_.cast<Simulation&>(); }
     ecosim::World& WorldOf() const { return Owner().GetEcosystem().GetWorld(); }
 
-    static void CheckState(int state) {
-        if (state < 0 || state >= Agent::kStateCount) {
-            throw py::value_error("state " + std::to_string(state) + " is not one of 0.." +
-                                  std::to_string(Agent::kStateCount - 1));
-        }
+    static int StateOf(const py::handle& state, const char* name) {
+        return static_cast<int>(WholeArgument(state, name, 0, Agent::kStateCount - 1));
     }
-    static void CheckAction(int action) {
-        if (action < 0 || action > behaviour::kLeaveTower) {
-            throw py::value_error("action " + std::to_string(action) + " is not a behaviour code 0.." +
-                                  std::to_string(behaviour::kLeaveTower));
-        }
+    static int ActionOf(const py::handle& action, const char* name) {
+        return static_cast<int>(WholeArgument(action, name, 0, behaviour::kLeaveTower));
     }
     template <class F>
     static py::array_t<double> PerAction(int state, F&& of) {

@@ -47,7 +47,8 @@ Simulation::Busy::~Busy() {
     if (owned_) simulation_.busy_ = false;
 }
 
-Simulation::Simulation(const std::vector<std::string>& arguments) {
+Simulation::Simulation(const std::vector<std::string>& arguments, const std::string& label,
+                       const std::string& shell, long long ticks) {
     auto parsed = ParseRunArguments(arguments);
     if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
         throw py::value_error(ReasonOf(*exit));
@@ -59,14 +60,29 @@ Simulation::Simulation(const std::vector<std::string>& arguments) {
     command_ = arguments;
     warnings_ = options.warnings;
     if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
+    std::vector<std::string> command = {shell};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    shell_ = {"python", label, command, ticks, UtcNow(), ""};
+    WriteManifest(RunState::Running);
+}
+
+void Simulation::WriteManifest(RunState state) {
+    if (auto problem = WriteRunManifest(*ecosystem_, shell_, state)) {
+        PyErr_SetString(PyExc_OSError, problem->c_str());
+        throw py::error_already_set();
+    }
 }
 
 std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
                                              const std::optional<std::string>& records,
-                                             const PopulationChange& population) {
+                                             const PopulationChange& population,
+                                             const std::string& label, bool discardLater) {
     ResumeOptions options;
     options.workingDirectory = records;
     options.population = population;
+    options.discardLater = discardLater;
+    options.branchHow = "records=FOLDER, a folder without records";
+    options.discardHow = "discard_later_records=True";
     auto loaded = LoadCheckpoint(path, options);
     if (const auto* problem = std::get_if<std::string>(&loaded)) throw py::value_error(*problem);
     ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
@@ -74,9 +90,18 @@ std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
     simulation->ecosystem_ = std::move(resumed.ecosystem);
     simulation->ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
     simulation->command_ = std::move(resumed.header.command);
+    simulation->discardedBytes_ = resumed.discardedBytes;
     if (auto warning = UnwritableFolderWarning(simulation->Records())) {
         simulation->warnings_.push_back(*warning);
     }
+    // Going on in place it is the same run, as its manifest told it; a branch is a run of its own.
+    simulation->shell_ = {"python", label, {"ecosim.World.load", path}, 0, UtcNow(), ""};
+    if (!resumed.branched && resumed.previous) {
+        const RunManifest& before = *resumed.previous;
+        simulation->shell_ = {before.shell, label.empty() ? before.label : label, before.command,
+                              0, before.started, before.experimentSha256};
+    }
+    simulation->WriteManifest(RunState::Running);
     return simulation;
 }
 
@@ -90,6 +115,7 @@ void Simulation::Save(const std::string& path) {
         problem = SaveCheckpoint(*ecosystem_, path, command_);
     }
     ThrowWhenRecordsLost();
+    WriteManifest(RunState::Running);  // where the run got to
     if (problem) {
         PyErr_SetString(PyExc_OSError, problem->c_str());
         throw py::error_already_set();
@@ -97,7 +123,9 @@ void Simulation::Save(const std::string& path) {
 }
 
 Simulation::~Simulation() {
-    if (!closed_) ecosystem_->EndRun();
+    if (closed_) return;
+    ecosystem_->EndRun();
+    WriteRunManifest(*ecosystem_, shell_, RunState::Ended);  // nothing to raise to
 }
 
 void Simulation::Close() {
@@ -105,8 +133,13 @@ void Simulation::Close() {
     if (closed_) return;
     closed_ = true;
     ecosystem_->EndRun();
+    const auto manifestLost = WriteRunManifest(*ecosystem_, shell_, RunState::Ended);
     ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
     ThrowWhenRecordsLost();
+    if (manifestLost) {
+        PyErr_SetString(PyExc_OSError, manifestLost->c_str());
+        throw py::error_already_set();
+    }
 }
 
 void Simulation::Flush() {

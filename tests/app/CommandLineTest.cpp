@@ -1,5 +1,6 @@
 // The window's command line: the runner's names and checks, refusals with status 2 before
 // any window, and the options landing in the window's controls.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -30,6 +31,7 @@ TEST(WindowCommandLine, RefusesWhatTheRunnerRefusesNamingTheOption) {
         {{"--algorithm", "q"}, "--algorithm: unknown algorithm 'q'"},
         {{"--start"}, "--start needs --algorithm"},
         {{"--speed", "3x"}, "--speed: '3x' is not one of"},
+        {{"--magnify", "4x"}, "--magnify: '4x' is not one of 1x, 2x, 3x, fit"},
         {{"--ticks", "0"}, "--ticks takes a number of main ticks from 1"},
         {{"--ticks", "5x"}, "--ticks takes"},
         {{"--world", "1000"}, "--world: '1000' is not a world size"},
@@ -58,7 +60,7 @@ TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
     EXPECT_EQ(exit.status, 0);
     EXPECT_EQ(exit.text.rfind("Usage: ecosim [options]", 0), 0u) << exit.text;
     for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
-                             "--lambda", "--beta", "--speed", "--world", "--no-records",
+                             "--lambda", "--beta", "--speed", "--world", "--magnify", "--no-records",
                              "--records-warning", "--ticks", "--start", "--version",
                              "q-learning", "actor-critic-rs"}) {
         EXPECT_NE(exit.text.find(name), std::string::npos) << name;
@@ -102,7 +104,7 @@ using CommandLineWindow = WindowTest;
 
 TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     const auto parsed = Parse({"--algorithm", "mc-on-policy", "--seed", "42", "--alpha", "0.5",
-                               "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700",
+                               "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700", "--magnify", "3x",
                                "--no-records", "--records-warning", "2.5 GB", "--ticks", "30",
                                "--start"});
     const auto& options = std::get<WindowOptions>(parsed);
@@ -121,6 +123,8 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     EXPECT_EQ(Edit("EditEpsilon")->text(), "0.1");
     EXPECT_EQ(Edit("EditDRate")->text(), "0.1");
     EXPECT_EQ(Find<QComboBox>("ComboSpeed")->currentText(), "10x");
+    EXPECT_EQ(form->GetMagnification(), Magnification::x3);
+    EXPECT_TRUE(Find<QAction>("ActionMagnify3x")->isChecked());
 
     form->ButtonEcoStartClick();
     EXPECT_TRUE(messages.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ethogram/Discretization.h"
 #include "ethogram/EthogramTable.h"
@@ -114,6 +115,39 @@ TEST(IntervalNumber, HalfOpenPairsAndTheMaximumInTheLast) {
     EXPECT_EQ(IntervalNumberOf(bounds, 0.5), 1);
     EXPECT_EQ(IntervalNumberOf(bounds, 1.0), 1);
     EXPECT_EQ(IntervalNumberOf(bounds, 1.5), std::nullopt);
+}
+
+// The bisection of many values gives what the pair-by-pair search gives, also for bounds
+// that do not ascend (NaN from an overflowed spread), empty pairs, a last pair whose lower
+// bound passes its maximum, and values outside or on every bound.
+TEST(IntervalNumber, ManyValuesAtOnceAsOneByOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> boundsCases = {
+        {0, 0.5, 0.5, 1},
+        {1, 2, 2, 3, 3, 4, 4, 4.5},
+        {1, 1, 1, 1, 1, 2},           // empty pairs from a spread below the values' spacing
+        {0, 1, 1, 2, 2, 1.5},         // the last lower bound past the maximum
+        {nan, nan, nan, 1},           // an infinite spread
+        {-1e308, nan, nan, 1e308},
+        {-2, -1},
+        {5, 5},
+    };
+    for (const auto& bounds : boundsCases) {
+        std::vector<double> values = {-1e308, -5e-324, -0.0, 0.0, 1e308, nan, HUGE_VAL, -HUGE_VAL};
+        for (const double b : bounds) {
+            values.push_back(b);
+            values.push_back(std::nextafter(b, HUGE_VAL));
+            values.push_back(std::nextafter(b, -HUGE_VAL));
+            values.push_back(b + 0.25);
+        }
+        std::vector<int> numbers;
+        IntervalNumbersOf(bounds, values.data(), values.size(), numbers);
+        ASSERT_EQ(numbers.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(numbers[i], IntervalNumberOf(bounds, values[i]).value_or(-1))
+                << "value " << values[i] << " in bounds starting " << bounds[0];
+        }
+    }
 }
 
 }  // namespace

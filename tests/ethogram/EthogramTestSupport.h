@@ -19,10 +19,10 @@ namespace ecosim::test {
 // folder; removed with everything in it at the end of the test.
 class TempDataFolder {
 public:
-    TempDataFolder() {
+    explicit TempDataFolder(RecordMode mode = RecordMode::Direct) {
         std::string pattern = (std::filesystem::temp_directory_path() / "ecosim-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
-        folder_ = DataFolder(root_);
+        folder_ = DataFolder(root_, mode);
         folder_.Prepare();
     }
     ~TempDataFolder() {
@@ -33,6 +33,7 @@ public:
     TempDataFolder& operator=(const TempDataFolder&) = delete;
 
     DataFolder& Folder() { return folder_; }
+    const std::string& Root() const { return root_; }
     DataFolder* operator->() { return &folder_; }
 
     // Leaves the ethogram file of swarm n holding exactly text.

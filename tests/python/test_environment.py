@@ -136,6 +136,11 @@ def test_observations_with_perception_and_what_a_decision_refuses():
             env.step(info["actions"][0], report)
     with pytest.raises(TypeError):
         env.step("3")
+    # Numbers beyond what the core holds are values out of range, named.
+    with pytest.raises(ValueError, match="^action: 100000000000000000000 is not a behaviour"):
+        env.step(10**20)
+    with pytest.raises(ValueError, match="^value: 1000000000.* is beyond the range"):
+        env.step(info["actions"][0], {"value": 10**400})
     assert (env.agent_selection, env.world.decisions) == before
     # The world is the environment's to step.
     with pytest.raises(RuntimeError, match="driven by its ecosim.Environment"):

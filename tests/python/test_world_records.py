@@ -1,6 +1,9 @@
 """A world driven from Python writes the records and the run's tables of ecosim-run with the
 same arguments."""
 
+import json
+import os
+
 import pytest
 
 import ecosim
@@ -23,8 +26,16 @@ def python_and_runner_records(tmp_path, runner, world_arguments, runner_argument
             world.step(n)
         assert world.tick == TICKS
     runner(*runner_arguments, "--ticks", TICKS, "--data-dir", tmp_path / "run", "--quiet")
+    ours, theirs = folder_contents(tmp_path / "py"), folder_contents(tmp_path / "run")
+    # The two manifests tell the same run, each made by its own shell.
+    manifests = [json.loads(contents.pop("run.json")) for contents in (ours, theirs)]
+    for manifest in manifests:
+        for how in ("shell", "command", "started", "finished", "summary", "version"):
+            del manifest[how]
+    assert manifests[0] == manifests[1]
+    assert manifests[0]["state"] == "ended" and manifests[0]["tick"] == TICKS
     # Program_Data and Run_Tables
-    return folder_contents(tmp_path / "py"), folder_contents(tmp_path / "run")
+    return ours, theirs
 
 
 @pytest.mark.parametrize("algorithm", ecosim.ALGORITHMS)
@@ -62,3 +73,31 @@ def test_a_closed_world_takes_no_more_steps():
     assert world.closed and world.tick == 10
     with pytest.raises(RuntimeError, match="the world is closed"):
         world.step(1)
+
+
+@pytest.mark.parametrize("algorithm", ["q-learning", "rein-comp-rs"])
+def test_a_world_told_no_folder_keeps_no_records_and_touches_none(tmp_path, monkeypatch,
+                                                                  algorithm):
+    """The working directory's Program_Data, and what a user keeps there, stay as they were;
+    a table-steered algorithm, which learns from its own records, learns as it does with
+    them."""
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "Program_Data").mkdir()
+    (tmp_path / "Program_Data" / "my_results.txt").write_text("mine\n")
+    before = folder_contents(tmp_path)
+    (tmp_path / "kept").mkdir()
+    with ecosim.World(algorithm, seed=5) as alone, \
+            ecosim.World(algorithm, seed=5, records=tmp_path / "kept") as kept:
+        alone.step(600)
+        kept.step(600)
+        assert alone.objects().equals(kept.objects())
+        private = alone.records
+    env = ecosim.Environment(ticks=60, width=420, height=522)
+    env.reset(seed=1)
+    for agent in env.agent_iter():
+        observation, reward, terminated, truncated, info = env.last()
+        env.step(None if terminated or truncated else info["actions"][0])
+    env.close()
+    assert private is None or not os.path.exists(private)
+    assert {name: data for name, data in folder_contents(tmp_path).items()
+            if not name.startswith("kept/")} == before

@@ -266,3 +266,79 @@ TEST(CheckpointOptions, RefusalsNameTheirReason) {
 
 }  // namespace
 }  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+std::string SettingsLine(const fs::path& table) {
+    const auto lines = test::Lines(test::ReadText(table));
+    return lines.size() > 1 ? lines[1] : "";
+}
+
+// A branch that turns a population switch off says so at the head of its tables, with the
+// tick it branched at; the tables it copied still go on exactly: its own checkpoint resumes.
+TEST(CheckpointBranch, StatesItsOwnSwitchesInItsTables) {
+    TempDir origin, branch;
+    const std::string checkpoint = (origin / "world.ecosim").string();
+    ASSERT_EQ(test::Runner("-a q-learning -s 5 -t 300 -q --checkpoint " + checkpoint + " -d " + origin.Str()).status, 0);
+    const auto before = Records(origin.Path());
+    const std::string own = (branch / "branch.ecosim").string();
+    const test::Outcome branched = test::Runner("--resume " + checkpoint + " -t 500 -q --no-generate-agents --checkpoint " +
+                                                own + " -d " + branch.Str());
+    ASSERT_EQ(branched.status, 0) << branched.output;
+    EXPECT_EQ(Records(origin.Path()), before);
+    for (const char* table : {"leader_records.csv", "population.csv", "resumptions.csv"}) {
+        const std::string line = SettingsLine(branch / "Run_Tables" / table);
+        EXPECT_NE(line.find(" seed=5 "), std::string::npos) << table << ": " << line;
+        EXPECT_NE(line.find("generate_agents=0 kill_agents=1 generate_adversaries=1 branched_at=300"),
+                  std::string::npos)
+            << table << ": " << line;
+    }
+    EXPECT_NE(SettingsLine(origin / "Run_Tables" / "leader_records.csv").find("generate_agents=1"),
+              std::string::npos);
+    const test::Outcome again = test::Runner("--resume " + own + " -t 600 -q");
+    EXPECT_EQ(again.status, 0) << again.output;
+}
+
+}  // namespace
+}  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+// A run that went on past a checkpoint and ended is never cut back to it without being told
+// so: the refusal names the tick it ended at and the two ways on; told, the resume says how
+// many bytes it discarded and makes the run of the checkpoint.
+TEST(CheckpointInPlace, ARunThatEndedPastTheCheckpointIsNotCutBackUntold) {
+    TempDir dir, straight;
+    const std::string checkpoint = (dir / "world.ecosim").string();
+    const std::string run = "-a rein-comp-rs -s 9 -q -d ";
+    ASSERT_EQ(test::Runner(run + dir.Str() + " -t 200 --checkpoint " + checkpoint).status, 0);
+    // Going on from a checkpoint of the run's very end loses nothing.
+    ASSERT_EQ(test::Runner("--resume " + checkpoint + " -t 600 -q").status, 0);
+    const auto ended = Records(dir.Path());
+    const std::string manifest = test::ReadText(dir / "run.json");
+    EXPECT_NE(manifest.find("\"state\": \"ended\""), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("\"tick\": 600"), std::string::npos) << manifest;
+
+    const test::Outcome refused = test::Runner("--resume " + checkpoint + " -t 800");
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    for (const char* said : {"its run went on past the checkpoint's main tick 200 and ended at main tick 600",
+                             "of records and tables it wrote after the checkpoint",
+                             "--data-dir FOLDER, a folder without records", "--discard-later-records",
+                             "nothing was changed"}) {
+        EXPECT_NE(refused.output.find(said), std::string::npos) << said << "\n" << refused.output;
+    }
+    EXPECT_EQ(Records(dir.Path()), ended);
+    EXPECT_EQ(test::ReadText(dir / "run.json"), manifest);
+
+    const test::Outcome told = test::Runner("--resume " + checkpoint + " -t 800 --discard-later-records");
+    ASSERT_EQ(told.status, 0) << told.output;
+    EXPECT_NE(told.output.find("bytes of records and tables written after main tick 200"), std::string::npos)
+        << told.output;
+    ASSERT_EQ(test::Runner(run + straight.Str() + " -t 800").status, 0);
+    EXPECT_EQ(Records(dir.Path()), Records(straight.Path()));
+}
+
+}  // namespace
+}  // namespace ecosim

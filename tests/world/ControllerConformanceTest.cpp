@@ -86,9 +86,13 @@ TEST_P(ControllerConformanceTest, TheBasesAddStateAddsOnlyValueStates) {
     });
 }
 
-// A follower's controller is overwritten in place by its leader's and then learns alone.
-TEST_P(ControllerConformanceTest, AssignmentCopiesInPlaceAndStaysIndependent) {
+// A follower's controller takes its leader's records, sharing each state's until one of the
+// two changes it, and then learns alone: the leader's later steps copy only the states they
+// change, and leave the follower's as they were. The traced controllers, whose every step
+// changes every state, copy their records whole, in place.
+TEST_P(ControllerConformanceTest, AssignmentSharesEachStateAndStaysIndependent) {
     ForTheKind([&]<class C>(std::type_identity<C>) {
+        constexpr bool whole = std::is_base_of_v<TracedController, C>;
         C leader = Make<C>(random_);
         Drive(leader, 200, /*scriptSeed=*/7);
         C follower = Make<C>(random_, {0.5, 0.5, 0.5, 0.5, 0.5});
@@ -97,12 +101,20 @@ TEST_P(ControllerConformanceTest, AssignmentCopiesInPlaceAndStaysIndependent) {
 
         follower = leader;
         EXPECT_EQ(Everything(follower), Everything(leader));
-        for (int s = 0; s < kStates; ++s) EXPECT_EQ(follower.Entry(s).actionIds.data(), records[s]);
+        for (int s = 0; s < kStates; ++s) {
+            EXPECT_EQ(follower.Entry(s).actionIds.data(),
+                      whole ? records[s] : leader.Entry(s).actionIds.data());
+        }
 
         const test::Snapshot copied = Everything(follower);
         Drive(leader, 50, /*scriptSeed=*/8);
         EXPECT_EQ(Everything(follower), copied);
         EXPECT_NE(Everything(leader), copied);
+        int stillShared = 0;
+        for (int s = 0; s < kStates; ++s) {
+            stillShared += follower.Entry(s).actionIds.data() == leader.Entry(s).actionIds.data();
+        }
+        EXPECT_LT(stillShared, kStates);
     });
 }
 

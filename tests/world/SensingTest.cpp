@@ -211,69 +211,84 @@ TEST(SensingTest, MembersAreMeasuredFromTheLeaderOnly) {
     EXPECT_FALSE(c.perception.inSwarm);
 }
 
+// In a world whose agents drive different algorithms a follower takes every controller of
+// its leader; in a world of one algorithm, the one they all drive, the only one ever read:
+// its other controllers stay its own.
 TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
     using test::ChangeController;
     using test::ControllerOf;
-    SmallWorld s;
-    Agent& leader = s.AddAgent({100, 100}, ControllerKind::QL, {0.3, 0.2, 0.5, 0.7, 0.4});
-    Agent& follower = s.AddAgent({120, 100}, ControllerKind::QL);
-    follower.energy = 40.0;
-    leader.energy = 10.0;
-    leader.behaviour = behaviour::kInspectTower;
-    leader.perception.atTower = true;
-    leader.perception.visitedTower = {90, 300};
-    leader.perception.towerExit = {125, 100};
-    ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
-    ChangeController<RCInc>(leader).Update(12, 4, 1.0, 12, 4);
-    ChangeController<EGreedy>(leader).Update(2, 5, 0.5, 2, 5);
+    for (const bool mixed : {true, false}) {
+        SCOPED_TRACE(mixed ? "agents of two algorithms" : "agents of one algorithm");
+        SmallWorld s;
+        Agent& leader = s.AddAgent({100, 100}, ControllerKind::QL, {0.3, 0.2, 0.5, 0.7, 0.4});
+        Agent& follower = s.AddAgent({120, 100}, ControllerKind::QL);
+        // Far from both: it joins no swarm of theirs.
+        if (mixed) s.AddAgent({350, 250}, ControllerKind::RCInc);
+        follower.energy = 40.0;
+        leader.energy = 10.0;
+        leader.behaviour = behaviour::kInspectTower;
+        leader.perception.atTower = true;
+        leader.perception.visitedTower = {90, 300};
+        leader.perception.towerExit = {125, 100};
+        ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
+        ChangeController<RCInc>(leader).Update(12, 4, 1.0, 12, 4);
+        ChangeController<EGreedy>(leader).Update(2, 5, 0.5, 2, 5);
+        const auto ownPreferences = ControllerOf<RCInc>(follower).Entry(12).preferences;
+        const auto ownMeans = ControllerOf<EGreedy>(follower).Entry(2).values;
 
-    SenseFor(s.world, leader);
-    EXPECT_TRUE(leader.perception.isLeader);
-    EXPECT_DOUBLE_EQ(leader.perception.swarmEnergy, 25.0);
-    EXPECT_EQ(leader.perception.swarmNumber, 0);
-    leader.energy = 70.0;  // later changes are not the leader's computed swarm energy
-    SenseFor(s.world, follower);
+        SenseFor(s.world, leader);
+        EXPECT_TRUE(leader.perception.isLeader);
+        EXPECT_DOUBLE_EQ(leader.perception.swarmEnergy, 25.0);
+        EXPECT_EQ(leader.perception.swarmNumber, 0);
+        leader.energy = 70.0;  // later changes are not the leader's computed swarm energy
+        SenseFor(s.world, follower);
 
-    const Perception& p = follower.perception;
-    EXPECT_TRUE(p.inSwarm);
-    EXPECT_FALSE(p.isLeader);
-    EXPECT_EQ(p.leaderId, 0);
-    EXPECT_EQ(p.leaderPosition, Vector2D(100, 100));
-    EXPECT_EQ(p.leaderBehaviour, behaviour::kInspectTower);
-    EXPECT_DOUBLE_EQ(p.swarmEnergy, 25.0);
-    EXPECT_EQ(p.swarmNumber, 0);
-    EXPECT_TRUE(p.atTower);
-    EXPECT_EQ(p.visitedTower, Vector2D(90, 300));
-    EXPECT_EQ(p.towerExit, Vector2D(125, 100));
+        const Perception& p = follower.perception;
+        EXPECT_TRUE(p.inSwarm);
+        EXPECT_FALSE(p.isLeader);
+        EXPECT_EQ(p.leaderId, 0);
+        EXPECT_EQ(p.leaderPosition, Vector2D(100, 100));
+        EXPECT_EQ(p.leaderBehaviour, behaviour::kInspectTower);
+        EXPECT_DOUBLE_EQ(p.swarmEnergy, 25.0);
+        EXPECT_EQ(p.swarmNumber, 0);
+        EXPECT_TRUE(p.atTower);
+        EXPECT_EQ(p.visitedTower, Vector2D(90, 300));
+        EXPECT_EQ(p.towerExit, Vector2D(125, 100));
 
-    EXPECT_EQ(ControllerOf<QL>(follower).Epsilon(), 0.2);
-    EXPECT_EQ(ControllerOf<ActorCriticRS>(follower).Beta(), 0.4);
-    const auto learnedQ = ControllerOf<QL>(leader).Entry(12).values;
-    const auto learnedPreferences = ControllerOf<RCInc>(leader).Entry(12).preferences;
-    const auto learnedMeans = ControllerOf<EGreedy>(leader).Entry(2).values;
-    ASSERT_NE(learnedQ, std::vector<double>(7, 0.0));
-    for (int state = 0; state < 17; ++state) {
-        EXPECT_EQ(ControllerOf<QL>(follower).Entry(state).values,
-                  ControllerOf<QL>(leader).Entry(state).values);
-        EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(state).preferences,
-                  ControllerOf<RCInc>(leader).Entry(state).preferences);
-        EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(state).values,
-                  ControllerOf<EGreedy>(leader).Entry(state).values);
+        EXPECT_EQ(ControllerOf<QL>(follower).Epsilon(), 0.2);
+        EXPECT_EQ(ControllerOf<ActorCriticRS>(follower).Beta() == 0.4, mixed);
+        const auto learnedQ = ControllerOf<QL>(leader).Entry(12).values;
+        const auto learnedPreferences = ControllerOf<RCInc>(leader).Entry(12).preferences;
+        const auto learnedMeans = ControllerOf<EGreedy>(leader).Entry(2).values;
+        ASSERT_NE(learnedQ, std::vector<double>(7, 0.0));
+        for (int state = 0; state < 17; ++state) {
+            EXPECT_EQ(ControllerOf<QL>(follower).Entry(state).values,
+                      ControllerOf<QL>(leader).Entry(state).values);
+            if (!mixed) continue;
+            EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(state).preferences,
+                      ControllerOf<RCInc>(leader).Entry(state).preferences);
+            EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(state).values,
+                      ControllerOf<EGreedy>(leader).Entry(state).values);
+        }
+        if (!mixed) {
+            EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(12).preferences, ownPreferences);
+            EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(2).values, ownMeans);
+        }
+        // The follower's own fields stay its own.
+        EXPECT_EQ(follower.Energy(), 40.0);
+        EXPECT_EQ(follower.ObjectId(), 1);
+        EXPECT_EQ(follower.sensor.ownerId, 1);
+
+        // The copy is the follower's own: what either learns later stays with it.
+        ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
+        EXPECT_EQ(ControllerOf<QL>(follower).Entry(12).values, learnedQ);
+        ChangeController<QL>(follower).Update(12, 1, -1.0, 12, 1);
+        ChangeController<RCInc>(follower).Update(12, 1, -1.0, 12, 1);
+        ChangeController<EGreedy>(follower).Update(2, 1, -1.0, 2, 1);
+        EXPECT_NE(ControllerOf<QL>(leader).Entry(12).values, ControllerOf<QL>(follower).Entry(12).values);
+        EXPECT_EQ(ControllerOf<RCInc>(leader).Entry(12).preferences, learnedPreferences);
+        EXPECT_EQ(ControllerOf<EGreedy>(leader).Entry(2).values, learnedMeans);
     }
-    // The follower's own fields stay its own.
-    EXPECT_EQ(follower.Energy(), 40.0);
-    EXPECT_EQ(follower.ObjectId(), 1);
-    EXPECT_EQ(follower.sensor.ownerId, 1);
-
-    // The copy is the follower's own: what either learns later stays with it.
-    ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
-    EXPECT_EQ(ControllerOf<QL>(follower).Entry(12).values, learnedQ);
-    ChangeController<QL>(follower).Update(12, 1, -1.0, 12, 1);
-    ChangeController<RCInc>(follower).Update(12, 1, -1.0, 12, 1);
-    ChangeController<EGreedy>(follower).Update(2, 1, -1.0, 2, 1);
-    EXPECT_NE(ControllerOf<QL>(leader).Entry(12).values, ControllerOf<QL>(follower).Entry(12).values);
-    EXPECT_EQ(ControllerOf<RCInc>(leader).Entry(12).preferences, learnedPreferences);
-    EXPECT_EQ(ControllerOf<EGreedy>(leader).Entry(2).values, learnedMeans);
 }
 
 // Agents made with the same parameters start alike but learn apart.
