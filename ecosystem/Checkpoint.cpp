@@ -341,13 +341,18 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // The header, the shell and its tables each state the run's tick, algorithm and Start: a
 // saved world has them all the same.
 std::optional<std::string> Disagreement(const CheckpointHeader& header, const Ecosystem& ecosystem,
-                                        const RunDescription& run) {
+                                        const RunDescription& run,
+                                        const std::vector<Resumption>& resumptions) {
     if (header.tick != ecosystem.mainTicks) {
         return "its header's tick " + std::to_string(header.tick) + " is not its world's " +
                std::to_string(ecosystem.mainTicks);
     }
     if (header.controllerKind != ecosystem.controllerKind) {
         return "its header's algorithm is not its world's";
+    }
+    if (!resumptions.empty() && resumptions.back().tick > ecosystem.mainTicks) {
+        return "its run tables tell of a resumption at tick " + std::to_string(resumptions.back().tick) +
+               ", past its world's " + std::to_string(ecosystem.mainTicks);
     }
     const World& world = ecosystem.GetWorld();
     const AgentParameters& p = run.parameters;
@@ -544,7 +549,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         body(random);
         InPart("its records", [&] { body(records); });
         body.Check(body.Left() == 0, "bytes follow the end of the world");
-        if (auto problem = Disagreement(file.header, ecosystem, records.tables.run)) body.Check(false, *problem);
+        if (auto problem = Disagreement(file.header, ecosystem, records.tables.run, records.tables.resumptionRows)) body.Check(false, *problem);
         if (auto problem = AgentOfAnotherWorld(ecosystem)) body.Check(false, *problem);
         world.random.Seed(random);
     } catch (const ArchiveError& error) {

@@ -137,6 +137,15 @@ public:
                         resumptions.prefix.name == kResumptionsFile,
                     "its run tables name other files than the three tables");
             a.Check(IsSavedCount(unwrittenBytes), "its run tables' count of unwritten bytes is out of its range");
+            // A row for each time the run went on, at the tick it went on from, in their
+            // order; a path holds no NUL byte.
+            for (std::size_t i = 0; A::kLoading && i < resumptionRows.size(); ++i) {
+                const Resumption& row = resumptionRows[i];
+                a.Check(IsSavedCount(row.tick) && (i == 0 || row.tick >= resumptionRows[i - 1].tick) &&
+                            row.checkpoint.find('\0') == std::string::npos &&
+                            row.fromFolder.find('\0') == std::string::npos,
+                        [&] { return "its run tables' resumption " + std::to_string(i + 1) + " is none a run makes"; });
+            }
         }
     };
     // The waiting rows are written out first.

@@ -217,6 +217,35 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
     }
 }
 
+// A resumed world's tables keep a row for each time it went on; a row past the world's tick
+// is none a run makes.
+TEST(CheckpointValuesTest, AResumptionPastTheWorldIsRefused) {
+    TempDir dir;
+    const std::string first = (dir / "first.ecosim").string();
+    const std::string second = (dir / "second.ecosim").string();
+    test::SaveForged(dir.Str(), first, ControllerKind::Sarsa, kSavedAt, nullptr, nullptr);
+    std::string bytes;
+    {
+        auto loaded = LoadCheckpoint(first);
+        ASSERT_TRUE(std::holds_alternative<ResumedWorld>(loaded)) << std::get<std::string>(loaded);
+        Ecosystem& ecosystem = *std::get<ResumedWorld>(loaded).ecosystem;
+        RunTicks(ecosystem, 10);
+        ASSERT_EQ(EncodeCheckpoint(ecosystem, {}, bytes), std::nullopt);
+    }
+    // The row: its tick, whether it branched, the checkpoint's path.
+    const std::string row = BytesOf<long long>(kSavedAt) + std::string(1, '\0') +
+                            SavedText(fs::canonical(first).string());
+    Forge(bytes, FindInWorld(bytes, row), BytesOf<long long>(1000));
+    test::WriteBytes(second, bytes);
+    const auto before = Everything(dir.Path());
+    const auto loaded = LoadCheckpoint(second);
+    ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+    EXPECT_NE(std::get<std::string>(loaded).find("its run tables tell of a resumption at tick 1000, past its world's 140"),
+              std::string::npos)
+        << std::get<std::string>(loaded);
+    EXPECT_EQ(Everything(dir.Path()), before);
+}
+
 // The window keeps the objects of a run when Start is pressed again, in a world of another
 // size, with another algorithm: objects outside the new world, ids that repeat, agents of
 // two algorithms. Such a world is one the program makes, and loads.
