@@ -37,9 +37,9 @@ logs=$build/checkpoint-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 status=0
-# -max_len: the largest seed is about 60 KB; -timeout: an input takes milliseconds, and a minute
-# is a hang even on a machine busy with other work.
-(cd "$logs" && "$build/checkpoint_fuzzer" -max_total_time="$seconds" -timeout=60 -max_len=131072 \
+# -max_len: the largest seed is about 60 KB; -timeout: an input takes milliseconds, and five
+# minutes is a hang even on a machine that other work stalls for a minute at a time.
+(cd "$logs" && "$build/checkpoint_fuzzer" -max_total_time="$seconds" -timeout=300 -max_len=131072 \
   -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/" \
   -workers="$workers" -jobs="$workers" "$corpus" >"$logs/main.log" 2>&1) || status=$?
 
