@@ -108,10 +108,10 @@ void TFormRL::ButtonEcoStartClick() {
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
+    const bool objectsBefore = !ecosystem_->GetWorld().Objects().empty();
     // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                              checkBoxGAdv_->isChecked()};
+    ecosystem_->SetPopulation({checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+                               checkBoxGAdv_->isChecked()});
     ecosystem_->GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
                                                                        : RecordKeeping::Off);
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
@@ -132,14 +132,14 @@ void TFormRL::ButtonEcoStartClick() {
 }
 
 void TFormRL::BeginRun() {
-    lastRun_ = {ecosystem_->controllerKind, Texts()};
+    lastRun_ = {ecosystem_->Algorithm(), Texts()};
     SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
-                          ecosystem_->GetWorld().height + kWorldHeightInset));
+    imageArea_->Fix(QSize(ecosystem_->GetWorld().Width(),
+                          ecosystem_->GetWorld().Height() + kWorldHeightInset));
     selectedAgent_.reset();
-    runControl_->ShowRunSeed(ecosystem_->seed);
+    runControl_->ShowRunSeed(ecosystem_->Seed());
     StartExtras();
-    clock_->Start(ecosystem_->ticksSinceEnvironment);
+    clock_->Start(ecosystem_->TicksSinceEnvironment());
     ShowLamps();
     run_.started = UtcNow();
     TellManifest(*ecosystem_, run_.started, RunState::Running);
@@ -183,9 +183,9 @@ void TFormRL::EndRun() {
 bool TFormRL::EndRunForNewStart() {
     const bool wasRunning = clock_->IsRunning();
     clock_->SetPaused(true);
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     RunningRun run;
-    run.tick = ecosystem_->mainTicks;
+    run.tick = ecosystem_->MainTicks();
     run.recordsOn = folder.Mode() != RecordMode::Off;
     run.files = folder.FilesCreated();
     run.bytes = std::max(0LL, folder.BytesKept());
@@ -203,8 +203,8 @@ void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
 void TFormRL::TimerEnviroTimer() { clock_->EnviroTimerEvent(); }
 
 void TFormRL::EnvironmentTick() {
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                             checkBoxGAdv_->isChecked()};
+    ecosystem_->SetPopulation({checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+                               checkBoxGAdv_->isChecked()});
     ecosystem_->EnvironmentTick();
     ShowLamps();
 }
@@ -289,10 +289,10 @@ void TFormRL::UncheckAlgorithms() {
 }
 
 void TFormRL::ShowLamps() {
-    panelSunny_->SetColour(ecosystem_->lamps.sunny);
-    panelWindy_->SetColour(ecosystem_->lamps.windy);
-    panelLightning_->SetColour(ecosystem_->lamps.lightning);
-    panelEMF_->SetColour(ecosystem_->lamps.emf);
+    panelSunny_->SetColour(ecosystem_->Lamps().sunny);
+    panelWindy_->SetColour(ecosystem_->Lamps().windy);
+    panelLightning_->SetColour(ecosystem_->Lamps().lightning);
+    panelEMF_->SetColour(ecosystem_->Lamps().emf);
 }
 
 DisplayOptions TFormRL::Display() const {
@@ -301,7 +301,7 @@ DisplayOptions TFormRL::Display() const {
 
 void TFormRL::PaintScene() {
     ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
-    paintedTick_ = ecosystem_->mainTicks;
+    paintedTick_ = ecosystem_->MainTicks();
     imageMain_->SceneChanged();
 }
 

@@ -51,9 +51,9 @@ void TFormRL::BuildExtras() {
     // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
         const PopulationCount census = CountPopulation(ecosystem_->GetWorld());
-        charts_->EndTick(ecosystem_->mainTicks);
-        charts_->AddPopulation(ecosystem_->mainTicks, census.agents, census.adversaries);
-        if (tickLimit_ > 0 && ecosystem_->mainTicks >= tickLimit_ && clock_->IsRunning()) {
+        charts_->EndTick(ecosystem_->MainTicks());
+        charts_->AddPopulation(ecosystem_->MainTicks(), census.agents, census.adversaries);
+        if (tickLimit_ > 0 && ecosystem_->MainTicks() >= tickLimit_ && clock_->IsRunning()) {
             // No tick after this one: the program ends as if the window were closed.
             clock_->SetPaused(true);
             QTimer::singleShot(0, this, &QWidget::close);
@@ -78,12 +78,12 @@ void TFormRL::BuildExtras() {
 void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
-    ecosystem_->flushRecordsEveryTick = false;
+    ecosystem_->SetFlushRecordsEveryTick(false);
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
-    ecosystem_->onLeaderRecord = [this](const LeaderRecord& record) {
-        charts_->AddReward(ecosystem_->mainTicks + 1, record.meanReward);
-    };
+    ecosystem_->ObserveLeaderRecords([this](const LeaderRecord& record) {
+        charts_->AddReward(ecosystem_->MainTicks() + 1, record.meanReward);
+    });
 }
 
 void TFormRL::BuildMenus() {
@@ -228,18 +228,18 @@ void TFormRL::StartExtras() {
 void TFormRL::ShowWorld(bool scene) {
     if (scene) PaintScene();
     const World& world = ecosystem_->GetWorld();
-    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->mainTicks);
+    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->MainTicks());
     StatusFacts facts;
     facts.active = clock_->IsActive();
     facts.paused = clock_->IsPaused();
-    facts.tick = ecosystem_->mainTicks;
-    facts.episode = ecosystem_->episodes;
+    facts.tick = ecosystem_->MainTicks();
+    facts.episode = ecosystem_->Episodes();
     facts.census = CountPopulation(world);
-    facts.environment = ecosystem_->environment;
+    facts.environment = ecosystem_->Environment();
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
-    imageMain_->SetHint(!facts.active && world.objects.empty() ? kEmptyWorldHint : "");
+    imageMain_->SetHint(!facts.active && world.Objects().empty() ? kEmptyWorldHint : "");
     if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
@@ -249,7 +249,7 @@ void TFormRL::ShowWorld(bool scene) {
 }
 
 RecordFacts TFormRL::RecordsNow() const {
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     RecordFacts records;
     records.on = folder.Mode() != RecordMode::Off;
     // The writer's counts start anew at every Start, where the folder is prepared.
@@ -301,7 +301,7 @@ std::string TFormRL::ReplayCaveat() const {
 
 std::string TFormRL::ClosingReport() const {
     if (!clock_->IsActive()) return "";
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     const RecordFacts records = RecordsNow();
     std::string where = "records were off";
     if (records.on) {
@@ -311,7 +311,7 @@ std::string TFormRL::ClosingReport() const {
         }
     }
     std::string report = "ecosim: the run stopped after main tick " +
-                         std::to_string(ecosystem_->mainTicks) + "; " + where + ".\n" +
+                         std::to_string(ecosystem_->MainTicks()) + "; " + where + ".\n" +
                          "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
     if (const std::string caveat = ReplayCaveat(); !caveat.empty()) {
         report += "ecosim: " + caveat + "\n";
@@ -362,11 +362,11 @@ void TFormRL::AskAndSaveImage() {
     // while the file is chosen.
     const QImage picture = imageMain_->Picture().copy();
     const long long tick = paintedTick_;
-    const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
+    const std::string_view algorithm = InfoOf(ecosystem_->Algorithm()).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(ecosystem_->seed)
+            .arg(ecosystem_->Seed())
             .arg(tick);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");

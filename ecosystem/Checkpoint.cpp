@@ -20,6 +20,7 @@
 #include "ecosystem/ResumePolicy.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
+#include "world/AgentStates.h"
 #include "world/ControllerKinds.h"
 #include "world/Tower.h"
 
@@ -39,14 +40,10 @@ std::string Build() {
 // records follow.
 template <class A>
 void WorldFields(A& a, World& world) {
-    a(world.width, world.height, world.objectCounter, world.keptRecords);
-    a.Check(!Ecosystem::WorldSizeProblem(world.width, world.height).has_value(), [&] {
-        return "the world's size " + std::to_string(world.width) + " x " +
-               std::to_string(world.height) + " is out of its range";
-    });
-    // The next object takes the counter as its id, and the counter goes up by one.
-    a.Check(world.objectCounter >= 0, [&] {
-        return "the object counter " + std::to_string(world.objectCounter) + " is out of its range";
+    world.Fields(a);
+    a.Check(!Ecosystem::WorldSizeProblem(world.Width(), world.Height()).has_value(), [&] {
+        return "the world's size " + std::to_string(world.Width()) + " x " +
+               std::to_string(world.Height()) + " is out of its range";
     });
 }
 
@@ -343,33 +340,33 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 std::optional<std::string> Disagreement(const CheckpointHeader& header, const Ecosystem& ecosystem,
                                         const RunDescription& run,
                                         const std::vector<Resumption>& resumptions) {
-    if (header.tick != ecosystem.mainTicks) {
+    if (header.tick != ecosystem.MainTicks()) {
         return "its header's tick " + std::to_string(header.tick) + " is not its world's " +
-               std::to_string(ecosystem.mainTicks);
+               std::to_string(ecosystem.MainTicks());
     }
-    if (header.controllerKind != ecosystem.controllerKind) {
+    if (header.controllerKind != ecosystem.Algorithm()) {
         return "its header's algorithm is not its world's";
     }
-    if (!resumptions.empty() && resumptions.back().tick > ecosystem.mainTicks) {
+    if (!resumptions.empty() && resumptions.back().tick > ecosystem.MainTicks()) {
         return "its run tables tell of a resumption at tick " + std::to_string(resumptions.back().tick) +
-               ", past its world's " + std::to_string(ecosystem.mainTicks);
+               ", past its world's " + std::to_string(ecosystem.MainTicks());
     }
     const World& world = ecosystem.GetWorld();
     const AgentParameters& p = run.parameters;
-    const AgentParameters& q = ecosystem.parameters;
+    const AgentParameters& q = ecosystem.Parameters();
     const bool sameStart =
-        run.controllerKind == ecosystem.controllerKind && run.seed == ecosystem.seed &&
+        run.controllerKind == ecosystem.Algorithm() && run.seed == ecosystem.Seed() &&
         SameBits(p.alpha, q.alpha) && SameBits(p.epsilon, q.epsilon) &&
         SameBits(p.discountRate, q.discountRate) && SameBits(p.lambda, q.lambda) &&
         SameBits(p.beta, q.beta);
     if (!sameStart) return "its run tables state another Start (algorithm, seed or parameters) than its world";
     if (run.scale < 1 || Ecosystem::WorldSizeProblem(run.width, run.height, run.scale) ||
-        static_cast<long long>(run.width) * run.scale != world.width ||
-        static_cast<long long>(run.height) * run.scale != world.height) {
+        static_cast<long long>(run.width) * run.scale != world.Width() ||
+        static_cast<long long>(run.height) * run.scale != world.Height()) {
         return "its run tables state a world of " + std::to_string(run.scale) + " x " +
                std::to_string(run.scale) + " tiles of " + std::to_string(run.width) + " x " +
-               std::to_string(run.height) + ", not its world of " + std::to_string(world.width) +
-               " x " + std::to_string(world.height);
+               std::to_string(run.height) + ", not its world of " + std::to_string(world.Width()) +
+               " x " + std::to_string(world.Height());
     }
     return std::nullopt;
 }
@@ -378,15 +375,15 @@ std::optional<std::string> Disagreement(const CheckpointHeader& header, const Ec
 // does: only the window starts a world again over the agents of another algorithm, and it
 // offers only those that decide inside.
 std::optional<std::string> AgentOfAnotherWorld(const Ecosystem& ecosystem) {
-    const auto& objects = ecosystem.GetWorld().objects;
+    const auto& objects = ecosystem.GetWorld().Objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (objects[i]->kind != ObjectKind::Agent) continue;
         const ControllerKind kind = static_cast<const Agent&>(*objects[i]).controllerKind;
-        if (IsBuiltIn(kind) != IsBuiltIn(ecosystem.controllerKind)) {
+        if (IsBuiltIn(kind) != IsBuiltIn(ecosystem.Algorithm())) {
             return "object " + std::to_string(i + 1) + " of " + std::to_string(objects.size()) +
                    " (an agent) learns with " + std::string(InfoOf(kind).name) + ", which decides " +
                    (IsBuiltIn(kind) ? "inside" : "outside") + " the world, in a world of " +
-                   std::string(InfoOf(ecosystem.controllerKind).name);
+                   std::string(InfoOf(ecosystem.Algorithm()).name);
         }
     }
     return std::nullopt;
@@ -419,7 +416,7 @@ std::uint64_t CheckpointLayout() {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((a.Mark(InfoOf(static_cast<ControllerKind>(I)).name),
               [&] {
-                  ControllerClassAt<I> controller(RLObject::kStateCapacity, world.Context());
+                  ControllerClassAt<I> controller(AgentParameters{}, AgentStates(), world.Context());
                   a(controller);
               }()),
              ...);
@@ -449,23 +446,23 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     }
     ecosystem.FlushRecords();
     World& world = ecosystem.GetWorld();
-    DataFolder& folder = world.dataFolder;
+    DataFolder& folder = world.Folder();
     ArchiveWriter body;
     PathMode paths = world.Paths();
     bool recordsOn = folder.Mode() != RecordMode::Off;
     body(paths, recordsOn);
     body(ecosystem);
     WorldFields(body, world);
-    std::uint64_t count = world.objects.size();
+    std::uint64_t count = world.Objects().size();
     body(count);
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         ObjectKind kind = object->kind;
         body(kind);
         ObjectFields(body, *object);
     }
-    std::uint32_t random = world.random.State();
+    std::uint32_t random = world.Rng().State();
     RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
-    if (InfoOf(ecosystem.controllerKind).keeps.readsEthogram) {
+    if (KeepsOf(ecosystem.Algorithm()).readsEthogram) {
         for (const FilePrefix& file : records.folder.files) {
             if (!IsEthogramName(file.name)) continue;
             std::optional<std::string> text = folder.WrittenText(file.name);
@@ -482,9 +479,9 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     header.layout = CheckpointLayout();
     header.build = Build();
     header.command = command;
-    header.tick = ecosystem.mainTicks;
+    header.tick = ecosystem.MainTicks();
     header.workingDirectory = Absolute(ecosystem.WorkingDirectory());
-    header.controllerKind = ecosystem.controllerKind;
+    header.controllerKind = ecosystem.Algorithm();
     header.bodySize = body.Bytes().size();
     header.bodyDigest = RunningHash::Of(body.Bytes());
     ArchiveWriter headerFields;
@@ -532,7 +529,6 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         std::uint64_t count = 0;
         body(count);
         body.Check(count <= body.Left(), "it counts more objects than its bytes hold");
-        world.objects.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             ObjectKind kind = ObjectKind::Agent;
             body(kind);
@@ -551,7 +547,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         body.Check(body.Left() == 0, "bytes follow the end of the world");
         if (auto problem = Disagreement(file.header, ecosystem, records.tables.run, records.tables.resumptionRows)) body.Check(false, *problem);
         if (auto problem = AgentOfAnotherWorld(ecosystem)) body.Check(false, *problem);
-        world.random.Seed(random);
+        world.Rng().Seed(random);
     } catch (const ArchiveError& error) {
         return "the checkpoint '" + path + "' is damaged: " + error.what();
     }
@@ -571,23 +567,25 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     };
     if (!resumed.branched) {
         const long long past = BytesPastState(target, records.folder, records.whole, records.tables);
-        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.mainTicks, past, options.discardLater,
+        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.MainTicks(), past, options.discardLater,
                                                    options.branchHow, options.discardHow);
         if (verdict.refusal) return mismatch(*verdict.refusal);
         resumed.discardedBytes = verdict.discardedBytes;
         resumed.previous = std::move(verdict.previous);
     }
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
-    if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
+    if (auto problem = ecosystem.GetWorld().Folder().Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    options.population.ApplyTo(ecosystem.population);
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
-                                                 ecosystem.mainTicks)) {
+    PopulationOptions population = ecosystem.Population();
+    options.population.ApplyTo(population);
+    ecosystem.SetPopulation(population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.Population(),
+                                                 ecosystem.MainTicks())) {
         return mismatch(*problem);
     }
-    ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
-                                      ecosystem.population});
+    ecosystem.Tables().AddResumption({ecosystem.MainTicks(), resumed.branched, Absolute(path), source,
+                                      ecosystem.Population()});
     return resumed;
 }
 

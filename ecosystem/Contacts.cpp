@@ -20,8 +20,8 @@ void Contact(World& world, RLObject& a, RLObject& b) {
         const Vector2D v = b.position - a.position;
         b.SeparationNudge(v);
         a.SeparationNudge(-v);
-        world.index.Moved(b);
-        world.index.Moved(a);
+        world.Index().Moved(b);
+        world.Index().Moved(a);
     }
     const bool caught =
         (a.kind == ObjectKind::Agent && a.IsVulnerable() && b.kind == ObjectKind::Adversary) ||
@@ -35,7 +35,7 @@ void Contact(World& world, RLObject& a, RLObject& b) {
 }  // namespace
 
 void ContactPassAllPairs(World& world) {
-    auto& objects = world.objects;
+    auto& objects = world.Objects();
     const std::size_t n = objects.size();
     for (std::size_t q = 0; q + 1 < n; ++q) {
         for (std::size_t r = q + 1; r < n; ++r) Contact(world, *objects[q], *objects[r]);
@@ -43,10 +43,10 @@ void ContactPassAllPairs(World& world) {
 }
 
 void ContactPassIndexed(World& world) {
-    auto& objects = world.objects;
+    auto& objects = world.Objects();
     const int n = static_cast<int>(objects.size());
     // Taken at the start of the tick, when every object was reached anyway.
-    const int maxRadius = world.index.MaxRadius();
+    const int maxRadius = world.Index().MaxRadius();
     std::vector<int> later;
     for (int q = 0; q + 1 < n; ++q) {
         RLObject& a = *objects[q];
@@ -56,7 +56,7 @@ void ContactPassIndexed(World& world) {
         // Only the objects that can touch a, even after it drifts a little.
         later.clear();
         const int reach = a.radius + maxRadius + kDriftAllowance;
-        world.index.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
+        world.Index().grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
             if (o.listIndex > q && o.kind != ObjectKind::Tower &&
                 std::abs(o.position.x - start.x) <= reach &&
                 std::abs(o.position.y - start.y) <= reach) {
@@ -78,24 +78,15 @@ void ContactPassIndexed(World& world) {
     }
 }
 
+namespace {
+bool Dead(const RLObject& o) { return !(o.energy > 0); }
+}  // namespace
+
 void RemoveDeadRescanning(World& world) {
-    auto& objects = world.objects;
-    for (;;) {
-        const auto dead = std::find_if(objects.begin(), objects.end(),
-                                       [](const auto& o) { return !(o->energy > 0); });
-        if (dead == objects.end()) return;
-        if (world.onRemove) world.onRemove(**dead);
-        objects.erase(dead);
+    while (world.RemoveFirst(Dead)) {
     }
 }
 
-void RemoveDeadInOnePass(World& world) {
-    if (world.onRemove) {
-        for (const auto& o : world.objects) {
-            if (!(o->energy > 0)) world.onRemove(*o);
-        }
-    }
-    std::erase_if(world.objects, [](const auto& o) { return !(o->energy > 0); });
-}
+void RemoveDeadInOnePass(World& world) { world.RemoveEvery(Dead); }
 
 }  // namespace ecosim

@@ -160,31 +160,31 @@ std::string_view RunStateName(RunState state) {
 RunManifest ManifestOf(const Ecosystem& ecosystem, const ManifestShell& shell, RunState state) {
     const World& world = ecosystem.GetWorld();
     const RunDescription& run = ecosystem.Tables().Run();
-    const AgentParameters& p = ecosystem.parameters;
+    const AgentParameters& p = ecosystem.Parameters();
     RunManifest m;
     m.version = ProgramVersion();
     m.shell = shell.shell;
     m.label = shell.label;
     m.command = shell.command;
-    m.algorithm = InfoOf(ecosystem.controllerKind).name;
+    m.algorithm = InfoOf(ecosystem.Algorithm()).name;
     m.parameters = {p.epsilon, p.alpha, p.discountRate, p.lambda, p.beta};
-    m.seed = ecosystem.seed;
+    m.seed = ecosystem.Seed();
     m.width = run.width;
     m.height = run.height;
     m.scale = run.scale;
-    m.ticks = shell.ticks > 0 ? shell.ticks : ecosystem.mainTicks;
+    m.ticks = shell.ticks > 0 ? shell.ticks : ecosystem.MainTicks();
     m.generateAgents = run.generateAgents;
     m.killAgents = run.killAgents;
     m.generateAdversaries = run.generateAdversaries;
-    m.records = RecordKindsText(world.keptRecords);
-    m.noRecords = world.dataFolder.Mode() == RecordMode::Off;
+    m.records = RecordKindsText(world.KeptRecords());
+    m.noRecords = world.Folder().Mode() == RecordMode::Off;
     m.reference = world.OnReferencePaths();
     m.started = shell.started.empty() ? UtcNow() : shell.started;
     m.resumptions = ecosystem.Tables().Resumptions();
     m.state = state;
-    m.tick = ecosystem.mainTicks;
+    m.tick = ecosystem.MainTicks();
     m.agents = CountPopulation(world).agents;
-    m.episodes = ecosystem.episodes;
+    m.episodes = ecosystem.Episodes();
     if (state != RunState::Running) m.finished = UtcNow();
     m.experimentSha256 = shell.experimentSha256;
     return m;
@@ -222,7 +222,7 @@ std::optional<std::string> WriteManifest(const std::string& folder, const RunMan
 
 std::optional<std::string> WriteRunManifest(const Ecosystem& ecosystem, const ManifestShell& shell,
                                             RunState state, const std::string& summary) {
-    if (ecosystem.GetWorld().dataFolder.Mode() == RecordMode::Off) return std::nullopt;
+    if (ecosystem.GetWorld().Folder().Mode() == RecordMode::Off) return std::nullopt;
     RunManifest manifest = ManifestOf(ecosystem, shell, state);
     manifest.summary = summary;
     return WriteManifest(ecosystem.WorkingDirectory(), manifest);

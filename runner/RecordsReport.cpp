@@ -33,7 +33,7 @@ std::optional<std::string> UnwritableFolderWarning(const DataFolder& records) {
 }
 
 bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
-    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    const DataFolder& records = ecosystem.GetWorld().Folder();
     const auto& stale = records.StaleFiles();
     const long long endEarly = records.IncompleteFiles() - static_cast<long long>(stale.size());
     if (records.UnwrittenBytes() > 0 || endEarly > 0) {

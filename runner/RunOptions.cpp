@@ -11,6 +11,7 @@
 #include "common/NumberText.h"
 #include "runner/CommandWords.h"
 #include "runner/VersionLine.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {

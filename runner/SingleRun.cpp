@@ -25,6 +25,7 @@
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
 #include "runner/Subprocess.h"
+#include "world/ControllerKinds.h"
 #include "world/Population.h"
 
 namespace ecosim {
@@ -39,8 +40,8 @@ std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double s
     std::snprintf(line, sizeof line,
                   "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
                   "seconds=%.3f ticks_per_second=%.0f",
-                  ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
-                  population.adversaries, ecosystem.episodes, paths, seconds,
+                  ecosystem.MainTicks(), ecosystem.GetWorld().Objects().size(), population.agents,
+                  population.adversaries, ecosystem.Episodes(), paths, seconds,
                   seconds > 0 ? ticksRun / seconds : 0.0);
     return line;
 }
@@ -136,7 +137,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     }
     made.discardedBytes = resumed.discardedBytes;
     made.ecosystem = std::move(resumed.ecosystem);
-    made.ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    made.ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
     return made;
 }
 
@@ -146,9 +147,9 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     auto ecosystem = std::make_unique<Ecosystem>(
         options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
         options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem->population = options.population;
-    ecosystem->GetWorld().keptRecords = options.records;
-    ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    ecosystem->SetPopulation(options.population);
+    ecosystem->GetWorld().SetKeptRecords(options.records);
+    ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
     StartSettings start = options.start;
     if (!start.seed) start.seed = EntropySeed();
     if (auto problem = ecosystem->Start(start)) return *problem;
@@ -180,14 +181,14 @@ int RunSingle(const RunOptions& options) {
     Ecosystem& ecosystem = *run.ecosystem;
     const bool resumed = !options.resumeFile.empty();
     if (!resumed && !options.start.seed && !options.quiet) {
-        std::cerr << "seed: " << ecosystem.seed << '\n';
+        std::cerr << "seed: " << ecosystem.Seed() << '\n';
     }
-    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    const DataFolder& records = ecosystem.GetWorld().Folder();
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (const auto warning = UnwritableFolderWarning(records)) {
         std::cerr << "ecosim-run: warning: " << *warning << '\n';
     }
-    if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
+    if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.MainTicks());
 
     if (!options.checkpointFile.empty()) {
         if (auto problem = CheckpointTargetProblem(ecosystem, options.checkpointFile)) {
@@ -211,7 +212,7 @@ int RunSingle(const RunOptions& options) {
         checkpointLost = checkpointLost || problem;
     };
 
-    const long long first = ecosystem.mainTicks;
+    const long long first = ecosystem.MainTicks();
     ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
     progress.Update(first);
     ProgressFile followed(options.progressFile);
@@ -255,7 +256,7 @@ int RunSingle(const RunOptions& options) {
         if (!problem && !options.quiet) {
             std::error_code error;
             std::fprintf(stderr, "checkpoint: '%s' at main tick %lld, %llu bytes, written in %.3f s\n",
-                         options.checkpointFile.c_str(), ecosystem.mainTicks,
+                         options.checkpointFile.c_str(), ecosystem.MainTicks(),
                          static_cast<unsigned long long>(std::filesystem::file_size(options.checkpointFile, error)),
                          Seconds(saving));
         }
@@ -263,7 +264,7 @@ int RunSingle(const RunOptions& options) {
     ecosystem.EndRun();
     const double seconds = Seconds(began);
     const std::string summary = SummaryLine(ecosystem, ticksRun, seconds);
-    manifest(StopSignal() && ecosystem.mainTicks < run.total ? RunState::Stopped : RunState::Ended, summary);
+    manifest(StopSignal() && ecosystem.MainTicks() < run.total ? RunState::Stopped : RunState::Ended, summary);
 
     if (!options.quiet) std::printf("%s\n", summary.c_str());
     if (!options.quiet && periodic > 0) {
@@ -286,7 +287,7 @@ int RunSingle(const RunOptions& options) {
     }
     if (StopSignal()) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk%s\n",
-                     ecosystem.mainTicks, run.total,
+                     ecosystem.MainTicks(), run.total,
                      options.checkpointFile.empty() || checkpointLost
                          ? ""
                          : ", and --resume goes on from the checkpoint");

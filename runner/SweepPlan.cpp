@@ -8,6 +8,7 @@
 
 #include "common/NumberText.h"
 #include "runner/RunOptions.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -165,7 +166,7 @@ std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view t
     std::vector<ControllerKind> list;
     for (const auto item : SplitCommas(text)) {
         if (item == "all") {  // the built-in algorithms
-            for (int k = 0; k < kBuiltInKindCount; ++k) AppendNew(list, kControllerKinds[k].kind);
+            for (const ControllerKind kind : kBuiltInKinds) AppendNew(list, kind);
             continue;
         }
         const auto kind = ParseControllerKind(item);

@@ -8,7 +8,9 @@
 
 #include "common/Archive.h"
 #include "learning/External.h"
+#include "world/AgentStates.h"
 #include "world/Behaviours.h"
+#include "world/ControllerSet.h"
 #include "world/RLObject.h"
 
 namespace ecosim {
@@ -81,11 +83,13 @@ public:
     bool previousLearned = false;  // whether it learned at its previous step
     int learningFrom = -1;  // the leader whose learning state it last took as a follower
     SensorObject sensor;
+    // Its learning: the parameters, and its controllers that differ from fresh ones; a
+    // follower's are its leader's.
+    ControllerSet controllers;
 
     // What a saved world keeps of an agent (common/Archive.h): its own fields and the
-    // controller its kind selects, shared with the agents that share it. The other
-    // controllers are never read while a run lasts; a loaded agent gets fresh ones, as a
-    // new agent with its parameters would.
+    // controller its kind selects, shared with the agents that share it, with its
+    // parameters. The others are fresh ones for these parameters when it is loaded.
     template <class A>
     void Fields(A& a) {
         RLObject::Fields(a);
@@ -97,8 +101,7 @@ public:
         }
         sensor.ownerId = objectId;
         try {
-            ControllerSet::Dispatch(controllerKind,
-                                    [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+            DispatchKind(controllerKind, [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
         } catch (const ArchiveError& error) {
             throw ArchiveError("its controller (" + std::string(InfoOf(controllerKind).name) +
                                "): " + error.what());
@@ -108,30 +111,32 @@ public:
 private:
     template <class C, class A>
     void ControllerFields(A& a) {
-        std::shared_ptr<C> selected = controllers.Pointer<C>();
-        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
+        std::shared_ptr<C> selected = controllers.Shared<C>();
+        a.Shared(selected, [this] {
+            return std::make_shared<C>(AgentParameters{}, AgentStates(), WorldContext());
+        });
         if constexpr (A::kLoading) {
             a.Check(selected->StateCount() == kStateCount, [&] {
                 return "it holds " + std::to_string(selected->StateCount()) + " states, not the 17";
             });
             for (int s = 0; s < kStateCount; ++s) {
-                const auto& ids = selected->Entry(s).actionIds;
+                const std::span<const int> ids = selected->Actions(s);
                 const std::span<const int> offered = ActionsOf(s);
                 a.Check(std::equal(ids.begin(), ids.end(), offered.begin(), offered.end()), [&] {
                     return "its state " + std::to_string(s) +
                            " offers other behaviours than an agent's state " + std::to_string(s);
                 });
             }
-            controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
-                                            selected->DiscountRate(), selected->Lambda(),
-                                            selected->Beta()});
-            controllers.Pointer<C>() = std::move(selected);
+            controllers = MakeControllers({selected->Alpha(), selected->Epsilon(),
+                                           selected->DiscountRate(), selected->Lambda(),
+                                           selected->Beta()});
+            controllers.Adopt<C>(std::move(selected));
         }
     }
     // What is wrong with a loaded agent's own values (its controller apart), or nothing.
     std::optional<std::string> LoadedAgentProblem() const;
     // The controllers of a new agent with these parameters.
-    ControllerSet FreshControllers(const AgentParameters& parameters);
+    ControllerSet MakeControllers(const AgentParameters& parameters);
     // What a controller of this agent's world is made with.
     ControllerContext WorldContext();
 

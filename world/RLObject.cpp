@@ -21,8 +21,6 @@ RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
       objectId(objectId_),
       radius(radius_),
-      controllers(world.OnReferencePaths() ? ControllerSet(kStateCapacity, world.Context())
-                                           : world.EmptyControllers()),
       world_(world) {}
 
 bool RLObject::EdgeCrossings(bool& top, bool& right, bool& bottom, bool& left) const {
@@ -40,7 +38,7 @@ std::optional<std::string> RLObject::LoadedValuesProblem() const {
         if (world.Reaches(p)) return std::nullopt;
         return std::string(what) + " " + PointText(p) + " lies more than " +
                std::to_string(World::kReachOutside) + " pixels outside the world of " +
-               std::to_string(world.width) + " x " + std::to_string(world.height);
+               std::to_string(world.Width()) + " x " + std::to_string(world.Height());
     };
     const Perception& p = perception;
     for (const auto& [what, point] : {std::pair{"its position", position},
@@ -95,8 +93,8 @@ void RLObject::SeparationNudge(Vector2D d) {
     const int len = d.length();
     Vector2D step;
     if (len < 0.0001) {
-        step.y = world_.random.RandomInt() % 3 - 1;  // y first
-        step.x = world_.random.RandomInt() % 3 - 1;
+        step.y = world_.Rng().RandomInt() % 3 - 1;  // y first
+        step.x = world_.Rng().RandomInt() % 3 - 1;
     } else {
         step = (d / len) * 1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/Agent.h"
 #include "world/RLObject.h"
 #include "world/World.h"
 
@@ -47,7 +48,7 @@ bool Sensed(const RLObject& o, const SensorObject& sensor, Vector2D position) {
 // Every object of the list, in list order.
 void ScanAll(const World& world, const SensorObject& sensor, Vector2D position,
              Perception& perception) {
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (Sensed(*object, sensor, position)) SenseObject(*object, sensor, position, perception);
     }
 }
@@ -71,7 +72,7 @@ void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
     } tower, agent, adversary;
     // Truncated length <= range exactly when the squared length is below (range + 1)^2.
     const long long outside = static_cast<long long>(sensor.range + 1) * (sensor.range + 1);
-    world.index.grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
+    world.Index().grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
         const long long dx = o.position.x - position.x;
         const long long dy = o.position.y - position.y;
         if (dx * dx + dy * dy >= outside || o.objectId == sensor.ownerId) return;
@@ -110,7 +111,7 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     const int previousLeaderId = perception.leaderId;
     perception.leaderId = leader.objectId;
     if (previousLeaderId != perception.leaderId) {
-        world.index.LeaderIdChanged(owner, previousLeaderId);
+        world.Index().LeaderIdChanged(owner, previousLeaderId);
     }
     const Perception led = leader.PerceptionSnapshot();
     perception.towerExit = led.towerExit;
@@ -119,19 +120,20 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.swarmNumber = led.swarmNumber;
     perception.atTower = led.atTower;
     if (&leader == &owner) return;
+    // A swarm groups only agents.
+    ControllerSet& learning = static_cast<Agent&>(owner).controllers;
+    const ControllerSet& leaders = static_cast<const Agent&>(leader).controllers;
     if (world.OnReferencePaths()) {
-        owner.controllers.DeepCopyFrom(leader.controllers);
-    } else if (const std::optional<ControllerKind> kind = world.SoleAgentKind()) {
-        owner.controllers.ShareFrom(leader.controllers, *kind);  // the only one ever read
+        learning.DeepCopyFrom(leaders);
     } else {
-        owner.controllers = leader.controllers;
+        learning = leaders;
     }
 }
 
 // The group from the world's swarm index, kept current as agents move.
 void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
                         Perception& perception) {
-    SwarmIndex& swarms = world.index.swarms;
+    SwarmIndex& swarms = world.Index().swarms;
     swarms.Settle();
     sensor.members.clear();
     for (const int slot : swarms.GroupOf(owner)) sensor.members.push_back(&swarms.Agent(slot));
@@ -148,7 +150,7 @@ void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
 void FormSwarmByScan(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
     constexpr std::size_t kMaxMembers = 9;
     std::vector<RLObject*> candidates;
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (object->kind == ObjectKind::Agent) candidates.push_back(object.get());
     }
     while (!candidates.empty()) {
@@ -185,7 +187,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     perception.adversarySeen = false;
     perception.towerSeen = false;
     perception.agentSeen = false;
-    if (world.index.Indexed()) {
+    if (world.Index().Indexed()) {
         ScanNear(world, sensor, position, perception);
     } else {
         ScanAll(world, sensor, position, perception);
@@ -196,7 +198,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
 }
 
 void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
-    if (world.index.Indexed() && !world.index.AgentIdsRepeat() && owner.index.agentSlot >= 0) {
+    if (world.Index().Indexed() && !world.Index().AgentIdsRepeat() && owner.index.agentSlot >= 0) {
         FormSwarmFromIndex(world, owner, sensor, perception);
     } else {
         FormSwarmByScan(world, owner, sensor, perception);

@@ -23,14 +23,15 @@ public:
     BoundController(py::object simulation, ControllerKind kind)
         : simulation_(std::move(simulation)),
           kind_(kind),
-          controllers_(WorldOf().FreshAgentControllers(Owner().GetEcosystem().parameters)) {}
+          controllers_(WorldOf().FreshFor(Owner().GetEcosystem().Parameters())) {}
 
     std::string Algorithm() const { return std::string(InfoOf(kind_).name); }
 
     int Select(const py::object& stateGiven) const {
         const int state = StateOf(stateGiven, "state");
         const Simulation::Busy busy(Owner(), Simulation::Use::Read);
-        return controllers_.Peek(kind_).SelectAction(state) & 0xFF;
+        return controllers_.Visit(kind_, [state](const auto& c) { return c.SelectAction(state); }) &
+               0xFF;
     }
 
     void Update(const py::object& prevStateGiven, const py::object& prevActionGiven,
@@ -41,7 +42,9 @@ public:
         const double reward = RealArgument(rewardGiven, "reward");
         const int state = StateOf(stateGiven, "state");
         const int action = ActionOf(actionGiven, "action");
-        controllers_.Mutable(kind_).Update(prevState, prevAction, reward, state, action);
+        controllers_.VisitMutable(kind_, [&](auto& c) {
+            c.Update(prevState, prevAction, reward, state, action);
+        });
     }
 
     void EndEpisode(const py::object& swarmGiven) {
@@ -49,7 +52,7 @@ public:
             swarmGiven.is_none() ? std::nullopt
                                  : std::optional<int>(static_cast<int>(WholeArgument(
                                        swarmGiven, "swarm", 0, std::numeric_limits<int>::max())));
-        const bool readsEthogram = InfoOf(kind_).keeps.readsEthogram;
+        const bool readsEthogram = KeepsOf(kind_).readsEthogram;
         if (readsEthogram && !swarm) {
             throw py::value_error(Algorithm() + " reads its swarm's ethogram file at an episode "
                                   "end: end_episode(swarm=NUMBER)");
@@ -80,30 +83,16 @@ public:
     py::array_t<double> Values(const py::object& stateGiven) const {
         const int state = StateOf(stateGiven, "state");
         return PerAction(state, [&](int action) {
-            return controllers_.Visit(kind_, [&]<class C>(const C& c) -> double {
-                if constexpr (kKeeps<C>.decidedOutside) {
-                    return c.ReportedValue(state, action);  // never made: not built in
-                } else if constexpr (kKeeps<C>.actionValues) {
-                    return c.ActionValue(state, action, false);
-                } else {
-                    return c.ActionPreference(state, action, false);
-                }
-            });
+            return controllers_.Visit(
+                kind_, [&](const auto& c) -> double { return c.ShownValue(state, action); });
         });
     }
     // What the swarm data file shows of it: the greedy value sum, or the reward mean.
     double Summary() const {
-        return controllers_.Visit(kind_, []<class C>(const C& c) -> double {
-            if constexpr (kKeeps<C>.decidedOutside) {
-                return c.Summary();  // never made: not built in
-            } else if constexpr (kKeeps<C>.actionValues) {
-                return c.GreedyValueSum();
-            } else {
-                return static_cast<double>(c.AverageReward());
-            }
-        });
+        return controllers_.Visit(
+            kind_, [](const auto& c) { return static_cast<double>(c.Summary()); });
     }
-    bool Preferences() const { return !InfoOf(kind_).keeps.actionValues; }
+    bool Preferences() const { return !KeepsOf(kind_).actionValues; }
 
     // Shares the records until one of the two learns.
     BoundController Copy() const { return *this; }
@@ -161,17 +150,27 @@ void BindController(py::module_& module) {
         "and their values (preferences, for the algorithms that keep them), summary() what the "
         "swarm data file shows; copy() an independent copy.")
         .def(py::init(&MakeController), py::arg("world"), py::arg("algorithm"))
-        .def_property_readonly("algorithm", &BoundController::Algorithm)
-        .def_property_readonly("preferences", &BoundController::Preferences)
-        .def("select", &BoundController::Select, py::arg("state"))
+        .def_property_readonly("algorithm", &BoundController::Algorithm,
+                               "The algorithm's name, one of ecosim.ALGORITHMS.")
+        .def_property_readonly("preferences", &BoundController::Preferences,
+                               "Whether its values are softmax preferences, not action values.")
+        .def("select", &BoundController::Select, py::arg("state"),
+             "A behaviour code for the state (0..16), drawn as the algorithm draws it.")
         .def("update", &BoundController::Update, py::arg("previous_state"),
-             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"))
-        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none())
-        .def("actions", &BoundController::Actions, py::arg("state"))
-        .def("probabilities", &BoundController::Probabilities, py::arg("state"))
-        .def("values", &BoundController::Values, py::arg("state"))
-        .def("summary", &BoundController::Summary)
-        .def("copy", &BoundController::Copy);
+             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"),
+             "Learns from the reward of previous_action in previous_state, now in state with "
+             "action chosen.")
+        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none(),
+             "Ends an episode; the table-steered algorithms read the swarm's ethogram file.")
+        .def("actions", &BoundController::Actions, py::arg("state"),
+             "The behaviour codes the state offers, in the algorithm's order.")
+        .def("probabilities", &BoundController::Probabilities, py::arg("state"),
+             "The chance of each of the state's behaviours, in the order of actions(state).")
+        .def("values", &BoundController::Values, py::arg("state"),
+             "The value (or preference) of each of the state's behaviours, in that order.")
+        .def("summary", &BoundController::Summary,
+             "What the swarm data file would show for it now.")
+        .def("copy", &BoundController::Copy, "An independent copy.");
 }
 
 }  // namespace ecosim::python

@@ -114,6 +114,8 @@ py::dict DecisionInfo(const Agent& agent, long long decision) {
     }
     const External& held = agent.controllers.Peek<External>();
     py::dict info;
+    info["id"] = agent.objectId;
+    info["reward"] = agent.StepReward();
     info["action_mask"] = mask;
     info["actions"] = py::tuple(codes);
     info["episode_ended"] = held.EpisodeEnded();

@@ -11,6 +11,7 @@
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim::python {
 namespace {
@@ -88,7 +89,7 @@ std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
     ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
     std::unique_ptr<Simulation> simulation(new Simulation());
     simulation->ecosystem_ = std::move(resumed.ecosystem);
-    simulation->ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
+    simulation->ecosystem_->SetFlushRecordsEveryTick(false);  // flushed at the end of every step
     simulation->command_ = std::move(resumed.header.command);
     simulation->discardedBytes_ = resumed.discardedBytes;
     if (auto warning = UnwritableFolderWarning(simulation->Records())) {
@@ -134,7 +135,7 @@ void Simulation::Close() {
     closed_ = true;
     ecosystem_->EndRun();
     const auto manifestLost = WriteRunManifest(*ecosystem_, shell_, RunState::Ended);
-    ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
+    ecosystem_->GetWorld().Folder().Release();  // and its lock, for another run
     ThrowWhenRecordsLost();
     if (manifestLost) {
         PyErr_SetString(PyExc_OSError, manifestLost->c_str());
@@ -186,7 +187,7 @@ void Simulation::ThrowWhenRecordsLost() {
 long long Simulation::Step(long long count, const py::object& policy, bool perception) {
     const Busy busy(*this, Use::Change);
     RefuseWhenClosed();
-    const bool external = !IsBuiltIn(ecosystem_->controllerKind);
+    const bool external = !IsBuiltIn(ecosystem_->Algorithm());
     if (external && policy.is_none()) {
         throw py::value_error("the external algorithm's decisions need a policy: step(n, "
                               "policy=f), or drive the world through ecosim.Environment");
@@ -294,9 +295,10 @@ long long Simulation::Decisions() const {
 py::set Simulation::LearningStates() const {
     const Busy busy(*this, Use::Read);
     py::set held;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind != ObjectKind::Agent) continue;
-        held.add(py::int_(object->controllers.Peek<External>().LearningState()));
+        const auto& agent = static_cast<const Agent&>(*object);
+        held.add(py::int_(agent.controllers.Peek<External>().LearningState()));
     }
     return held;
 }
@@ -304,7 +306,7 @@ py::set Simulation::LearningStates() const {
 std::vector<int> Simulation::AgentIds() const {
     const Busy busy(*this, Use::Read);
     std::vector<int> ids;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind == ObjectKind::Agent) ids.push_back(object->objectId);
     }
     return ids;
@@ -315,7 +317,7 @@ py::object Simulation::Observation(int objectId, bool perception) const {
     if (const Agent* pending = ecosystem_->PendingDecision(); pending && pending->objectId == objectId) {
         return ObservationOf(ViewOf(*pending), perception);
     }
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent != nullptr && agent->objectId == objectId) {
             return ObservationOf(ViewOf(*agent), perception);
@@ -327,12 +329,13 @@ py::object Simulation::Observation(int objectId, bool perception) const {
 py::list Simulation::TakeDeparted(bool perception) {
     const Busy busy(*this, Use::Read);
     World& world = ecosystem_->GetWorld();
-    if (!world.onRemove) {  // from the first call on
-        world.onRemove = [this](const RLObject& object) {
+    if (!observingRemovals_) {  // from the first call on
+        world.ObserveRemovals([this](const RLObject& object) {
             if (const auto* agent = dynamic_cast<const Agent*>(&object)) {
                 departed_.push_back(ViewOf(*agent));
             }
-        };
+        });
+        observingRemovals_ = true;
     }
     py::list departed;
     for (const AgentView& view : departed_) {
@@ -344,7 +347,7 @@ py::list Simulation::TakeDeparted(bool perception) {
 
 py::array_t<ObjectRow> Simulation::Objects() const {
     const Busy busy(*this, Use::Read);
-    const auto& objects = ecosystem_->GetWorld().objects;
+    const auto& objects = ecosystem_->GetWorld().Objects();
     py::array_t<ObjectRow> rows(static_cast<py::ssize_t>(objects.size()));
     ObjectRow* row = rows.mutable_data();
     for (const auto& object : objects) {
@@ -372,7 +375,7 @@ py::array_t<ObjectRow> Simulation::Objects() const {
 
 py::object Simulation::AgentReportOf(int objectId) const {
     const Busy busy(*this, Use::Read);
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent == nullptr || agent->objectId != objectId) continue;
         const AgentReport report = ReportOf(*agent);
@@ -398,17 +401,17 @@ py::object Simulation::AgentReportOf(int objectId) const {
 
 long long Simulation::Tick() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->mainTicks;
+    return ecosystem_->MainTicks();
 }
 
 long long Simulation::Episode() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->episodes;
+    return ecosystem_->Episodes();
 }
 
 py::dict Simulation::Environment() const {
     const Busy busy(*this, Use::Read);
-    const EnvironmentFlags e = ecosystem_->environment;
+    const EnvironmentFlags e = ecosystem_->Environment();
     py::dict flags;
     flags["emf"] = e.emf;
     flags["lightning"] = e.lightning;
@@ -418,7 +421,7 @@ py::dict Simulation::Environment() const {
 }
 
 py::dict Simulation::Parameters() const {
-    const AgentParameters& p = ecosystem_->parameters;
+    const AgentParameters& p = ecosystem_->Parameters();
     py::dict parameters;
     parameters["epsilon"] = p.epsilon;
     parameters["alpha"] = p.alpha;

@@ -118,10 +118,10 @@ public:
 
     long long Tick() const;
     long long Episode() const;
-    std::uint32_t Seed() const { return ecosystem_->seed; }  // fixed at the start
-    int Width() const { return ecosystem_->GetWorld().width; }
-    int Height() const { return ecosystem_->GetWorld().height; }
-    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->controllerKind).name); }
+    std::uint32_t Seed() const { return ecosystem_->Seed(); }  // fixed at the start
+    int Width() const { return ecosystem_->GetWorld().Width(); }
+    int Height() const { return ecosystem_->GetWorld().Height(); }
+    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->Algorithm()).name); }
     py::dict Environment() const;
     py::dict Parameters() const;
     py::object RecordsFolder() const;
@@ -138,7 +138,7 @@ private:
     void WriteManifest(RunState state);
     void RefuseWhenClosed() const;
     void RefuseWhilePending(const char* what) const;
-    const DataFolder& Records() const { return ecosystem_->GetWorld().dataFolder; }
+    const DataFolder& Records() const { return ecosystem_->GetWorld().Folder(); }
     // The pending agent's decision from a policy's answer.
     ExternalDecision DecisionFrom(const py::object& action, const py::object& report) const;
 
@@ -154,6 +154,7 @@ private:
     std::string lastReport_;  // of records not kept, as last told
     // The agents that left the world, with their state and perception when they left.
     std::vector<AgentView> departed_;
+    bool observingRemovals_ = false;
 };
 
 }  // namespace ecosim::python

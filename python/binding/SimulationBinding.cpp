@@ -8,6 +8,7 @@
 #include "python/binding/Simulation.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim::python {
 
@@ -83,9 +84,7 @@ void BindSimulation(py::module_& module) {
         .def("close", &Simulation::Close);
 
     py::list algorithms;
-    for (int k = 0; k < kBuiltInKindCount; ++k) {
-        algorithms.append(std::string(kControllerKinds[k].name));
-    }
+    for (const ControllerKind kind : kBuiltInKinds) algorithms.append(std::string(InfoOf(kind).name));
     module.attr("ALGORITHMS") = py::tuple(algorithms);
     module.attr("EXTERNAL") = std::string(InfoOf(ControllerKind::External).name);
     py::list behaviours;
@@ -96,7 +95,7 @@ void BindSimulation(py::module_& module) {
         [](const std::string& algorithm) -> std::optional<bool> {
             const auto kind = ParseControllerKind(algorithm);
             if (!kind) return std::nullopt;
-            return InfoOf(*kind).keeps.readsEthogram;
+            return KeepsOf(*kind).readsEthogram;
         },
         py::arg("algorithm"),
         "Whether the algorithm (a name or an index) learns from its own records; None when "

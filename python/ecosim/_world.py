@@ -112,6 +112,33 @@ def _truth(name, value):
     return bool(value)
 
 
+def _runner_words(algorithm, *, seed, width, height, epsilon, alpha, discount, lambda_, beta,
+                  folder, record_kinds, generate_agents, kill_agents, generate_adversaries,
+                  scale):
+    """ecosim-run's arguments (without ticks) for World's, the records in `folder` (None:
+    none)."""
+    # --name=value: a value that looks like an option stays a value.
+    words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
+    for option, value, whole in (("--seed", seed, True), ("--width", width, True),
+                                 ("--height", height, True), ("--scale", scale, True),
+                                 ("--epsilon", epsilon, False), ("--alpha", alpha, False),
+                                 ("--discount-rate", discount, False),
+                                 ("--lambda", lambda_, False), ("--beta", beta, False)):
+        if value is not None:
+            name = _KEYWORD_OF_OPTION[option]
+            words.append(f"{option}={_text_of_number(name, value, whole)}")
+    words.append("--no-records" if folder is None else "--data-dir=" + folder)
+    if record_kinds is not None:
+        words.append("--records=" + _kinds_text(record_kinds))
+    for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
+                                ("--no-kill-agents", kill_agents, "kill_agents"),
+                                ("--no-generate-adversaries", generate_adversaries,
+                                 "generate_adversaries")):
+        if not _truth(name, value):
+            words.append(option)
+    return words
+
+
 @dataclasses.dataclass(frozen=True)
 class AgentReport:
     """One agent as the window's inspector shows it."""
@@ -170,29 +197,15 @@ class World:
                generate_adversaries=True, scale=None, label=None):
         """The world's start; its manifest names the shell and the ticks it is to run."""
         label = _label(label)
-        # --name=value: a value that looks like an option stays a value.
-        words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
-        for option, value, whole in (("--seed", seed, True), ("--width", width, True),
-                                     ("--height", height, True), ("--scale", scale, True),
-                                     ("--epsilon", epsilon, False), ("--alpha", alpha, False),
-                                     ("--discount-rate", discount, False),
-                                     ("--lambda", lambda_, False), ("--beta", beta, False)):
-            if value is not None:
-                name = _KEYWORD_OF_OPTION[option]
-                words.append(f"{option}={_text_of_number(name, value, whole)}")
         folder = _records_folder(records)
         private = None
-        if folder is None and _ecosim.reads_own_records(words[1].removeprefix("--algorithm=")):
+        if folder is None and _ecosim.reads_own_records(_text_of_number("algorithm", algorithm, True)):
             folder = private = _private_folder()
-        words.append("--no-records" if folder is None else "--data-dir=" + folder)
-        if record_kinds is not None:
-            words.append("--records=" + _kinds_text(record_kinds))
-        for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
-                                    ("--no-kill-agents", kill_agents, "kill_agents"),
-                                    ("--no-generate-adversaries", generate_adversaries,
-                                     "generate_adversaries")):
-            if not _truth(name, value):
-                words.append(option)
+        words = _runner_words(algorithm, seed=seed, width=width, height=height,
+                              epsilon=epsilon, alpha=alpha, discount=discount, lambda_=lambda_,
+                              beta=beta, folder=folder, record_kinds=record_kinds,
+                              generate_agents=generate_agents, kill_agents=kill_agents,
+                              generate_adversaries=generate_adversaries, scale=scale)
         self._driven = False  # by an ecosim.Environment, which gives its decisions
         try:
             self._simulation = _ecosim.Simulation(words, label or "", shell, ticks)
@@ -345,6 +358,7 @@ class World:
 
     @property
     def closed(self):
+        """Whether its run has ended (close())."""
         return self._simulation.closed
 
     def __enter__(self):

@@ -86,7 +86,7 @@ TEST_F(BadInput, SignedAndExponentTextsAreNumbers) {
             StartWith("RadioButtonSarsa");
             EXPECT_TRUE(messages.empty());
             ASSERT_TRUE(form->IsRunning());
-            const double value = ParameterOf(Eco().parameters, edit);
+            const double value = ParameterOf(Eco().Parameters(), edit);
             EXPECT_EQ(value, accepted.value);
             EXPECT_EQ(std::signbit(value), std::signbit(accepted.value));
             form->TimerMainTimer();
@@ -139,8 +139,8 @@ TEST_F(BadInput, AFolderThatCannotTakeRecordsLeavesTheRunGoing) {
         form->TimerEnviroTimer();
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(form->IsRunning());
-        EXPECT_EQ(Eco().mainTicks, 60);
-        const long long lost = Eco().GetWorld().dataFolder.UnwrittenBytes();
+        EXPECT_EQ(Eco().MainTicks(), 60);
+        const long long lost = Eco().GetWorld().Folder().UnwrittenBytes();
         EXPECT_GT(lost, 0);
         const QString records = Find<QLabel>("StatusRecords")->text();
         EXPECT_EQ(records, QString("Records 0 B in 0 files, %1 not written")

@@ -78,7 +78,7 @@ TEST_F(Charts, OnePointPerSwarmDataLineWithTheValueTheLineReceived) {
         // By main tick: none beyond the ticks run.
         for (const QPointF& p : form->Charts().RewardSeries()->points()) {
             EXPECT_GE(p.x(), 1);
-            EXPECT_LE(p.x(), Eco().mainTicks);
+            EXPECT_LE(p.x(), Eco().MainTicks());
         }
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }

@@ -128,14 +128,14 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
 
     form->ButtonEcoStartClick();
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
-    EXPECT_EQ(Eco().seed, 42u);
-    EXPECT_EQ(Eco().parameters.alpha, 0.5);
-    EXPECT_EQ(Eco().parameters.lambda, 0.001);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::OPMC);
+    EXPECT_EQ(Eco().Seed(), 42u);
+    EXPECT_EQ(Eco().Parameters().alpha, 0.5);
+    EXPECT_EQ(Eco().Parameters().lambda, 0.001);
     EXPECT_EQ(Find<QTimer>("TimerMain")->interval(), 20);
-    EXPECT_EQ(Eco().GetWorld().width, 1000);
-    EXPECT_EQ(Eco().GetWorld().height, 700);
-    EXPECT_EQ(Eco().GetWorld().dataFolder.Mode(), RecordMode::Off);
+    EXPECT_EQ(Eco().GetWorld().Width(), 1000);
+    EXPECT_EQ(Eco().GetWorld().Height(), 700);
+    EXPECT_EQ(Eco().GetWorld().Folder().Mode(), RecordMode::Off);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(Magnified, EveryBodyIsShownWhereTheWorldHasIt) {
         EXPECT_EQ(View()->size(), picture.size() * scale);
         const QImage shown = Shown();
         int agents = 0;
-        for (const auto& o : Eco().GetWorld().objects) {
+        for (const auto& o : Eco().GetWorld().Objects()) {
             if (o->kind != ObjectKind::Agent) continue;
             const auto& agent = static_cast<const Agent&>(*o);
             // Another body may lie over it, as on the world's own picture.
@@ -151,7 +151,7 @@ TEST_F(Magnified, APressLandsOnTheWorldPixelUnderThePointer) {
     form->SetMagnification(Magnification::x3);
     // Select: the agent under the pointer, however large it is shown.
     const Agent* leader = nullptr;
-    for (const auto& o : Eco().GetWorld().objects) {
+    for (const auto& o : Eco().GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(o.get());
         if (agent && agent->perception.isLeader && agent->perception.inSwarm) leader = agent;
     }
@@ -164,7 +164,7 @@ TEST_F(Magnified, APressLandsOnTheWorldPixelUnderThePointer) {
     const QPointF pointer(3 * 20 + 2, 3 * 500 + 1);
     ASSERT_EQ(PixelColour(Shown(), 62, 1501), clWhite);
     PressShownAt(pointer);
-    const RLObject& placed = *Eco().GetWorld().objects.back();
+    const RLObject& placed = *Eco().GetWorld().Objects().back();
     EXPECT_EQ(placed.position, (Vector2D{20, 500}));
     EXPECT_EQ(PixelColour(Shown(), 62, 1501), clBlue);
     EXPECT_EQ(PixelColour(View()->Picture(), 20, 500), clBlue);
@@ -174,7 +174,7 @@ TEST_F(Magnified, TheSelectedAgentStaysInView) {
     StartPaused("12");
     Step(30);
     const Agent* farthest = nullptr;
-    for (const auto& o : Eco().GetWorld().objects) {
+    for (const auto& o : Eco().GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(o.get());
         if (agent && (!farthest || agent->position.x + agent->position.y >
                                        farthest->position.x + farthest->position.y)) {

@@ -26,7 +26,7 @@ TEST_F(RecordsControl, ALargeRunIsWarnedOfOncePerRunAndNeverWithoutALimit) {
     steps(5);
     EXPECT_TRUE(messages.empty()) << "nothing much written yet";
     steps(400);
-    ASSERT_GT(Eco().GetWorld().dataFolder.BytesKept(), 20'000);
+    ASSERT_GT(Eco().GetWorld().Folder().BytesKept(), 20'000);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].isError);
     EXPECT_NE(messages[0].text.find("have passed 20 kB"), std::string::npos) << messages[0].text;

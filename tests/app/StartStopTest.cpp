@@ -53,16 +53,15 @@ protected:
 };
 
 TEST_F(StartStop, WithoutAnAlgorithmOnlyTheBoxAndANewCountdown) {
-    Eco().episodeTick = 7;
-    Eco().episodeLength = 3;
+    Eco().SetEpisodeCountdown(7, 3);
     Find<QAbstractButton>("ButtonEcoStart")->click();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Please choose a control algorithm");
     EXPECT_EQ(messages[0].caption, "");
-    EXPECT_EQ(Eco().episodeTick, 0);
-    EXPECT_GE(Eco().episodeLength, 10);
-    EXPECT_LE(Eco().episodeLength, 19);
+    EXPECT_EQ(Eco().EpisodeTick(), 0);
+    EXPECT_GE(Eco().EpisodeLength(), 10);
+    EXPECT_LE(Eco().EpisodeLength(), 19);
     EXPECT_EQ(ObjectCount(), 0u);
     EXPECT_FALSE(DataFolderExists());
     ExpectTimers(false);
@@ -74,7 +73,7 @@ TEST_F(StartStop, EachButtonSelectsItsControllerKind) {
     // The window's twelve buttons, whatever else the kind table holds.
     for (int kind = 0; kind < static_cast<int>(std::size(kRadioNames)); ++kind) {
         StartWith(kRadioNames[kind]);
-        EXPECT_EQ(static_cast<int>(Eco().controllerKind), kind) << kRadioNames[kind];
+        EXPECT_EQ(static_cast<int>(Eco().Algorithm()), kind) << kRadioNames[kind];
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
     EXPECT_TRUE(messages.empty());
@@ -91,11 +90,11 @@ TEST_F(StartStop, StartLocksTheChoiceAndRunsAWorldOfThePanelsSize) {
                              "SpeedButtonAddAgent", "SpeedButtonAddAdversary"}) {
         EXPECT_TRUE(Find(name)->isEnabled()) << name;
     }
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::OPMC);
     const World& world = Eco().GetWorld();
-    EXPECT_EQ(world.width, Find("PanelImageMain")->width());
-    EXPECT_EQ(world.height, Find("PanelImageMain")->height() - 5);
-    EXPECT_EQ(world.objects.size(), 53u);
+    EXPECT_EQ(world.Width(), Find("PanelImageMain")->width());
+    EXPECT_EQ(world.Height(), Find("PanelImageMain")->height() - 5);
+    EXPECT_EQ(world.Objects().size(), 53u);
     EXPECT_TRUE(DataFolderExists());
     EXPECT_EQ(Lamp("PanelSunny"), clLime);
     EXPECT_EQ(Lamp("PanelWindy"), clRed);
@@ -105,19 +104,19 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
     Edit("EditEpsilon")->setText("0.25");
     Edit("EditBeta")->setText("-2.5e-1");
     StartWith("RadioButtonSarsa");
-    EXPECT_EQ(Eco().parameters.epsilon, 0.25);
+    EXPECT_EQ(Eco().Parameters().epsilon, 0.25);
     // A rate outside 0 to 1 is taken, with a word in the status bar.
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Find<QLabel>("StatusMessage")->text(),
               "beta -0.25 lies outside 0 to 1; the run uses it as given");
-    EXPECT_EQ(Eco().parameters.beta, -0.25);
-    EXPECT_EQ(Eco().parameters.lambda, 0.9);
+    EXPECT_EQ(Eco().Parameters().beta, -0.25);
+    EXPECT_EQ(Eco().Parameters().lambda, 0.9);
 }
 
 TEST_F(StartStop, ASecondStartWithoutStopDoublesTheWorldAndRestartsIds) {
     StartWith("RadioButtonQ");
     Find<QAbstractButton>("ButtonEcoStart")->click();
-    const auto& objects = Eco().GetWorld().objects;
+    const auto& objects = Eco().GetWorld().Objects();
     ASSERT_EQ(objects.size(), 106u);
     EXPECT_EQ(objects[52]->objectId, 52);
     EXPECT_EQ(objects[53]->objectId, 0);
@@ -139,7 +138,7 @@ TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
         for (int i = 0; i < 60; ++i) Find<QAbstractButton>("ButtonStep")->click();
         Find<QAbstractButton>("ButtonPause")->click();  // running again
         const std::string trace = WorldTrace(Eco());
-        const DataFolder& folder = Eco().GetWorld().dataFolder;
+        const DataFolder& folder = Eco().GetWorld().Folder();
         const long long files = folder.FilesCreated(), bytes = folder.BytesKept();
         ASSERT_EQ(files > 0, recordsOn);
 
@@ -172,7 +171,7 @@ TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
             << reports[0];
         // Then Start as it always was: the objects stay, the new ones follow.
         EXPECT_TRUE(form->Clock().IsRunning());
-        EXPECT_EQ(Eco().mainTicks, 0);
+        EXPECT_EQ(Eco().MainTicks(), 0);
         EXPECT_EQ(ObjectCount(), before + 53);
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
@@ -192,8 +191,8 @@ TEST_F(StartStop, RestoreLastParametersBringsBackWhatStopReset) {
     EXPECT_TRUE(Find<QRadioButton>("RadioButtonTS")->isChecked());
     EXPECT_EQ(Texts(), (std::vector<QString>{"0.3", "0.25", "0.95", "0.5", "2"}));
     Find<QAbstractButton>("ButtonEcoStart")->click();
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
-    EXPECT_EQ(Eco().parameters.discountRate, 0.95);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::TabSarsa);
+    EXPECT_EQ(Eco().Parameters().discountRate, 0.95);
 }
 
 // The empty world says what to do, over its picture and not in it.
@@ -225,7 +224,7 @@ TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
     EXPECT_TRUE(ImageIsWhite());
     EXPECT_EQ(ObjectCount(), 0u);
     // What the run chose stays for placements after it; the lamps keep their colours.
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::TabSarsa);
     EXPECT_EQ(Lamp("PanelSunny"), sunny);
 }
 
@@ -239,7 +238,7 @@ TEST_F(StartStop, ARunsManifestSaysItRanAndWhereItEnded) {
     EXPECT_EQ(running.manifest->state, RunState::Running);
     EXPECT_EQ(running.manifest->shell, "ecosim");
     EXPECT_EQ(running.manifest->algorithm, "q-learning");
-    EXPECT_EQ(running.manifest->seed, Eco().seed);
+    EXPECT_EQ(running.manifest->seed, Eco().Seed());
     Find<QAbstractButton>("ButtonEcoStop")->click();
     ManifestRead ended = ReadManifest(Root());
     ASSERT_TRUE(ended.manifest.has_value());
@@ -348,7 +347,7 @@ TEST_F(StartStop, AWorldSizeGivenFixesTheWorldAndItsImageForTheRun) {
             continue;
         }
         ASSERT_TRUE(messages.empty()) << messages[0].text;
-        EXPECT_EQ(QSize(Eco().GetWorld().width, Eco().GetWorld().height), c.world);
+        EXPECT_EQ(QSize(Eco().GetWorld().Width(), Eco().GetWorld().Height()), c.world);
         EXPECT_EQ(Find("ImageMain")->size(), c.world + QSize(0, 5));
         EXPECT_FALSE(Edit("EditWorld")->isEnabled()) << "fixed during a run";
         form->resize(form->size() - QSize(100, 80));
@@ -366,7 +365,7 @@ TEST_F(StartStop, TheMainTimerTicksAndPaints) {
     StartWith("RadioButtonEGreedy");
     ASSERT_TRUE(ImageIsWhite());
     form->TimerMainTimer();
-    EXPECT_EQ(Eco().mainTicks, 1);
+    EXPECT_EQ(Eco().MainTicks(), 1);
     EXPECT_FALSE(ImageIsWhite());
 }
 
@@ -376,10 +375,10 @@ TEST_F(StartStop, TheEnvironmentTimerReadsTheCheckBoxesAndShowsTheLamps) {
     Find<QAbstractButton>("CheckBoxGAdv")->click();
     for (int tick = 0; tick < 20; ++tick) {
         form->TimerEnviroTimer();
-        EXPECT_FALSE(Eco().population.generateAgents);
-        EXPECT_TRUE(Eco().population.killAgents);
-        EXPECT_FALSE(Eco().population.generateAdversaries);
-        const EnvironmentFlags& e = Eco().environment;
+        EXPECT_FALSE(Eco().Population().generateAgents);
+        EXPECT_TRUE(Eco().Population().killAgents);
+        EXPECT_FALSE(Eco().Population().generateAdversaries);
+        const EnvironmentFlags& e = Eco().Environment();
         EXPECT_EQ(Lamp("PanelSunny"), e.sunny ? clLime : clRed);
         EXPECT_EQ(Lamp("PanelWindy"), e.windy ? clLime : clRed);
         EXPECT_EQ(Lamp("PanelLightning"), e.lightning ? clLime : clRed);

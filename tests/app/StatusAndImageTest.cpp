@@ -30,7 +30,7 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     for (int i = 0; i < 40; ++i) Find<QAbstractButton>("ButtonStep")->click();
 
     int agents = 0, leaders = 0, adversaries = 0;
-    for (const auto& o : Eco().GetWorld().objects) {
+    for (const auto& o : Eco().GetWorld().Objects()) {
         agents += o->kind == ObjectKind::Agent;
         leaders += o->kind == ObjectKind::Agent && o->perception.isLeader && o->perception.inSwarm;
         adversaries += o->kind == ObjectKind::Adversary;
@@ -38,11 +38,11 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     ASSERT_GT(leaders, 0);
     EXPECT_EQ(Field("StatusRun"), "Paused");
     EXPECT_EQ(Field("StatusTick"), "Tick 40");
-    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().episodes));
+    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().Episodes()));
     EXPECT_EQ(Field("StatusAgents"), QString("Agents %1").arg(agents));
     EXPECT_EQ(Field("StatusLeaders"), QString("Leaders %1").arg(leaders));
     EXPECT_EQ(Field("StatusAdversaries"), QString("Adversaries %1").arg(adversaries));
-    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().environment));
+    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().Environment()));
     EXPECT_TRUE(Field("StatusRate").startsWith("–")) << "no rate while paused";
 
     Find<QAbstractButton>("ButtonEcoStop")->click();
@@ -142,7 +142,7 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
     StartWith("RadioButtonQ");
     form->TimerMainTimer();
     // An agent outlined: the ring is the window's, not the scene's.
-    const auto& first = *Eco().GetWorld().objects[24];
+    const auto& first = *Eco().GetWorld().Objects()[24];
     form->ImageMainMouseDown(first.position.x, first.position.y);
     const std::string file = Root() + "/scene.png";
     ASSERT_TRUE(form->SaveImage(QString::fromStdString(file)));

@@ -30,7 +30,7 @@ protected:
         for (int i = 0; i < ticks; ++i) Find<QAbstractButton>("ButtonStep")->click();
     }
     void SelectALeader() {
-        for (const auto& o : Eco().GetWorld().objects) {
+        for (const auto& o : Eco().GetWorld().Objects()) {
             const auto* agent = dynamic_cast<const Agent*>(o.get());
             if (agent && agent->perception.isLeader && agent->perception.inSwarm) {
                 form->ImageMainMouseDown(agent->position.x, agent->position.y);

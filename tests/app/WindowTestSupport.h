@@ -77,7 +77,7 @@ protected:
     }
 
     Ecosystem& Eco() { return form->GetEcosystem(); }
-    std::size_t ObjectCount() { return Eco().GetWorld().objects.size(); }
+    std::size_t ObjectCount() { return Eco().GetWorld().Objects().size(); }
     const std::string& Root() const { return root_; }
 
     std::unique_ptr<TFormRL> form;

@@ -117,7 +117,7 @@ TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
         auto second = NewWindow();
         ASSERT_TRUE(second->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
         EXPECT_TRUE(second->Clock().IsPaused());
-        EXPECT_EQ(second->GetEcosystem().mainTicks, 137);
+        EXPECT_EQ(second->GetEcosystem().MainTicks(), 137);
         EXPECT_TRUE(second->findChild<QRadioButton*>(c.radio)->isChecked());
         EXPECT_FALSE(second->findChild<QRadioButton*>(c.radio)->isEnabled());
         EXPECT_EQ(second->Texts().lambda, "0.75");
@@ -172,7 +172,7 @@ TEST_F(WorldFiles, AWorldItCannotRunIsRefusedAndTheWindowStaysAsItWas) {
     EXPECT_FALSE(form->OpenWorld(file));
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().text.find("Stop the running world"), std::string::npos);
-    EXPECT_EQ(Eco().mainTicks, 30);
+    EXPECT_EQ(Eco().MainTicks(), 30);
     Find<QAbstractButton>("ButtonEcoStop")->click();
 
     const std::string damaged = Root() + "/damaged.ecosim";

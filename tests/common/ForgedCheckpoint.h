@@ -19,7 +19,7 @@ namespace ecosim::test {
 
 template <class T>
 T& FirstObject(Ecosystem& ecosystem) {
-    for (auto& object : ecosystem.GetWorld().objects) {
+    for (auto& object : ecosystem.GetWorld().Objects()) {
         if (auto* found = dynamic_cast<T*>(object.get())) return *found;
     }
     throw std::logic_error("no such object");
@@ -51,10 +51,35 @@ inline void SaveForged(const std::string& dir, const std::string& file, Controll
 // The algorithm of the run tables' statement of the run set to `kind`: the byte before the
 // run's five parameters and seed, which only that statement holds in this order.
 inline void ForgeRunTablesAlgorithm(std::string& bytes, const Ecosystem& ecosystem, std::uint8_t kind) {
-    const AgentParameters& p = ecosystem.parameters;
+    const AgentParameters& p = ecosystem.Parameters();
     const std::size_t at = FindInWorld(bytes, BytesOf(p.alpha) + BytesOf(p.epsilon) + BytesOf(p.discountRate) +
-                                                  BytesOf(p.lambda) + BytesOf(p.beta) + BytesOf(ecosystem.seed));
+                                                  BytesOf(p.lambda) + BytesOf(p.beta) + BytesOf(ecosystem.Seed()));
     Forge(bytes, at - 1, std::string(1, static_cast<char>(kind)));
 }
+
+// Where the shell's run state holds its seed: the one place where the seed is followed by
+// the Start's parameters. The lamps and the population options lie before it; the counts,
+// then the world's size and object counter, after it.
+inline std::size_t ShellSeedAt(const std::string& bytes, const Ecosystem& ecosystem) {
+    const AgentParameters& p = ecosystem.Parameters();
+    return FindInWorld(bytes, BytesOf(ecosystem.Seed()) + BytesOf(p.alpha) + BytesOf(p.epsilon) +
+                                  BytesOf(p.discountRate) + BytesOf(p.lambda) + BytesOf(p.beta));
+}
+
+// The run state's value `offset` bytes from its seed replaced by `value`, after a check
+// that it held `was` there (so that a change of the layout fails here, not as a wrong case).
+template <class T>
+void ForgeShellValue(std::string& bytes, const Ecosystem& ecosystem, long offset, T was, T value) {
+    const std::size_t at = ShellSeedAt(bytes, ecosystem) + offset;
+    if (ValueAt<T>(bytes, at) != was) throw std::logic_error("the run state is laid out otherwise");
+    Forge(bytes, at, BytesOf(value));
+}
+
+// Offsets from the seed: the four lamps and the three population options lie before it,
+// then come the seed, the five parameters and the counts, then the world's fields.
+inline constexpr long kWindyLampFromSeed = -3 - 16 + 4;
+inline constexpr long kMainTicksFromSeed = 4 + 40;
+inline constexpr long kEpisodesFromSeed = kMainTicksFromSeed + 8;
+inline constexpr long kObjectCounterFromSeed = kEpisodesFromSeed + 8 + 4 + 8 + 4 + 4;
 
 }  // namespace ecosim::test

@@ -83,22 +83,43 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
                    SavedText("population.csv").size());
          },
          "its run tables name other files than the three tables"},
-        {"run state: an episode of 25 ticks", ControllerKind::QL, [](Ecosystem& e) { e.episodeLength = 25; },
-         nullptr, "its run state: its episode countdown"},
-        {"run state: a blue lamp", ControllerKind::QL, [](Ecosystem& e) { e.lamps.windy = clBlue; }, nullptr,
+        {"header: a tick of 2^62", ControllerKind::QL, nullptr,
+         [](std::string& b, Ecosystem&) { Forge(b, test::CheckpointTickAt(b), BytesOf(1LL << 62)); },
+         "its tick 4611686018427387904 is out of its range"},
+        {"run state: an episode of 25 ticks", ControllerKind::QL,
+         [](Ecosystem& e) { e.SetEpisodeCountdown(e.EpisodeTick(), 25); }, nullptr,
+         "its run state: its episode countdown"},
+        {"run state: a blue lamp", ControllerKind::QL, nullptr,
+         [](std::string& b, Ecosystem& e) {
+             test::ForgeShellValue(b, e, test::kWindyLampFromSeed, e.Lamps().windy.rgb, clBlue.rgb);
+         },
          "its run state: a status lamp is neither lime nor red"},
-        {"run state: more episodes than ticks", ControllerKind::QL, [](Ecosystem& e) { e.episodes = kSavedAt + 1; },
-         nullptr, "its count of episodes (131)"},
-        {"run state: a tick count of 2^62", ControllerKind::QL, [](Ecosystem& e) { e.mainTicks = 1LL << 62; },
-         nullptr, "its tick 4611686018427387904 is out of its range"},
+        {"run state: more episodes than ticks", ControllerKind::QL, nullptr,
+         [](std::string& b, Ecosystem& e) {
+             test::ForgeShellValue(b, e, test::kEpisodesFromSeed, e.Episodes(), kSavedAt + 1);
+         },
+         "its count of episodes (131)"},
+        {"run state: a tick count of 2^62", ControllerKind::QL, nullptr,
+         [](std::string& b, Ecosystem& e) {
+             test::ForgeShellValue(b, e, test::kMainTicksFromSeed, e.MainTicks(), 1LL << 62);
+         },
+         "its run state: its count of main ticks (4611686018427387904)"},
         {"run state: a parameter not a number", ControllerKind::QL,
-         [=](Ecosystem& e) { e.parameters.alpha = nan; }, nullptr,
-         "a learning parameter of its Start is not a finite number"},
+         [=](Ecosystem& e) {
+             AgentParameters p = e.Parameters();
+             p.alpha = nan;
+             e.SetAlgorithm(e.Algorithm(), p);
+         },
+         nullptr, "a learning parameter of its Start is not a finite number"},
         // The world.
-        {"world: 100 pixels wide", ControllerKind::QL, [](Ecosystem& e) { e.GetWorld().width = 100; }, nullptr,
+        {"world: 100 pixels wide", ControllerKind::QL,
+         [](Ecosystem& e) { e.GetWorld().SetBounds(100, e.GetWorld().Height()); }, nullptr,
          "its world: the world's size 100 x 700 is out of its range"},
-        {"world: a negative object counter", ControllerKind::QL,
-         [](Ecosystem& e) { e.GetWorld().objectCounter = -3; }, nullptr, "the object counter -3 is out of its range"},
+        {"world: a negative object counter", ControllerKind::QL, nullptr,
+         [](std::string& b, Ecosystem& e) {
+             test::ForgeShellValue(b, e, test::kObjectCounterFromSeed, e.GetWorld().ObjectCounter(), -3);
+         },
+         "its world: the object counter -3 is out of its range"},
         // The objects.
         {"agent: x = -2147483213", ControllerKind::QL, [](Ecosystem& e) { First<Agent>(e).position.x = -2147483213; },
          nullptr, "(an agent): its position (-2147483213, "},
@@ -144,12 +165,15 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
         {"adversary: heading 9", ControllerKind::QL, [](Ecosystem& e) { First<Adversary>(e).heading = 9; }, nullptr,
          "(an adversary): its heading is 9, none of the eight"},
         // The controllers.
-        {"controller: alpha not a number", ControllerKind::QL,
-         [=](Ecosystem& e) {
-             Agent& agent = First<Agent>(e);
-             agent.controllers.Mutable(agent.controllerKind).SetAlpha(nan);
+        {"controller: alpha not a number", ControllerKind::QL, nullptr,
+         [=](std::string& b, Ecosystem& e) {
+             // A controller keeps its parameters in this order; the first agent's comes first.
+             const AgentParameters& p = e.Parameters();
+             Forge(b, FindInWorld(b, BytesOf(p.discountRate) + BytesOf(p.alpha) + BytesOf(p.beta) +
+                                         BytesOf(p.epsilon) + BytesOf(p.lambda)) + 8,
+                   BytesOf(nan));
          },
-         nullptr, "its controller (q-learning): a controller's learning parameter is not a finite number"},
+         "its controller (q-learning): a controller's learning parameter is not a finite number"},
         {"controller: a state offering Leave Tower in the open", ControllerKind::QL, nullptr,
          [](std::string& b, Ecosystem&) {
              Forge(b, FindInWorld(b, BytesOf<std::uint64_t>(7) + Ints({1, 2, 3, 4, 5, 6, 7})) + 8, Ints({1, 2, 3, 4, 5, 6, 12}));
@@ -175,7 +199,7 @@ TEST(CheckpointValuesTest, AValueNoRunMakesIsRefusedWithItsPlaceAndNothingChange
          "a controller's probabilities are not the softmax of its preferences"},
         {"controller: a policy that is not epsilon-soft", ControllerKind::OFFPMC, nullptr,
          [](std::string& b, Ecosystem& e) {
-             const double epsilon = e.parameters.epsilon;
+             const double epsilon = e.Parameters().epsilon;
              const std::string policy = BytesOf<std::uint64_t>(7) + BytesOf(epsilon / 7.0 + (1.0 - epsilon));
              Forge(b, FindInWorld(b, policy) + 8, BytesOf(0.75));
          },
@@ -268,8 +292,8 @@ TEST(CheckpointValuesTest, AWorldStartedAgainOverTheObjectsOfALargerOneLoads) {
         ASSERT_EQ(ecosystem.Start(small), std::nullopt);
         RunTicks(ecosystem, 60);
         const World& world = ecosystem.GetWorld();
-        ASSERT_TRUE(std::any_of(world.objects.begin(), world.objects.end(), [&](const auto& o) {
-            return o->position.x > world.width || o->position.y > world.height;
+        ASSERT_TRUE(std::any_of(world.Objects().begin(), world.Objects().end(), [&](const auto& o) {
+            return o->position.x > world.Width() || o->position.y > world.Height();
         }));
         ASSERT_EQ(SaveCheckpoint(ecosystem, checkpoint, {}), std::nullopt);
     }
@@ -277,7 +301,7 @@ TEST(CheckpointValuesTest, AWorldStartedAgainOverTheObjectsOfALargerOneLoads) {
     ASSERT_TRUE(std::holds_alternative<ResumedWorld>(loaded)) << std::get<std::string>(loaded);
     Ecosystem& ecosystem = *std::get<ResumedWorld>(loaded).ecosystem;
     RunTicks(ecosystem, 40);
-    EXPECT_EQ(ecosystem.mainTicks, 100);
+    EXPECT_EQ(ecosystem.MainTicks(), 100);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "common/Archive.h"
 #include "learning/Records.h"
 #include "learning/ValueTable.h"
 #include "world/World.h"
@@ -13,18 +14,22 @@ namespace ecosim {
 namespace {
 
 TEST(CountsAtTheirLargest, TheObjectCounterStaysAndIdsRepeat) {
+    // As a saved world holding the counter one below its largest is loaded.
+    ArchiveWriter saved;
+    int width = 1000, height = 700, counter = INT_MAX - 1;
+    RecordKinds kinds;
+    saved(width, height, counter, kinds);
     World world;
-    world.objectCounter = INT_MAX - 1;
+    ArchiveReader reader(saved.Bytes());
+    world.Fields(reader);
     EXPECT_EQ(world.TakeObjectId(), INT_MAX - 1);
     EXPECT_EQ(world.TakeObjectId(), INT_MAX);
     EXPECT_EQ(world.TakeObjectId(), INT_MAX);
-    EXPECT_EQ(world.objectCounter, INT_MAX);
+    EXPECT_EQ(world.ObjectCounter(), INT_MAX);
 }
 
 TEST(CountsAtTheirLargest, AVisitCountStaysAndItsStepWithIt) {
-    const double values[] = {0.0, 0.0};
-    const int ids[] = {1, 2};
-    qGEntry entry = MakeValueEntry<qGEntry>(2, values, ids);
+    qGEntry entry = MakeValueEntry<qGEntry>(StateActions{{1, 2}, {}});
     entry.visits[1] = INT_MAX;
     entry.values[1] = 1.0;
     StepSampleMean(entry, 1, 0.0);
