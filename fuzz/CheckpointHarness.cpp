@@ -149,7 +149,7 @@ Outcome CheckpointHarness::Run(std::string_view bytes, long long ticks) {
     std::unique_ptr<Ecosystem> ecosystem = std::move(std::get<ResumedWorld>(loaded).ecosystem);
     // As the shells run it: a world of the external kind with a decider, the others without.
     TickLoopHooks hooks;
-    if (!IsBuiltIn(ecosystem->controllerKind)) hooks.decide = FirstBehaviour;
+    if (!IsBuiltIn(ecosystem->Algorithm())) hooks.decide = FirstBehaviour;
     RunTicks(*ecosystem, ticks, hooks);
 
     // What the world became is a world the reader takes.
