@@ -44,10 +44,14 @@ status=0
   -workers="$workers" -jobs="$workers" "$corpus" >"$logs/main.log" 2>&1) || status=$?
 
 executions=0
-for log in "$logs"/fuzz-*.log "$logs"/main.log; do
-  [[ -f $log ]] || continue
+# With several jobs each has its own log, and the main log repeats their final figures.
+counted=("$logs"/fuzz-*.log)
+[[ -f ${counted[0]} ]] || counted=("$logs"/main.log)
+for log in "${counted[@]}"; do
   n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   executions=$((executions + ${n:-0}))
+done
+for log in "$logs"/*.log; do
   if grep -q "ERROR: \|runtime error:\|checkpoint harness:" "$log"; then status=1; fi
 done
 if ((status != 0)); then
