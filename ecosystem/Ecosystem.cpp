@@ -343,7 +343,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 
 void Ecosystem::WorldStep() {
     if (world_.index.Indexed()) {
-        ContactPassIndexed(world_);
+        ContactPassIndexed(world_, contactCandidates_);
         world_.EndTick();
         RemoveDeadInOnePass(world_);
     } else {

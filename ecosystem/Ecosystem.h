@@ -9,6 +9,7 @@
 #include "common/Colour.h"
 #include "common/Types.h"
 #include "common/Vector2D.h"
+#include "ecosystem/Contacts.h"
 #include "ecosystem/PopulationOptions.h"
 #include "ecosystem/RunTables.h"
 #include "world/World.h"
@@ -192,6 +193,7 @@ private:
     std::string workingDirectory_;
     World world_;
     RunTables tables_;
+    ContactCandidates contactCandidates_;  // the contact pass's, kept for its storage
     // The main tick in progress: whether it ends an episode, the next object to step, and
     // the agent whose choice it waits for.
     bool tickEndsEpisode_ = false;

@@ -31,11 +31,11 @@ void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
     std::printf(
-        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
+        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s threads=%d "
         "seconds=%.3f ticks_per_second=%.0f\n",
         ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
-        population.adversaries,
-        ecosystem.episodes, paths, seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+        population.adversaries, ecosystem.episodes, paths, ecosystem.GetWorld().Threads(), seconds,
+        seconds > 0 ? ticksRun / seconds : 0.0);
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -101,6 +101,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     }
     made.ecosystem = std::move(resumed.ecosystem);
     made.ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    made.ecosystem->GetWorld().SetThreads(options.threads);
     return made;
 }
 
@@ -113,6 +114,7 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     ecosystem->population = options.population;
     ecosystem->GetWorld().keptRecords = options.records;
     ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    ecosystem->GetWorld().SetThreads(options.threads);
     if (auto problem = ecosystem->Start(options.start)) return *problem;
     return ecosystem;
 }

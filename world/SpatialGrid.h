@@ -36,11 +36,14 @@ public:
         RLObject* object;
     };
 
-    // Indexes objects at their current positions, in three steps so that the caller's one
-    // pass over the objects does it: Begin, Add for each object (its list index and agent
-    // slot already set), then Finish before the first query.
-    void Begin(int width, int height);
-    void Add(RLObject& object);
+    // Indexes objects at their current positions, in steps that the caller's passes over
+    // the objects do: Begin for a world of width x height and `objects` objects; for each
+    // object, Count of its cell (one thread) and Set of its entry by list index (any thread,
+    // each index once); then Finish before the first query.
+    void Begin(int width, int height, std::size_t objects);
+    int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
+    void Count(int cell) { ++cells_[cell].count; }
+    void Set(std::size_t listIndex, int cell, const Entry& entry) { added_[listIndex] = {cell, entry}; }
     void Finish();
     // Keeps the entry of an object at its current position.
     void Refresh(RLObject& object);
@@ -73,7 +76,6 @@ private:
 
     int Column(int x) const;
     int Row(int y) const;
-    int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
     Entry* Find(Cell& cell, const RLObject& object);
     void Remove(Cell& cell, Entry* entry);
     void Insert(Cell& cell, const Entry& entry);

@@ -43,7 +43,7 @@ void World::Clear() {
 }
 
 void World::BeginTick() {
-    if (paths_ == PathMode::Fast) index.BeginTick(objects, width, height, objectCounter);
+    if (paths_ == PathMode::Fast) index.BeginTick(objects, width, height, objectCounter, workers_);
 }
 
 void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {

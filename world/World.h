@@ -9,6 +9,7 @@
 #include "common/DataFolder.h"
 #include "common/Random.h"
 #include "common/RecordKinds.h"
+#include "common/WorkerPool.h"
 #include "learning/ControlInterface.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"
@@ -70,6 +71,13 @@ public:
     void SetRecordKeeping(RecordKeeping records);
 
     ControllerContext Context() { return {&random, &dataFolder, paths_}; }
+
+    // The threads that the passes of a main tick which split without changing a byte run
+    // on (the indexes, the contacts' search): any number gives the same world and records.
+    // 1 unless set; between ticks only.
+    int Threads() const { return workers_.Threads(); }
+    void SetThreads(int threads) { workers_.SetThreads(threads); }
+    WorkerPool& Workers() { return workers_; }
     int TakeObjectId() { return objectCounter++; }
 
     // The controllers every new object starts with: none of them holds a state yet.
@@ -96,6 +104,7 @@ public:
     WorldIndex index;
 
 private:
+    WorkerPool workers_;
     PathMode paths_;
     std::optional<ControllerKind> agentKind_;
     bool kindsMixed_ = false;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ecosim {
+
+// The threads of one world (or one shell) for the passes of a tick that split without
+// changing a byte: ForEachRange hands out consecutive ranges of [0, n) to the pool's threads
+// and to the calling thread, and returns when every range is done. What a range computes
+// must depend only on what no other range writes, and be written only where its own indices
+// say; the results are then the same for any number of threads, which only decides how fast
+// they come. With one thread everything runs on the caller, in order, and no thread is made.
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads = 1);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The threads in use, the caller's included: 1 to kMaxThreads.
+    int Threads() const { return threads_; }
+    // Between two passes only.
+    void SetThreads(int threads);
+    static constexpr int kMaxThreads = 256;
+
+    // A range size for n items: about four ranges a thread, so that a slow thread holds up
+    // the others little, and never fewer than `least` items.
+    std::size_t Grain(std::size_t n, std::size_t least = 256) const {
+        const std::size_t ranges = 4 * static_cast<std::size_t>(threads_);
+        return std::max(least, (n + ranges - 1) / ranges);
+    }
+
+    // Calls f(begin, end, worker) for ranges of at most `grain` indices that cover [0, n),
+    // each once; worker (0 .. Threads() - 1) tells which thread runs it, for scratch space of
+    // its own. Ranges are taken in order but may run in any order and at the same time.
+    void ForEachRange(std::size_t n, std::size_t grain,
+                      const std::function<void(std::size_t begin, std::size_t end, int worker)>& f);
+
+private:
+    void Work(int worker, unsigned long long seen);
+    void RunRanges(int worker);
+    void Stop();
+
+    int threads_ = 1;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    bool stopping_ = false;
+    unsigned long long generation_ = 0;  // one per pass, so a worker takes each pass once
+    int busy_ = 0;                       // workers still in the current pass
+    // The current pass.
+    const std::function<void(std::size_t, std::size_t, int)>* job_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t grain_ = 1;
+    std::atomic<std::size_t> next_{0};
+};
+
+}  // namespace ecosim

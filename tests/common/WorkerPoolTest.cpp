@@ -1,0 +1,53 @@
+// A world's pool of threads: every index of a pass is handed out exactly once, whatever the
+// number of threads, the size of the ranges or the changes of the number between passes, and
+// each range knows which thread runs it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "common/WorkerPool.h"
+
+namespace ecosim {
+namespace {
+
+TEST(WorkerPool, EveryIndexOnceWhateverTheThreads) {
+    WorkerPool pool;
+    struct Case {
+        int threads;
+        std::size_t n;
+        std::size_t grain;
+    };
+    const Case cases[] = {{1, 1000, 7}, {2, 1, 1}, {3, 0, 5}, {4, 1000, 1000}, {8, 1001, 3},
+                          {15, 100000, 256}, {1, 10, 1}, {5, 999, 10}, {8, 64, 1}};
+    // The same pool throughout: each case changes its number of threads first.
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.n) + " items");
+            pool.SetThreads(c.threads);
+            EXPECT_EQ(pool.Threads(), c.threads);
+            std::vector<std::atomic<int>> visits(c.n);
+            std::atomic<int> badWorker{0};
+            pool.ForEachRange(c.n, c.grain, [&](std::size_t begin, std::size_t end, int worker) {
+                if (worker < 0 || worker >= c.threads || end - begin > c.grain) ++badWorker;
+                for (std::size_t i = begin; i < end; ++i) ++visits[i];
+            });
+            EXPECT_EQ(badWorker.load(), 0);
+            for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(visits[i].load(), 1) << "index " << i;
+        }
+    }
+}
+
+TEST(WorkerPool, ThreadsAreKeptWithinTheirLimits) {
+    WorkerPool pool(0);
+    EXPECT_EQ(pool.Threads(), 1);
+    pool.SetThreads(WorkerPool::kMaxThreads + 5);
+    EXPECT_EQ(pool.Threads(), WorkerPool::kMaxThreads);
+    pool.SetThreads(2);
+    EXPECT_GE(pool.Grain(10), 256u);
+    EXPECT_EQ(pool.Grain(80000), 10000u);
+}
+
+}  // namespace
+}  // namespace ecosim
