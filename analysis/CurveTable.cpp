@@ -16,32 +16,41 @@ double Number(const std::string& text) {
     return ParseDecimal(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-void Label(CurveTable& table) {
-    const std::size_t columns = table.keyColumns.size();
-    // A column tells curves apart when two of them hold different values in it; an empty
+}  // namespace
+
+std::vector<std::string> KeyLabels(const std::vector<std::string>& columns,
+                                   const std::vector<std::vector<std::string>>& keys,
+                                   std::string_view leftOut) {
+    // A column tells keys apart when two of them hold different values in it; an empty
     // cell (not applicable) differs from nothing.
-    std::vector<bool> varies(columns, false);
-    std::vector<const std::string*> seen(columns, nullptr);
-    for (const auto& curve : table.curves) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (curve.key[c].empty()) continue;
-            if (seen[c] && *seen[c] != curve.key[c]) varies[c] = true;
-            if (!seen[c]) seen[c] = &curve.key[c];
+    std::vector<bool> varies(columns.size(), false);
+    std::vector<const std::string*> seen(columns.size(), nullptr);
+    for (const auto& key : keys) {
+        for (std::size_t c = 0; c < columns.size() && c < key.size(); ++c) {
+            if (key[c].empty()) continue;
+            if (seen[c] && *seen[c] != key[c]) varies[c] = true;
+            if (!seen[c]) seen[c] = &key[c];
         }
     }
-    for (auto& curve : table.curves) {
+    std::vector<std::string> labels;
+    for (const auto& key : keys) {
         std::string label;
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (!varies[c] || curve.key[c].empty()) continue;
+        for (std::size_t c = 0; c < columns.size() && c < key.size(); ++c) {
+            if (!varies[c] || key[c].empty() || columns[c] == leftOut) continue;
             if (!label.empty()) label += ' ';
-            label += table.keyColumns[c] == "algorithm" ? curve.key[c]
-                                                         : table.keyColumns[c] + "=" + curve.key[c];
+            label += columns[c] == "algorithm" ? key[c] : columns[c] + "=" + key[c];
         }
-        curve.label = label.empty() ? curve.key.empty() ? "" : curve.key.front() : label;
+        labels.push_back(label.empty() ? key.empty() ? "" : key.front() : label);
     }
+    return labels;
 }
 
-}  // namespace
+void LabelCurves(CurveTable& table, std::string_view leftOut) {
+    std::vector<std::vector<std::string>> keys;
+    for (const auto& curve : table.curves) keys.push_back(curve.key);
+    const auto labels = KeyLabels(table.keyColumns, keys, leftOut);
+    for (std::size_t i = 0; i < labels.size(); ++i) table.curves[i].label = labels[i];
+}
 
 void WriteCurveColumns(CsvWriter& csv, const std::vector<std::string>& keyColumns,
                        std::string_view xColumn) {
@@ -111,7 +120,7 @@ bool ReadCurveTable(const std::string& path, CurveTable& table, std::string& pro
         problem = "'" + path + "' is empty";
         return false;
     }
-    Label(table);
+    LabelCurves(table);
     return true;
 }
 

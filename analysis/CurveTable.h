@@ -43,4 +43,11 @@ void WriteCurveRow(CsvWriter& csv, const std::vector<std::string>& key, double x
 // but for the algorithm, leaving out empty cells (a parameter the algorithm does not read).
 bool ReadCurveTable(const std::string& path, CurveTable& table, std::string& problem);
 
+// Labels the curves so; a column left out is not named (the panels of a figure say it).
+void LabelCurves(CurveTable& table, std::string_view leftOut = {});
+// The same labels for any keys: the values of columns, one key per row of a table.
+std::vector<std::string> KeyLabels(const std::vector<std::string>& columns,
+                                   const std::vector<std::vector<std::string>>& keys,
+                                   std::string_view leftOut = {});
+
 }  // namespace ecosim

@@ -134,6 +134,12 @@ std::optional<std::string> DataFolder::TakeFolder(bool make, bool& existed) {
             return "Another run is writing its records into '" + path_ + "' (" + *attempt.heldBy +
                    "). Wait for it to end, or give this run a data folder of its own.";
         }
+        if (attempt.notALock) {
+            folder_.Reset();
+            return "'" + PathOf(FolderLock::kFileName) + "' is " + *attempt.notALock +
+                   ", not the lock file that keeps a second run out of the folder. Remove it, "
+                   "or give this run a data folder of its own.";
+        }
         lock_ = std::move(attempt.lock);
     }
     folder_ = std::move(folder);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+#include "common/FileKind.h"
+
 namespace ecosim {
 namespace {
 
@@ -62,15 +64,34 @@ FolderLock::Attempt FolderLock::Take(int dir) {
     const std::string name(kFileName);
     // A lock file deleted by its holder between this open and the flock would lock nothing:
     // the lock holds only when the name still leads to the file locked.
+    const auto notALock = [](const struct stat& info) {
+        Attempt refused;
+        refused.notALock = NotOwnFileKind(info);
+        return refused;
+    };
     for (int attempt = 0; attempt < 16; ++attempt) {
+        // Looked at before it is opened: opening a FIFO or a device may do something.
+        struct stat before {};
+        if (fstatat(dir, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !NotOwnFileKind(before).empty()) {
+            return notALock(before);
+        }
         Descriptor file(openat(dir, name.c_str(), O_RDWR | kOpenFlags, 0644));
         const bool writable = static_cast<bool>(file);
         if (!file && errno == EACCES) file.Reset(openat(dir, name.c_str(), O_RDONLY | kOpenFlags));
-        if (!file) return {};
+        if (!file) {
+            // Put there since it was looked at: a link (O_NOFOLLOW) or a folder.
+            if (fstatat(dir, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !NotOwnFileKind(before).empty()) {
+                return notALock(before);
+            }
+            return {};
+        }
         struct stat opened {};
-        if (fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return {};
+        if (fstat(file.Get(), &opened) != 0) return {};
+        if (!NotOwnFileKind(opened).empty()) return notALock(opened);
         if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK) return {nullptr, HolderOf(file.Get())};
+            if (errno == EWOULDBLOCK) return {nullptr, HolderOf(file.Get()), std::nullopt};
             return {};  // a file system without locks
         }
         struct stat named {};
@@ -80,7 +101,7 @@ FolderLock::Attempt FolderLock::Take(int dir) {
         if (writable) WriteHolder(file.Get());
         Descriptor ownDir(fcntl(dir, F_DUPFD_CLOEXEC, 0));
         return {std::unique_ptr<FolderLock>(new FolderLock(std::move(ownDir), std::move(file))),
-                std::nullopt};
+                std::nullopt, std::nullopt};
     }
     return {};
 }

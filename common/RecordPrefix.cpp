@@ -67,6 +67,37 @@ std::variant<RunningHash, std::string> CopyPrefix(int folder, int toFolder, cons
     return ReadPrefix(folder, prefix, [&](std::string_view piece) { return WriteAll(copy.Get(), piece) == 0; });
 }
 
+std::variant<std::pair<std::uint64_t, RunningHash>, std::string> CopyPrefixReplacingLine(
+    int folder, int toFolder, const FilePrefix& prefix, std::size_t line, std::string_view text) {
+    Descriptor copy(openat(toFolder, prefix.name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!copy) return std::string("cannot be made in the new folder");
+    RunningHash copied;
+    std::uint64_t size = 0;
+    std::size_t lineFeeds = 0;
+    const auto put = [&](std::string_view bytes) {
+        copied.Add(bytes);
+        size += bytes.size();
+        return WriteAll(copy.Get(), bytes) == 0;
+    };
+    auto read = ReadPrefix(folder, prefix, [&](std::string_view piece) {
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            const std::size_t taken = end == std::string_view::npos ? piece.size() : end + 1;
+            if (lineFeeds != line) {
+                if (!put(piece.substr(0, taken))) return false;
+            } else if (end != std::string_view::npos && (!put(text) || !put("\n"))) {
+                return false;
+            }
+            if (end != std::string_view::npos) ++lineFeeds;
+            piece.remove_prefix(taken);
+        }
+        return true;
+    });
+    if (auto* problem = std::get_if<std::string>(&read)) return *problem;
+    return std::pair{size, copied};
+}
+
 std::optional<std::string> PrefixText(int folder, const FilePrefix& prefix) {
     std::string text;
     auto read = ReadPrefix(folder, prefix, [&](std::string_view piece) {

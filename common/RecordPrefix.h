@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "common/RunningHash.h"
@@ -32,6 +33,10 @@ struct FilePrefix {
 std::variant<RunningHash, std::string> CheckPrefix(int folder, const FilePrefix& prefix);
 // The same, copying those bytes into a new file of that name in the folder open as toFolder.
 std::variant<RunningHash, std::string> CopyPrefix(int folder, int toFolder, const FilePrefix& prefix);
+// As CopyPrefix, with the copy's line number `line` (from 0) replaced by `text` and a line
+// feed; the size of the copy and its hash.
+std::variant<std::pair<std::uint64_t, RunningHash>, std::string> CopyPrefixReplacingLine(
+    int folder, int toFolder, const FilePrefix& prefix, std::size_t line, std::string_view text);
 // The file's first prefix.size bytes, when they are the ones the prefix says.
 std::optional<std::string> PrefixText(int folder, const FilePrefix& prefix);
 // Cuts the file back to its first size bytes; false when it cannot.

@@ -16,6 +16,7 @@
 #include "common/Descriptor.h"
 #include "common/RunningHash.h"
 #include "common/Version.h"
+#include "ecosystem/CheckpointTarget.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/ControllerKinds.h"
@@ -116,13 +117,14 @@ T GetRaw(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::optional<std::string> WriteCheckpointFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".partial";
+    const std::string temporary = PartialCheckpointPath(path);
     auto fail = [&](const char* what) {
         const std::string reason = std::strerror(errno);
         unlink(temporary.c_str());
         return "cannot " + std::string(what) + " the checkpoint '" + path + "': " + reason;
     };
-    unlink(temporary.c_str());  // left by a save that was killed
+    if (auto problem = CheckpointFileProblem(path)) return problem;
+    unlink(temporary.c_str());  // left by a save that was killed: a regular file
     Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return fail("write");
     if (WriteAll(file.Get(), bytes) > 0) return fail("write");
@@ -297,6 +299,7 @@ std::uint64_t CheckpointLayout() {
 
 std::optional<std::string> SaveCheckpoint(Ecosystem& ecosystem, const std::string& path,
                                           const std::vector<std::string>& command) {
+    if (auto problem = CheckpointTargetProblem(ecosystem, path)) return problem;
     std::string bytes;
     if (auto problem = EncodeCheckpoint(ecosystem, command, bytes)) return problem;
     return WriteCheckpointFile(path, bytes);
@@ -430,8 +433,11 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
     if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable)) return mismatch(*problem);
     options.population.ApplyTo(ecosystem.population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
+                                                 ecosystem.mainTicks)) {
+        return mismatch(*problem);
+    }
     ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
                                       ecosystem.population});
     return resumed;

@@ -15,7 +15,7 @@ namespace {
 // Past this many waiting bytes a table is written out at once.
 constexpr std::size_t kWaitingLimit = 64u << 10;
 
-std::string Settings(const RunDescription& run) {
+std::string Settings(const RunDescription& run, long long branchedAt = -1) {
     const AgentParameters& p = run.parameters;
     return "algorithm=" + std::string(InfoOf(run.controllerKind).name) +
            " epsilon=" + FormatShortest(p.epsilon) + " alpha=" + FormatShortest(p.alpha) +
@@ -25,12 +25,19 @@ std::string Settings(const RunDescription& run) {
            " scale=" + std::to_string(run.scale) +
            " generate_agents=" + (run.generateAgents ? "1" : "0") +
            " kill_agents=" + (run.killAgents ? "1" : "0") +
-           " generate_adversaries=" + (run.generateAdversaries ? "1" : "0");
+           " generate_adversaries=" + (run.generateAdversaries ? "1" : "0") +
+           (branchedAt >= 0 ? " branched_at=" + std::to_string(branchedAt) : "");
 }
 
-std::string Head(const std::string& what, const RunDescription& run, const char* columns) {
+std::string Head(const std::string& what, const RunDescription& run, const char* columns,
+                 long long branchedAt = -1) {
     return std::string("# ecosim ") + kProgramVersion + " (commit " + kSourceCommit + "): " + what +
-           "\n# " + Settings(run) + "\n" + columns + "\n";
+           "\n# " + Settings(run, branchedAt) + "\n" + columns + "\n";
+}
+
+bool SameSwitches(const RunDescription& run, const PopulationOptions& p) {
+    return run.generateAgents == p.generateAgents && run.killAgents == p.killAgents &&
+           run.generateAdversaries == p.generateAdversaries;
 }
 
 std::string TableProblem(std::string_view fileName, const std::string& problem) {
@@ -63,6 +70,8 @@ void RunTables::Begin(const RunDescription& run) {
     for (Table* table : Tables()) *table = Table{};
     run_ = run;
     unwrittenBytes_ = 0;
+    resumptionRows_.clear();
+    branchedAt_ = -1;
     if (off_) return;
     // A link to a folder is followed (data kept on another disk), a link to a file never.
     // When the folder cannot be made, the opens below fail and the rows are counted.
@@ -123,12 +132,14 @@ void RunTables::AddRow(Table& table, const std::string& row) {
 }
 
 void RunTables::AddResumption(const Resumption& resumption) {
+    resumptionRows_.push_back(resumption);
     if (off_) return;
     if (!resumptions_.made && !resumptions_.lost) {
         Open(resumptions_, kResumptionsFile,
              Head("resumptions from saved worlds", run_,
                   "tick,how,checkpoint,from_folder,generate_agents,kill_agents,"
-                  "generate_adversaries"));
+                  "generate_adversaries",
+                  branchedAt_));
     }
     const PopulationOptions& p = resumption.population;
     AddRow(resumptions_, std::to_string(resumption.tick) + ',' +
@@ -173,7 +184,8 @@ RunTables::State RunTables::SaveState() {
             StateOf(leaderRecords_, kLeaderRecordsFile),
             StateOf(population_, kPopulationFile),
             StateOf(resumptions_, kResumptionsFile),
-            unwrittenBytes_};
+            unwrittenBytes_,
+            resumptionRows_};
 }
 
 std::optional<std::string> RunTables::Match(const State& state, const std::string* from,
@@ -211,7 +223,8 @@ std::optional<std::string> RunTables::CheckResume(const State& state, const std:
     return Match(state, from, hashes);
 }
 
-std::optional<std::string> RunTables::Resume(const State& state, const std::string* from) {
+std::optional<std::string> RunTables::Resume(const State& state, const std::string* from,
+                                             const PopulationOptions* branchSwitches, long long tick) {
     std::array<RunningHash, kTables> hashes;
     if (auto problem = Match(state, from, hashes)) return problem;
     Flush();
@@ -221,6 +234,17 @@ std::optional<std::string> RunTables::Resume(const State& state, const std::stri
     off_ = state.off;
     run_ = state.run;
     unwrittenBytes_ = state.unwrittenBytes;
+    resumptionRows_ = state.resumptionRows;
+    branchedAt_ = -1;
+    // A branch with switches of its own says so in the tables it copies.
+    std::optional<std::string> settingsLine;
+    if (from && branchSwitches && !SameSwitches(run_, *branchSwitches)) {
+        run_.generateAgents = branchSwitches->generateAgents;
+        run_.killAgents = branchSwitches->killAgents;
+        run_.generateAdversaries = branchSwitches->generateAdversaries;
+        branchedAt_ = tick;
+        settingsLine = "# " + Settings(run_, branchedAt_);
+    }
     if (off_) return std::nullopt;
     const std::array<const TableState*, kTables> saved{&state.leaderRecords, &state.population,
                                                        &state.resumptions};
@@ -236,15 +260,23 @@ std::optional<std::string> RunTables::Resume(const State& state, const std::stri
             continue;
         }
         if (!folder) return "the folder '" + folder_ + "' is missing";
-        if (from) {
+        table.made = true;
+        table.written = static_cast<long long>(saved[i]->prefix.size);
+        table.hash = hashes[i];
+        if (from && settingsLine) {
+            // The settings are the head's second line.
+            auto copied = CopyPrefixReplacingLine(source.Get(), folder.Get(), saved[i]->prefix, 1,
+                                                  *settingsLine);
+            if (auto* problem = std::get_if<std::string>(&copied)) return TableProblem(name, *problem);
+            const auto& [size, hash] = std::get<std::pair<std::uint64_t, RunningHash>>(copied);
+            table.written = static_cast<long long>(size);
+            table.hash = hash;
+        } else if (from) {
             auto copied = CopyPrefix(source.Get(), folder.Get(), saved[i]->prefix);
             if (auto* problem = std::get_if<std::string>(&copied)) return TableProblem(name, *problem);
         } else if (!CutBack(folder.Get(), name, saved[i]->prefix.size)) {
             return TableProblem(name, "cannot be cut back");
         }
-        table.made = true;
-        table.written = static_cast<long long>(saved[i]->prefix.size);
-        table.hash = hashes[i];
         if (!table.lost) {
             table.file.Reset(openat(folder.Get(), name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
             if (!table.file) table.lost = true;

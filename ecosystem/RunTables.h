@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Descriptor.h"
 #include "common/RecordPrefix.h"
@@ -41,6 +42,11 @@ struct Resumption {
     std::string checkpoint;   // the saved world's file
     std::string fromFolder;   // the working directory the saved world's records were in
     PopulationOptions population;  // as the run goes on
+
+    template <class A>
+    void Fields(A& a) {
+        a(tick, branched, checkpoint, fromFolder, population);
+    }
 };
 
 // A run's own tidy tables, in the folder Run_Tables beside Program_Data (never inside it:
@@ -53,7 +59,8 @@ struct Resumption {
 //                       branched into a new one, from which file and folder, and its
 //                       population options from then on.
 // Each starts with "# " lines: the program, then the run's settings as key=value pairs,
-// then its column names. Rows wait in memory and are written out at Flush. A table is
+// then its column names. A branch whose population switches differ from the saved run's
+// states its own in the tables it copies, with the tick it branched at (branched_at=N). Rows wait in memory and are written out at Flush. A table is
 // only ever a clean prefix: a write that fails part way is cut back to its last whole row,
 // and a table that lost bytes takes no more in that run. Tables are never written through
 // a symbolic link: a name found at Start is removed (the link, not its target) and the
@@ -72,6 +79,10 @@ public:
     RunTables& operator=(const RunTables&) = delete;
 
     const std::string& FolderPath() const { return folder_; }
+    // What the run was started with (or branched with), as its tables state it.
+    const RunDescription& Run() const { return run_; }
+    // Every resumption of the run, those before this process's included.
+    const std::vector<Resumption>& Resumptions() const { return resumptionRows_; }
 
     // At Start; does nothing when off.
     void Begin(const RunDescription& run);
@@ -108,10 +119,11 @@ public:
         TableState population;
         TableState resumptions;
         long long unwrittenBytes = 0;
+        std::vector<Resumption> resumptionRows;
 
         template <class A>
         void Fields(A& a) {
-            a(off, run, leaderRecords, population, resumptions, unwrittenBytes);
+            a(off, run, leaderRecords, population, resumptions, unwrittenBytes, resumptionRows);
         }
     };
     // The waiting rows are written out first.
@@ -119,8 +131,12 @@ public:
     // In place of Begin, for a saved world: the tables cut back to what the run had written,
     // once each is found to begin with exactly those bytes, and a table the state does not
     // know deleted; with `from` (the Run_Tables of another working directory), copied from
-    // there into this folder, which must hold none of them. What is wrong, changing nothing.
-    std::optional<std::string> Resume(const State& state, const std::string* from = nullptr);
+    // there into this folder, which must hold none of them, the branch going on with the
+    // population switches `branchSwitches` from main tick `tick` on. What is wrong, changing
+    // nothing.
+    std::optional<std::string> Resume(const State& state, const std::string* from = nullptr,
+                                      const PopulationOptions* branchSwitches = nullptr,
+                                      long long tick = 0);
     // Resume's checks alone, changing nothing.
     std::optional<std::string> CheckResume(const State& state, const std::string* from = nullptr) const;
 
@@ -152,6 +168,8 @@ private:
     Table population_;
     Table resumptions_;
     long long unwrittenBytes_ = 0;
+    std::vector<Resumption> resumptionRows_;
+    long long branchedAt_ = -1;  // for the settings line of a branch with its own switches
 };
 
 }  // namespace ecosim

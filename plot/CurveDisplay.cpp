@@ -15,13 +15,34 @@ constexpr int kDashes = 4;
 
 }  // namespace
 
-ShownCurve CurveForDisplay(const Curve& curve, Band band, std::size_t maxPoints) {
-    std::vector<ShownPoint> all;
+ShownCurve Smoothed(const ShownCurve& curve, std::size_t bins) {
+    if (bins <= 1) return curve;
+    const std::size_t n = curve.points.size();
+    ShownCurve smoothed{curve.label, curve.points};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t first = i >= bins / 2 ? i - bins / 2 : 0;
+        const std::size_t last = std::min(n - 1, i + (bins - 1) / 2);
+        double mean = 0, half = 0;
+        int halves = 0;
+        for (std::size_t j = first; j <= last; ++j) {
+            mean += curve.points[j].mean;
+            if (std::isfinite(curve.points[j].halfWidth)) half += curve.points[j].halfWidth, ++halves;
+        }
+        smoothed.points[i].mean = mean / static_cast<double>(last - first + 1);
+        if (std::isfinite(curve.points[i].halfWidth)) smoothed.points[i].halfWidth = half / halves;
+    }
+    return smoothed;
+}
+
+ShownCurve CurveForDisplay(const Curve& curve, Band band, std::size_t maxPoints,
+                           std::size_t smooth) {
+    ShownCurve shown{curve.label, {}};
     for (const auto& point : curve.points) {
         if (!std::isfinite(point.x) || !std::isfinite(point.stats.mean)) continue;
         const double half = HalfWidth(point.stats, band);
-        all.push_back({point.x, point.stats.mean, std::isfinite(half) ? half : NAN});
+        shown.points.push_back({point.x, point.stats.mean, std::isfinite(half) ? half : NAN});
     }
+    const std::vector<ShownPoint> all = Smoothed(shown, smooth).points;
     if (maxPoints == 0 || all.size() <= maxPoints) return {curve.label, all};
 
     ShownCurve thinned{curve.label, {}};

@@ -22,9 +22,16 @@ struct ShownCurve {
 };
 
 // Every point of the curve, to the end of its longest replicate (its band widening where
-// fewer replicates remain), thinned to at most maxPoints by averaging runs of consecutive
-// points. maxPoints 0: all of them.
-ShownCurve CurveForDisplay(const Curve& curve, Band band, std::size_t maxPoints);
+// fewer replicates remain), smoothed over `smooth` points (1: not), then thinned to at most
+// maxPoints by averaging runs of consecutive points. maxPoints 0: all of them.
+ShownCurve CurveForDisplay(const Curve& curve, Band band, std::size_t maxPoints,
+                           std::size_t smooth = 1);
+
+// The moving mean over `bins` consecutive points centred on each (for an even count, one
+// more before than after, as pandas' rolling(bins, center=True, min_periods=1)), cut short at
+// the ends; the band's half-width likewise, over the points of the window that have one,
+// and none where the point itself has none.
+ShownCurve Smoothed(const ShownCurve& curve, std::size_t bins);
 
 // The runs of consecutive points that have a band: each is drawn as one area.
 std::vector<std::vector<ShownPoint>> BandStretches(const ShownCurve& curve);

@@ -27,11 +27,20 @@ public:
     // Waits for the file being written; what went wrong with it.
     std::optional<std::string> Wait();
 
+    // Checkpoints whose file is on disk, and those that could not be made or written; one
+    // still being written is in neither until Wait.
+    long long Written() const { return written_; }
+    long long Failed() const { return failed_; }
+
 private:
+    std::optional<std::string> Counted(std::optional<std::string> problem);
+
     std::string path_;
     std::thread writing_;
     std::string bytes_;
     std::optional<std::string> problem_;
+    long long written_ = 0;
+    long long failed_ = 0;
 };
 
 }  // namespace ecosim

@@ -12,6 +12,7 @@
 
 #include "runner/CollectTables.h"
 #include "runner/CommandWords.h"
+#include "runner/PerSeedTable.h"
 #include "runner/ExperimentFile.h"
 #include "runner/RunMarker.h"
 #include "runner/RunOptions.h"
@@ -98,13 +99,17 @@ int RunCollectCommand(int argc, char** argv) {
         "  curves.csv    the learning curves: per point and bin of ticks (or count of episode "
         "ends), the mean over each run's records and then over the seeds that reached it, with "
         "sd, se and the 95 % half-width\n"
-        "A parameter an algorithm does not read is empty in its rows. Runs that differ in an "
+        "  per_seed.csv  one row per run: its point and seed, the mean reward of its late window "
+        "(--late), the area under its curve, its final episode's reward, its episode ends; "
+        "'ecosim-run compare DIR' tests the points against each other on these\n"
+        "A parameter an algorithm does not read is empty in its rows (pandas' groupby needs "
+        "dropna=False to keep them). Runs that differ in an "
         "option no column holds (--reference, --records) are not pooled. The runs' own files "
         "are not changed.",
         "ecosim-run collect"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     fs::path folder;
-    std::string into, against = "ticks", measure = "episode_reward", bin = "0";
+    std::string into, against = "ticks", measure = "episode_reward", bin = "0", late;
     bool plot = false;
     app.add_option("DIR", folder, "The folder holding the runs' folders")->required();
     app.add_option("--into", into, "Where the tables go (default: DIR)");
@@ -121,6 +126,10 @@ int RunCollectCommand(int argc, char** argv) {
                    "of the episode a record closes), mean_reward (the leader's running mean), "
                    "summary, or rms")
         ->capture_default_str();
+    app.add_option("--late", late,
+                   "per_seed.csv's late window: the records written after this main tick "
+                   "(default: the last quarter of each run, after three quarters of its ticks)")
+        ->type_name("FROM");
     app.add_flag("--plot", plot,
                  "Also draw the curves into learning-curves.png (one line per point, a band of "
                  "the 95 % confidence interval over the seeds), with ecosim-plot from beside "
@@ -160,6 +169,15 @@ int RunCollectCommand(int argc, char** argv) {
     }
     curveOptions.bin = static_cast<long long>(binValue);
 
+    PerSeedOptions perSeed;
+    if (!late.empty()) {
+        const double from = TableNumber(late);
+        if (!(from >= 0 && from < 1e15 && from == std::floor(from))) {
+            return fail("--late: " + Echo(late) + " is not a whole number of ticks");
+        }
+        perSeed.lateFrom = static_cast<long long>(from);
+    }
+
     const fs::path target = into.empty() ? folder : fs::path(into);
     std::error_code error;
     fs::create_directories(target, error);
@@ -180,6 +198,7 @@ int RunCollectCommand(int argc, char** argv) {
     if (const auto problem = UntabledDifference(collected.runs)) return fail(*problem);
     curveOptions.bin = BinOf(collected.runs, curveOptions);
 
+    perSeed.bin = curveOptions.bin;  // the bins of ticks, whatever the curves' axis
     const TableHeader header{VersionLine(), UtcNow(), ExperimentLines(folder, collected.runs)};
     const auto points = GroupByPoint(collected.runs);
     const fs::path curves = target / "curves.csv";
@@ -189,7 +208,9 @@ int RunCollectCommand(int argc, char** argv) {
         WriteTable(target / "summary.csv",
                    [&](std::ostream& out) { WriteSummaryTable(out, header, points); }) &&
         WriteTable(curves,
-                   [&](std::ostream& out) { WriteCurveTable(out, header, points, curveOptions); });
+                   [&](std::ostream& out) { WriteCurveTable(out, header, points, curveOptions); }) &&
+        WriteTable(target / "per_seed.csv",
+                   [&](std::ostream& out) { WritePerSeedTable(out, header, points, perSeed); });
     if (!written) return 2;
     long long notFinite = 0;
     for (const auto& run : collected.runs) {
@@ -200,7 +221,7 @@ int RunCollectCommand(int argc, char** argv) {
         }
     }
     std::cerr << "collect: " << collected.runs.size() << " runs, " << points.size()
-              << " points into " << target.string() << "/{episodes,summary,curves}.csv\n";
+              << " points into " << target.string() << "/{episodes,summary,curves,per_seed}.csv\n";
     if (notFinite > 0) {
         std::cerr << "collect: " << notFinite << " record values are not finite (nan or inf, "
                   << "from a diverging algorithm); the statistics leave them out\n";

@@ -56,12 +56,6 @@ std::string ShellCommand(const CollectedRun& run) {
     return line;
 }
 
-void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what) {
-    csv.Comment(header.version);
-    csv.Comment("collected " + header.date + ": " + what);
-    for (const auto& line : header.experiments) csv.Comment(line);
-}
-
 void SpreadCells(std::vector<std::string>& row, const std::vector<double>& values) {
     const ReplicateSummary stats = OverReplicates(values);
     for (const double value : {stats.mean, stats.sd, stats.ci95}) row.push_back(FormatGeneral6OrEmpty(value));
@@ -83,6 +77,13 @@ long long WholeOf(const std::string& text) {
 }
 
 }  // namespace
+
+void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what) {
+    csv.Comment(header.version);
+    csv.Comment("collected " + header.date + ": " + what);
+    for (const auto& line : header.experiments) csv.Comment(line);
+    csv.Comment(kUnreadCellNote);
+}
 
 std::vector<std::string> PointColumnNames() {
     std::vector<std::string> names{"algorithm"};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Csv.h"
 #include "runner/CollectedRuns.h"
 
 namespace ecosim {
@@ -63,6 +64,15 @@ struct TableHeader {
     std::string date;
     std::vector<std::string> experiments;  // lines naming experiment files and their hashes
 };
+
+// The block of '# ' lines that heads every table: the version, the date and what the table
+// holds, the experiment files, and what an empty cell of a parameter means.
+void WriteHeader(CsvWriter& csv, const TableHeader& header, const std::string& what);
+// An empty cell keeps the parameter's column numeric for every reader (pandas, R, numpy); the
+// one thing it changes is a group-by that leaves out rows with a missing key, as pandas' does.
+inline constexpr const char* kUnreadCellNote =
+    "an empty parameter cell: the algorithm does not read it (pandas: groupby(..., "
+    "dropna=False) keeps its rows)";
 
 // One row per run and leader record, the record values as written.
 void WriteEpisodeTable(std::ostream& out, const TableHeader& header,

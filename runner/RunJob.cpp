@@ -57,13 +57,23 @@ bool DescribeRun(const Job& job, RunMarker& marker) {
     return true;
 }
 
-// Who holds the run folder's data folder, when another run writes into it: starting one
-// more there would empty its output files under it.
-std::optional<std::string> HolderOf(const fs::path& runFolder) {
+// Why a run cannot start in the run folder: another run writes into its data folder
+// (starting one more there would empty its output files under it), or its lock's name
+// holds something else.
+std::optional<std::string> LockProblem(const fs::path& runFolder) {
     const Descriptor data(open((runFolder / DataFolder::kFolderName).c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!data) return std::nullopt;
-    return FolderLock::Take(data.Get()).heldBy;  // a lock taken here is let go at once
+    const FolderLock::Attempt attempt = FolderLock::Take(data.Get());  // let go at once
+    if (attempt.notALock) {
+        return "'" + (runFolder / DataFolder::kFolderName / FolderLock::kFileName).string() +
+               "' is " + *attempt.notALock + ", not a lock file; not started";
+    }
+    if (attempt.heldBy) {
+        return "'" + runFolder.string() + "' is in use by another run (" + *attempt.heldBy +
+               "); not started";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -83,10 +93,16 @@ namespace {
 // holds a checkpoint of this very run, those that go on from there.
 std::vector<std::string> StartArguments(Job& job) {
     job.resumedAt.reset();
-    if (job.checkpointEvery <= 0) return job.arguments;
-    const std::vector<std::string> checkpoints = {"--checkpoint", kJobCheckpointFile,
-                                                  "--checkpoint-every",
-                                                  std::to_string(job.checkpointEvery)};
+    std::vector<std::string> followed;
+    if (!job.progressFile.empty()) followed = {"--progress-file", job.progressFile};
+    if (job.checkpointEvery <= 0) {
+        std::vector<std::string> arguments = job.arguments;
+        arguments.insert(arguments.end(), followed.begin(), followed.end());
+        return arguments;
+    }
+    std::vector<std::string> checkpoints = {"--checkpoint", kJobCheckpointFile, "--checkpoint-every",
+                                            std::to_string(job.checkpointEvery)};
+    checkpoints.insert(checkpoints.end(), followed.begin(), followed.end());
     std::vector<std::string> arguments = job.arguments;
     arguments.insert(arguments.end(), checkpoints.begin(), checkpoints.end());
     if (!fs::exists(job.folder / kJobCheckpointFile)) return arguments;
@@ -115,9 +131,8 @@ std::optional<pid_t> StartJob(Job& job, std::string& problem) {
         problem = "cannot make the folder '" + job.folder.string() + "': " + error.message();
         return std::nullopt;
     }
-    if (const auto holder = HolderOf(job.folder)) {
-        problem = "'" + job.folder.string() + "' is in use by another run (" + *holder +
-                  "); not started";
+    if (auto locked = LockProblem(job.folder)) {
+        problem = std::move(*locked);
         return std::nullopt;
     }
     fs::remove(job.folder / kRunMarkerFile, error);

@@ -19,6 +19,8 @@ struct Job {
     long long checkpointEvery = 0;
     // Set when the run was started from its checkpoint: the main tick it went on from.
     std::optional<long long> resumedAt;
+    // Where the run keeps its main tick while it goes (relative to its folder), when followed.
+    std::string progressFile;
 };
 
 // Saves a run's world in its folder while it goes on; every run of a sweep saves its own,

@@ -64,18 +64,20 @@ std::string ParentFolder(const std::string& file) {
     return parent.empty() ? "." : parent;
 }
 
-// The options a checkpoint keeps do not say what the run is: left out of its arguments.
+// The options of checkpoints and of progress do not say what the run is: left out of its
+// arguments.
 std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         // --threads changes how fast a run goes, never what it is.
-        if (word == "--checkpoint" || word == "--checkpoint-every" || word == "--threads") {
+        if (word == "--checkpoint" || word == "--checkpoint-every" || word == "--progress-file" ||
+            word == "--threads") {
             ++i;
             continue;
         }
         if (word.starts_with("--checkpoint=") || word.starts_with("--checkpoint-every=") ||
-            word.starts_with("--threads=")) {
+            word.starts_with("--progress-file=") || word.starts_with("--threads=")) {
             continue;
         }
         arguments.emplace_back(word);
@@ -124,7 +126,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
             ->type_name("INT");
     const CLI::Option* seedOption =
         app.add_option("-s,--seed", seedText,
-                       "The 32-bit seed of the generator (default: the calendar time, printed)");
+                       "The 32-bit seed of the generator (default: one drawn from the operating system's "
+                       "entropy, printed)");
     app.add_option("--width", width,
                    "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
                        "; below " + std::to_string(Ecosystem::kSureTowerWidth) +
@@ -167,11 +170,15 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--resume", options.resumeFile,
                    "Go on from a checkpoint with its own settings, to --ticks main ticks in "
                    "all; only --ticks, --data-dir, the population switches, --checkpoint, "
-                   "--checkpoint-every, --trace and --quiet may be given with it")
+                   "--checkpoint-every, --trace, --progress-file and --quiet may be given with it")
         ->type_name("FILE");
     const CLI::Option* traceOption = app.add_option(
         "--trace", options.traceFile,
         "Write the world's state after every tick to this file, for comparing runs");
+    app.add_option("--progress-file", options.progressFile,
+                   "Keep the main tick reached in this file, rewritten at most five times a second "
+                   "(how a sweep follows its runs)")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
     app.add_flag("--reference", options.reference,
                  "Use the straightforward forms of sensing, swarm forming, contacts, removals, "
@@ -243,7 +250,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         // A resumed run is the saved one: only what does not make it another may be given.
         static const std::set<std::string> kAllowed = {
             "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
-            "--quiet", "--threads", "--generate-agents", "--kill-agents", "--generate-adversaries",
+            "--progress-file", "--quiet", "--threads", "--generate-agents", "--kill-agents",
+            "--generate-adversaries",
             "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() == 0 || option->get_lnames().empty()) continue;

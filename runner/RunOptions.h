@@ -19,6 +19,7 @@ struct RunOptions {
     long long ticks = 0;
     std::string dataDir = ".";
     std::string traceFile;  // empty: no trace
+    std::string progressFile;  // empty: none (runner/ProgressFile.h)
     bool quiet = false;
     // The reference paths: every costly step in its straightforward form, records included.
     bool reference = false;

@@ -11,12 +11,15 @@
 #include <memory>
 #include <variant>
 
+#include "common/EntropySeed.h"
 #include "ecosystem/Checkpoint.h"
+#include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "runner/CheckpointWriter.h"
 #include "runner/ProgressBar.h"
+#include "runner/ProgressFile.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
@@ -115,7 +118,9 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     ecosystem->GetWorld().keptRecords = options.records;
     ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
     ecosystem->GetWorld().SetThreads(options.threads);
-    if (auto problem = ecosystem->Start(options.start)) return *problem;
+    StartSettings start = options.start;
+    if (!start.seed) start.seed = EntropySeed();
+    if (auto problem = ecosystem->Start(start)) return *problem;
     return ecosystem;
 }
 
@@ -153,6 +158,12 @@ int RunSingle(const RunOptions& options) {
     }
     if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
 
+    if (!options.checkpointFile.empty()) {
+        if (auto problem = CheckpointTargetProblem(ecosystem, options.checkpointFile)) {
+            std::cerr << "ecosim-run: --checkpoint: " << *problem << '\n';
+            return 2;
+        }
+    }
     // A checkpoint that cannot be written is told once; the run goes on.
     CheckpointWriter checkpoints(options.checkpointFile);
     bool checkpointLost = false;
@@ -164,6 +175,8 @@ int RunSingle(const RunOptions& options) {
     const long long first = ecosystem.mainTicks;
     ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
     progress.Update(first);
+    ProgressFile followed(options.progressFile);
+    followed.Tell(first, run.total);
     // An interrupted run still leaves every record it made on disk, and its checkpoint.
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
@@ -171,6 +184,7 @@ int RunSingle(const RunOptions& options) {
     hooks.afterMainTick = [&](long long tick) {
         if (trace) WriteTrace(trace, ecosystem, "main", tick);
         progress.Update(tick);
+        followed.Tell(tick, run.total);
     };
     if (trace) {
         hooks.afterEnvironmentTick = [&](long long tick) { WriteTrace(trace, ecosystem, "env", tick); };
@@ -190,6 +204,8 @@ int RunSingle(const RunOptions& options) {
     }
     hooks.stop = [] { return StopSignal() != 0; };
     const long long ticksRun = RunTicks(ecosystem, run.total - first, hooks);
+    told(checkpoints.Wait());
+    const long long periodicWritten = checkpoints.Written(), periodicFailed = checkpoints.Failed();
     // The world as it ends, before the files it only read back are removed.
     if (!options.checkpointFile.empty()) {
         const auto saving = std::chrono::steady_clock::now();
@@ -209,8 +225,11 @@ int RunSingle(const RunOptions& options) {
 
     if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
     if (!options.quiet && periodic > 0) {
-        std::fprintf(stderr, "checkpoints: %lld made while the run went on held it up %.3f s, %.1f %% of its %.3f s\n",
-                     periodic, heldUp, seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
+        std::fprintf(stderr,
+                     "checkpoints: %lld written and %lld failed while the run went on; they held "
+                     "it up %.3f s, %.1f %% of its %.3f s\n",
+                     periodicWritten, periodicFailed, heldUp,
+                     seconds > 0 ? 100.0 * heldUp / seconds : 0.0, seconds);
     }
     // A run whose records are incomplete has not done its work, whatever it printed.
     const bool recordsLost = ReportRecordsAtEnd(ecosystem, std::cerr);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 
@@ -74,6 +76,21 @@ std::optional<ChildExit> WaitForAnyChild(const std::function<void()>& onInterrup
         if (onInterrupted) onInterrupted();
     }
     return ChildExit{pid, ExitStatusOf(raw)};
+}
+
+std::optional<ChildExit> WaitForAnyChildFor(double seconds, const std::function<void()>& onInterrupted) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        int raw = 0;
+        const pid_t pid = waitpid(-1, &raw, WNOHANG);
+        if (pid > 0) return ChildExit{pid, ExitStatusOf(raw)};
+        if (pid < 0 && errno != EINTR) return std::nullopt;
+        if (pid < 0 && onInterrupted) onInterrupted();
+        if (std::chrono::steady_clock::now() >= until) return ChildExit{0, 0};
+        // A stop signal cuts the nap short; a child's end waits for it, 20 ms at most.
+        timespec nap{0, 20'000'000};
+        if (nanosleep(&nap, nullptr) != 0 && errno == EINTR && onInterrupted) onInterrupted();
+    }
 }
 
 int WaitForChild(pid_t pid, const std::function<void()>& onInterrupted) {

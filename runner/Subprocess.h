@@ -36,6 +36,10 @@ struct ChildExit {
 };
 std::optional<ChildExit> WaitForAnyChild(const std::function<void()>& onInterrupted = {});
 
+// The same, but for at most `seconds`: a process id of 0 when none exited by then.
+std::optional<ChildExit> WaitForAnyChildFor(double seconds,
+                                            const std::function<void()>& onInterrupted = {});
+
 // Waits for one child, the same way.
 int WaitForChild(pid_t pid, const std::function<void()>& onInterrupted = {});
 

@@ -15,10 +15,11 @@
 #include "runner/DiskEstimate.h"
 #include "runner/RunArguments.h"
 #include "runner/JobList.h"
-#include "runner/ProgressBar.h"
+#include "runner/ProgressFile.h"
 #include "runner/RunJob.h"
 #include "runner/StopSignals.h"
 #include "runner/Subprocess.h"
+#include "runner/SweepProgress.h"
 
 namespace ecosim {
 namespace {
@@ -29,7 +30,7 @@ std::vector<Job> JobsOf(const ExpandedSweep& sweep, const fs::path& outputFolder
                         const std::string& experimentSha256, long long checkpointEvery) {
     std::vector<Job> jobs;
     for (const auto& run : sweep.runs) {
-        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256, checkpointEvery, {}});
+        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256, checkpointEvery, {}, {}});
     }
     return jobs;
 }
@@ -73,52 +74,146 @@ struct Tally {
     std::vector<std::string> failed;  // folder names
 };
 
-std::string TallyText(const Tally& tally) {
-    return tally.failed.empty() ? "" : ", " + std::to_string(tally.failed.size()) + " failed";
+long long TicksOf(const Job& job) {
+    const auto parsed = ParseRunArguments(job.arguments);
+    const auto* options = std::get_if<RunOptions>(&parsed);
+    return options ? options->ticks : 0;
 }
 
-// Keeps up to `jobs` runs going until every pending one has run or a stop is asked.
-void RunPending(const std::vector<Job*>& pending, int jobs, std::size_t total,
+// How far the sweep has come, in runs and in main ticks, for its display.
+class Followed {
+  public:
+    Followed(const std::vector<Job>& all, const std::vector<Job*>& pending, std::size_t finishedBefore)
+        : began_(std::chrono::steady_clock::now()) {
+        state_.runs = all.size();
+        state_.done = finishedBefore;
+        for (const Job& job : all) state_.ticks += TicksOf(job);
+        for (const Job* job : pending) state_.ticksLeft += TicksOf(*job);
+        state_.ticksDone = state_.ticks - state_.ticksLeft;
+    }
+    void Started(pid_t pid, const Job& job) {
+        const long long from = job.resumedAt.value_or(0);
+        running_[pid] = {&job, from, from, TicksOf(job)};
+        Move(from);  // what its checkpoint holds is made
+    }
+    void Ended(pid_t pid, bool finished) {
+        const auto found = running_.find(pid);
+        if (found == running_.end()) return;
+        const Run run = found->second;
+        running_.erase(found);
+        const long long rest = run.total - run.tick;
+        if (finished) {
+            Move(rest);
+            made_ += run.tick + rest - run.from;
+            ++state_.done;
+            return;
+        }
+        // Not made in this sweep: neither done nor left, but its time was spent.
+        state_.ticksDone -= run.tick;
+        state_.ticksLeft -= rest;
+        made_ += run.tick - run.from;
+    }
+    void Failed() { ++state_.failed; }
+    // The running runs' ticks, read from their files.
+    void Look() {
+        for (auto& [pid, run] : running_) {
+            const auto told = ReadProgressFile(run.job->folder / kJobProgressFile);
+            if (!told || told->tick < run.tick || told->tick > run.total) continue;
+            Move(told->tick - run.tick);
+            run.tick = told->tick;
+        }
+    }
+    SweepProgressState State() const {
+        SweepProgressState state = state_;
+        long long made = made_;
+        for (const auto& [pid, run] : running_) {
+            state.running.push_back({run.job->folder.filename().string(), run.tick, run.total});
+            made += run.tick - run.from;
+        }
+        std::sort(state.running.begin(), state.running.end(),
+                  [](const RunningRun& a, const RunningRun& b) { return a.name < b.name; });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+        state.secondsLeft = SecondsLeft(made, state.ticksLeft, seconds);
+        return state;
+    }
+
+  private:
+    void Move(long long ticks) {
+        state_.ticksDone += ticks;
+        state_.ticksLeft -= ticks;
+    }
+    struct Run {
+        const Job* job;
+        long long from;  // the tick it started at
+        long long tick;  // the last it told
+        long long total;
+    };
+    std::chrono::steady_clock::time_point began_;
+    SweepProgressState state_;
+    std::map<pid_t, Run> running_;
+    long long made_ = 0;  // ticks of the runs that ended, since this sweep began
+};
+
+// Keeps up to `jobs` runs going until every pending one has run or a stop is asked; on a
+// terminal, redraws how far they have come a few times a second.
+void RunPending(const std::vector<Job>& all, const std::vector<Job*>& pending, int jobs,
                 bool showProgress, Tally& tally) {
-    ProgressBar progress(static_cast<long long>(total), showProgress, "runs");
+    ProgressBlock block(showProgress);
+    Followed followed(all, pending, tally.before);
+    const auto draw = [&] { block.Draw(SweepProgressLines(followed.State(), TerminalWidth() - 1)); };
     std::map<pid_t, Job*> running;
     auto next = pending.begin();
-    auto finishedCount = [&] {
-        return static_cast<long long>(tally.before + tally.now + tally.failed.size());
-    };
-    progress.Update(finishedCount());
     const auto passOnStop = [&] {
         for (const auto& [pid, job] : running) kill(pid, SIGTERM);
     };
+    draw();
     while (true) {
         while (!StopSignal() && next != pending.end() && static_cast<int>(running.size()) < jobs) {
             std::string problem;
+            if (showProgress) {
+                // A file left by a sweep cut off would tell the old run's tick.
+                std::error_code ignored;
+                fs::remove((*next)->folder / kJobProgressFile, ignored);
+                (*next)->progressFile = kJobProgressFile;
+            }
             if (const auto pid = StartJob(**next, problem)) {
                 running[*pid] = *next;
+                followed.Started(*pid, **next);
             } else {
-                std::cerr << "\necosim-run sweep: " << problem << '\n';
+                block.Clear();
+                std::cerr << "ecosim-run sweep: " << problem << '\n';
                 tally.failed.push_back((*next)->folder.filename().string());
+                followed.Failed();
             }
             ++next;
         }
         if (running.empty()) break;
-        const auto exited = WaitForAnyChild(passOnStop);
+        const auto exited = showProgress ? WaitForAnyChildFor(0.25, passOnStop) : WaitForAnyChild(passOnStop);
         if (!exited) break;
+        followed.Look();
         const auto found = running.find(exited->pid);
-        if (found == running.end()) continue;
-        const Job& job = *found->second;
+        if (found == running.end()) {
+            draw();
+            continue;
+        }
+        Job& job = *found->second;
         running.erase(found);
         std::string summary;
-        if (FinishJob(job, exited->status, summary) == 0) {
+        const bool finished = FinishJob(job, exited->status, summary) == 0;
+        followed.Ended(exited->pid, finished);
+        if (finished) {
             ++tally.now;
         } else if (StopSignal()) {
             ++tally.stopped;
         } else {
             tally.failed.push_back(job.folder.filename().string());
+            followed.Failed();
         }
-        progress.Update(finishedCount(), TallyText(tally));
+        std::error_code ignored;
+        fs::remove(job.folder / kJobProgressFile, ignored);
+        draw();
     }
-    progress.End();
+    block.End();
 }
 
 std::string NotMadeText(std::size_t notMade) {
@@ -220,7 +315,7 @@ int RunSweep(const SweepOptions& options) {
 
     CatchStopSignals();
     const auto began = std::chrono::steady_clock::now();
-    RunPending(pending, options.jobs, jobs.size(), !options.quiet && isatty(STDERR_FILENO), tally);
+    RunPending(jobs, pending, options.jobs, !options.quiet && isatty(STDERR_FILENO), tally);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!options.quiet || StopSignal() || !tally.failed.empty()) {

@@ -1,6 +1,6 @@
 // ecosim-run: the headless runner. The same world, clock and environment cycle as the
 // window, driven by a loop instead of timers, drawing nothing. Without a subcommand it
-// makes one run; "sweep", "job" and "collect" make and gather many.
+// makes one run; "sweep", "job", "collect" and "compare" make, gather and compare many.
 
 #include <sys/resource.h>
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runner/Collect.h"
+#include "runner/Compare.h"
 #include "runner/RunJob.h"
 #include "runner/SingleRun.h"
 #include "runner/Sweep.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         if (subcommand == "sweep") return ecosim::RunSweepCommand(argc - 1, argv + 1);
         if (subcommand == "job") return ecosim::RunJobCommand(argc - 1, argv + 1);
         if (subcommand == "collect") return ecosim::RunCollectCommand(argc - 1, argv + 1);
+        if (subcommand == "compare") return ecosim::RunCompareCommand(argc - 1, argv + 1);
     }
     return ecosim::RunSingleCommand(argc, argv);
 }

@@ -15,6 +15,8 @@ packages=(
   libbenchmark-dev
   python3-dev pybind11-dev python3-pybind11  # the Python module, built for Debian's python3
   python3-numpy python3-pandas python3-pytest python3-matplotlib
+  python3-scipy  # the tests' second computation of compare's statistics
+  poppler-utils  # pdftotext: the tests read the texts of ecosim-plot's PDFs
   valgrind  # bench/python-step.py --instructions, bench/checkpoint.sh
   xvfb xauth
   fonts-liberation2                           # the tool strip's face, with Arial's metrics

@@ -67,6 +67,16 @@ void BindSimulation(py::module_& module) {
     py::list behaviours;
     for (int code = 0; code <= behaviour::kLeaveTower; ++code) behaviours.append(BehaviourName(code));
     module.attr("BEHAVIOURS") = py::tuple(behaviours);
+    module.def(
+        "reads_own_records",
+        [](const std::string& algorithm) -> std::optional<bool> {
+            const auto kind = ParseControllerKind(algorithm);
+            if (!kind) return std::nullopt;
+            return InfoOf(*kind).keeps.readsEthogram;
+        },
+        py::arg("algorithm"),
+        "Whether the algorithm (a name or an index) learns from its own records; None when "
+        "it is none.");
     module.attr("STATES") = Agent::kStateCount;
     module.attr("PERCEPTION") = PerceptionFields();
     module.def("perception_bounds", &PerceptionBounds);

@@ -12,7 +12,7 @@ from . import _ecosim
 
 _SAID = re.compile(r"(?:ecosim-run )?collect: (.*?)(?: \(see 'ecosim-run collect --help'\))?")
 # An argument named as collect() names it: DIR is folder, --bin is bin.
-_ARGUMENT = re.compile(r"^(?:DIR|--(against|measure|bin))(?=: )")
+_ARGUMENT = re.compile(r"^(?:DIR|--(against|measure|bin|late))(?=: )")
 # collect's count of what it wrote: said by the returned tables themselves.
 _COUNT = re.compile(r"\d+ runs, \d+ points into ")
 
@@ -30,16 +30,19 @@ def _read_table(path):
     return frame
 
 
-def collect(folder, into=None, *, against=None, measure=None, bin=None):
+def collect(folder, into=None, *, against=None, measure=None, bin=None, late=None):
     """The finished runs in the folders of `folder` (a sweep's output folder) gathered as
     `ecosim-run collect` gathers them: a dict from table name ("episodes", "summary",
-    "curves", ...) to DataFrame, every table that collect writes. `against`, `measure` and
-    `bin` are collect's options of the same names (None: its defaults). The tables are made
+    "curves", "per_seed") to DataFrame, every table that collect writes. `against`,
+    `measure`, `bin` and `late` are collect's options of the same names (None: its
+    defaults); a parameter an algorithm does not read is NaN, which groupby keeps only with
+    dropna=False. The tables are made
     in a scratch folder, or kept in `into` when given. What collect says of runs it left
     out, or of values it could not use, are RuntimeWarnings; nothing to collect, or an
     option it refuses, is a ValueError with collect's own sentence."""
     options = []
-    for name, value in (("--against", against), ("--measure", measure), ("--bin", bin)):
+    for name, value in (("--against", against), ("--measure", measure), ("--bin", bin),
+                        ("--late", late)):
         if value is not None:
             options.append(f"{name}={value}")
     with tempfile.TemporaryDirectory(prefix="ecosim-collect-") as scratch:

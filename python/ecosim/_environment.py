@@ -8,12 +8,15 @@ follow their fixed rule: they are never selected, though they are among `agents`
 
 import inspect
 import operator
+import os
+import re
+import secrets
 
 import numpy as np
 
 from . import _ecosim
 from ._spaces import Box, Dict, Discrete
-from ._world import World
+from ._world import World, _label, _records_folder
 
 try:  # PettingZoo's base class where it is installed; the interface is the same without it
     from pettingzoo import AECEnv as _Base
@@ -24,6 +27,23 @@ except ImportError:
     PETTINGZOO = False
 
 _BEHAVIOURS = len(_ecosim.BEHAVIOURS)  # the codes 0..12; the mask allows a state's own
+
+
+def _seed_text(seed):
+    """The seed as the folder's name tells it; the world refuses one out of range."""
+    if isinstance(seed, (bool, np.bool_)) or not hasattr(seed, "__index__"):
+        return str(seed)
+    return str(operator.index(seed))
+
+
+def _make_run_folder(folder):
+    """The folder of one reset's run: made, or taken when it is empty; never another's."""
+    try:
+        os.makedirs(folder)
+    except FileExistsError:
+        if not os.path.isdir(folder) or os.listdir(folder):
+            raise ValueError(f"records: '{folder}' holds a run already; remove it, or give "
+                             "the Environment another records folder or label") from None
 
 
 class _AgentIterator:
@@ -46,10 +66,16 @@ class _AgentIterator:
 class Environment(_Base):
     """The agents of an "external" world, deciding one at a time (PettingZoo's AEC API).
 
-    Environment(ticks=N, perception=False, records=".", **world) takes the run's tick budget
-    (its truncation), whether observations carry the perception vector, and ecosim.World's
-    other arguments but algorithm and seed; reset(seed) starts the world. Agents are named
-    by their object ids (World.objects().id). Then:
+    Environment(ticks=N, perception=False, records=None, label=None, **world) takes the
+    run's tick budget (its truncation), whether observations carry the perception vector,
+    where records go, a name for your learner, and ecosim.World's other arguments but
+    algorithm and seed; reset(seed) starts a world. With `records` None (the default) or
+    False no records are kept. With `records` a folder, each reset's run is kept in a
+    folder of its own in it, named by the label ("external" when none is given) and the
+    seed, "LABEL_seedSEED", with its records, its tables and its manifest run.json (whose
+    "label" is the label), so that `ecosim-run collect` pools it with other runs there, a
+    built-in sweep's included; a reset whose folder holds a run already is refused
+    (ValueError). Agents are named by their object ids (World.objects().id). Then:
 
     - agent_iter() yields, in the world's list order, the agents that decide now: each swarm
       leader at its own step, after its situation is sensed and its reward computed, before
@@ -76,7 +102,7 @@ class Environment(_Base):
 
     metadata = {"name": "ecosim_v0", "render_modes": [], "is_parallelizable": False}
 
-    def __init__(self, *, ticks, perception=False, records=".", **world):
+    def __init__(self, *, ticks, perception=False, records=None, label=None, **world):
         if "algorithm" in world or "seed" in world:
             raise TypeError("Environment takes no algorithm (it is always external) and no "
                             "seed (reset(seed) gives it)")
@@ -86,9 +112,10 @@ class Environment(_Base):
         if self._ticks < 0:
             raise ValueError(f"ticks: '{self._ticks}' is not a whole number of 0 or more")
         self._perception = bool(perception)
-        self._records = records
+        self._records = _records_folder(records)
+        self._label = _label(label)
         # Their names now; their values when reset() makes the world, in World's words.
-        inspect.signature(World).bind(_ecosim.EXTERNAL, records=records, **world)
+        inspect.signature(World).bind(_ecosim.EXTERNAL, **world)
         self._world_arguments = world
         self._action_space = Discrete(_BEHAVIOURS)
         if self._perception:
@@ -125,13 +152,20 @@ class Environment(_Base):
         return len(self.possible_agents)
 
     def reset(self, seed=None, options=None):
-        """Starts the world anew from the seed (None: the calendar time) and runs it to its
-        first decision. With records, Program_Data is prepared again: the earlier run's
-        record files go."""
+        """Ends the run before (see close) and starts a world anew from the seed (None: one
+        drawn from the operating system's entropy) and runs it to its first decision. With
+        records, the run goes into a folder of its own, RECORDS/LABEL_seedSEED."""
         if self.world is not None:
             self.world.close()
             self.world = None
-        self.world = World(_ecosim.EXTERNAL, seed=seed, records=self._records,
+        if seed is None:
+            seed = secrets.randbits(32)
+        folder = None
+        if self._records is not None:
+            folder = os.path.join(self._records,
+                                  f"{self._label or 'external'}_seed{_seed_text(seed)}")
+            _make_run_folder(folder)
+        self.world = World(_ecosim.EXTERNAL, seed=seed, records=folder, label=self._label,
                            **self._world_arguments)
         self.world._driven = True
         self._simulation = self.world._simulation

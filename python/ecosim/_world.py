@@ -5,7 +5,10 @@ import numbers
 import operator
 import os
 import re
+import shutil
+import tempfile
 import warnings
+import weakref
 
 import numpy as np
 import pandas as pd
@@ -63,6 +66,46 @@ def _kinds_text(value):
     return ",".join(kinds) or "none"
 
 
+def _records_folder(value):
+    """records as a folder, or None when no records are kept (None or False)."""
+    if value is None or (isinstance(value, (bool, np.bool_)) and not value):
+        return None
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError("records must be a folder, or None (or False) to keep no records, "
+                        "not True")
+    return os.fspath(value)
+
+
+def _private_folder():
+    """A temporary folder of the world's own, for records that no one keeps."""
+    return tempfile.mkdtemp(prefix="ecosim-world-")
+
+
+def _end_private(simulation, folder):
+    """The run ended, its private folder removed: at close(), or when the world goes."""
+    try:
+        simulation.close()
+    except (OSError, RuntimeError):
+        pass  # records that no one keeps
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def _label(label):
+    """A name for the runs of a learner: a folder name's part, and collect's algorithm."""
+    if label is None:
+        return None
+    if not isinstance(label, str):
+        raise TypeError(f"label must be a text, not {label!r}")
+    if not re.fullmatch(r"[A-Za-z0-9][A-Za-z0-9._+-]{0,63}", label):
+        raise ValueError(f"label: {label!r} is not a name of 1 to 64 letters, digits and "
+                         "'.', '_', '+', '-', starting with a letter or digit")
+    if label in _ecosim.ALGORITHMS or label == _ecosim.EXTERNAL:
+        raise ValueError(f"label: {label!r} is the name of an algorithm of ecosim's own; "
+                         "give your runs a name of their own")
+    return label
+
+
 def _truth(name, value):
     if not isinstance(value, (bool, np.bool_)):
         raise TypeError(f"{name} must be True or False, not {value!r}")
@@ -94,12 +137,16 @@ class World:
     defaults. `algorithm` is an index 0..11 or a name of ecosim.ALGORITHMS, or "external"
     (12): then every swarm leader's decision comes from Python (step with a policy,
     ecosim.Environment); `seed` a
-    whole number in 0..4294967295 (None: the calendar time); `lambda_` is --lambda (lambda
-    is Python's keyword) and `discount` --discount-rate. `records` is the existing folder
-    in which Program_Data is prepared (its earlier records deleted, as at every start), or
-    None for no records at all; the three table-steered algorithms then learn from empty
-    tables. `record_kinds` is --records: the kinds of record file kept, of "swarm", "rms"
-    and "ethogram". Numbers may also be given as the texts the runner reads ("0.1").
+    whole number in 0..4294967295 (None: one drawn from the operating system's entropy,
+    kept in World.seed and in the run's tables); `lambda_` is --lambda (lambda is Python's
+    keyword) and `discount` --discount-rate. `records` is the existing folder in which
+    Program_Data is prepared (its earlier records deleted, as at every start), with the
+    run's tables and its manifest run.json beside it; None (the default) or False keeps no
+    records: none are written, except that the three table-steered algorithms, which learn
+    from their own records, write theirs into a private temporary folder removed when the
+    world is closed, so that they learn as in ecosim-run. `record_kinds` is --records: the
+    kinds of record file kept, of "swarm", "rms" and "ethogram". Numbers may also be given
+    as the texts the runner reads ("0.1").
 
     Bad arguments raise ValueError with the runner's own sentences; what the runner would
     warn of is a RuntimeWarning. The run ends, as ecosim-run's does at its end, with close()
@@ -108,9 +155,10 @@ class World:
     """
 
     def __init__(self, algorithm, *, seed=None, width=None, height=None, epsilon=None,
-                 alpha=None, discount=None, lambda_=None, beta=None, records=".",
+                 alpha=None, discount=None, lambda_=None, beta=None, records=None,
                  record_kinds=None, generate_agents=True, kill_agents=True,
-                 generate_adversaries=True, scale=None):
+                 generate_adversaries=True, scale=None, label=None):
+        label = _label(label)
         # --name=value: a value that looks like an option stays a value.
         words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
         for option, value, whole in (("--seed", seed, True), ("--width", width, True),
@@ -121,10 +169,11 @@ class World:
             if value is not None:
                 name = _KEYWORD_OF_OPTION[option]
                 words.append(f"{option}={_text_of_number(name, value, whole)}")
-        if records is None:
-            words.append("--no-records")
-        else:
-            words.append("--data-dir=" + os.fspath(records))
+        folder = _records_folder(records)
+        private = None
+        if folder is None and _ecosim.reads_own_records(words[1].removeprefix("--algorithm=")):
+            folder = private = _private_folder()
+        words.append("--no-records" if folder is None else "--data-dir=" + folder)
         if record_kinds is not None:
             words.append("--records=" + _kinds_text(record_kinds))
         for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
@@ -137,9 +186,17 @@ class World:
         try:
             self._simulation = _ecosim.Simulation(words)
         except ValueError as error:
+            if private is not None:
+                shutil.rmtree(private, ignore_errors=True)
             raise ValueError(_runner_message(str(error))) from None
+        self._keep_private(private)
         for warning in self._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+
+    def _keep_private(self, folder):
+        """The world's records are in a private folder, removed when it is closed or goes."""
+        self._private = (None if folder is None
+                         else weakref.finalize(self, _end_private, self._simulation, folder))
 
     def step(self, n=1, policy=None, perception=False):
         """Runs n main ticks, each 25th since the start followed by the environment tick, as
@@ -184,12 +241,16 @@ class World:
              generate_adversaries=None):
         """The world saved in the checkpoint `path`, going on exactly as it would have.
 
-        Its records go on where they were (cut back to the checkpoint, as
-        `ecosim-run --resume` does), or, with `records` a folder that holds no records yet,
-        in that folder, the checkpoint's records copied there (a branch, as --data-dir
-        does). The population switches stay as saved unless given. A checkpoint that is not
-        whole, not of this build, or whose folder no longer holds its records is a
-        ValueError that says why, and nothing is changed."""
+        With `records` None (the default) or False, as in World(), no records are kept and
+        no folder is changed: the checkpoint's records are copied into a private temporary
+        folder (World.records names it), where the world goes on, exactly as it would have,
+        and which is removed when the world is closed. With `records` a folder that holds
+        no records yet, they are copied there and the world goes on in it (a branch, as
+        `ecosim-run --resume FILE --data-dir FOLDER` does); with the checkpoint's own
+        folder, the world goes on in place, its records cut back to the checkpoint, as
+        `ecosim-run --resume` does. The population switches stay as saved unless given. A
+        checkpoint that is not whole, not of this build, or whose folder no longer holds
+        its records is a ValueError that says why, and nothing is changed."""
         population = _ecosim.PopulationChange(
             generate_agents=None if generate_agents is None else _truth("generate_agents", generate_agents),
             kill_agents=None if kill_agents is None else _truth("kill_agents", kill_agents),
@@ -197,8 +258,17 @@ class World:
                                   else _truth("generate_adversaries", generate_adversaries)))
         world = cls.__new__(cls)
         world._driven = False
-        world._simulation = _ecosim.Simulation.load(
-            os.fspath(path), None if records is None else os.fspath(records), population)
+        folder = _records_folder(records)
+        private = None
+        if folder is None:
+            folder = private = _private_folder()
+        try:
+            world._simulation = _ecosim.Simulation.load(os.fspath(path), folder, population)
+        except BaseException:
+            if private is not None:
+                shutil.rmtree(private, ignore_errors=True)
+            raise
+        world._keep_private(private)
         for warning in world._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
         return world
@@ -239,8 +309,13 @@ class World:
 
     def close(self):
         """Ends the run as ecosim-run's ends: the waiting records written out, the ethogram
-        files written only to be read back removed (see record_kinds). No step after it."""
-        self._simulation.close()
+        files written only to be read back removed (see record_kinds); a private folder of
+        records (records=None) is removed. No step after it."""
+        try:
+            self._simulation.close()
+        finally:
+            if self._private is not None:
+                self._private()
 
     @property
     def closed(self):
@@ -269,7 +344,8 @@ class World:
 
     @property
     def seed(self):
-        """The seed the world started from (the calendar time when none was given)."""
+        """The seed the world started from (drawn from the operating system's entropy when
+        none was given)."""
         return self._simulation.seed
 
     @property
@@ -294,7 +370,8 @@ class World:
 
     @property
     def records(self):
-        """The folder of the record files (DATA_DIR/Program_Data), or None without records."""
+        """The folder of the record files (DATA_DIR/Program_Data), a private temporary one
+        removed at close() (see records=None), or None when no records are written."""
         return self._simulation.records
 
     @property

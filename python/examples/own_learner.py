@@ -49,8 +49,8 @@ for seed in SEEDS:
     with tempfile.TemporaryDirectory() as folder:
         env = ecosim.Environment(ticks=TICKS, records=folder)
         train(env, seed)
-        env.close()
-        curves["Q-learner in Python"].append(curve(folder))
+        env.close()  # each reset's run has a folder of its own
+        curves["Q-learner in Python"].append(curve(f"{folder}/external_seed{seed}"))
     with tempfile.TemporaryDirectory() as folder:
         ecosim.World("q-learning", seed=seed, records=folder).step(TICKS).close()
         curves["built-in q-learning"].append(curve(folder))

@@ -73,7 +73,7 @@ if [[ -n $python_package ]]; then
   done
   mkdir "$work/python"
   (cd "$work/python" && run env PYTHONPATH="$prefix/$site" "$python" -c \
-    'import ecosim; ecosim.World("q-learning", seed=5).step(300)') ||
+    'import ecosim; ecosim.World("q-learning", seed=5, records=".").step(300)') ||
     fail "the installed Python module did not run"
   compgen -G "$work/python/Program_Data/SwarmData_*.txt" >/dev/null ||
     fail "the installed Python module wrote no swarm data"

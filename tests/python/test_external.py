@@ -23,9 +23,11 @@ def stepped_with_policy(folder):
     for n in (700, 1, 799):  # split anywhere, as a run's ticks may be
         world.step(n, policy=policy)
     world.close()
+    return folder
 
 
 def driven_through_the_environment(folder):
+    """The Environment keeps each reset's run in a folder of its own."""
     env = ecosim.Environment(ticks=TICKS, records=folder, **PARAMETERS)
     env.reset(seed=SEED)
     policy = Delegate(env.world, "q-learning")
@@ -37,6 +39,7 @@ def driven_through_the_environment(folder):
             env.step(*policy(agent, observation, reward, info))
     assert env.world.tick == TICKS
     env.close()
+    return folder / f"external_seed{SEED}"
 
 
 @pytest.mark.parametrize("drive", [stepped_with_policy, driven_through_the_environment])
@@ -45,9 +48,9 @@ def test_delegating_to_q_learning_writes_the_built_in_records(tmp_path, drive):
     (tmp_path / "external").mkdir()
     with ecosim.World("q-learning", seed=SEED, records=tmp_path / "builtin", **PARAMETERS) as world:
         world.step(TICKS)
-    drive(tmp_path / "external")
+    run = drive(tmp_path / "external")
     builtin = folder_contents(tmp_path / "builtin" / "Program_Data")
-    external = folder_contents(tmp_path / "external" / "Program_Data")
+    external = folder_contents(run / "Program_Data")
     rms = {name for name in builtin if name.startswith("RMS_")}
     assert rms and len(builtin) > 2 * len(rms)
     assert not any(name.startswith("RMS_") for name in external)

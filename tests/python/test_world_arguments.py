@@ -79,3 +79,16 @@ def test_a_folder_that_another_world_writes_into_is_refused_until_it_closes(tmp_
         ecosim.World("sarsa", seed=1, records=tmp_path)
     first.close()
     ecosim.World("sarsa", seed=1, records=tmp_path).close()
+
+
+def test_seeds_left_out_never_repeat_by_accident():
+    """Replicates made in a row, within one second, each get a seed of their own."""
+    worlds = [ecosim.World("q-learning") for _ in range(3)]
+    assert len({world.seed for world in worlds}) == 3
+    env = ecosim.Environment(ticks=1, width=420, height=522)
+    seeds = set()
+    for _ in range(3):
+        env.reset()
+        seeds.add(env.world.seed)
+    env.close()
+    assert len(seeds) == 3

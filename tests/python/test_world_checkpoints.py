@@ -2,6 +2,9 @@
 same records, the same state; ecosim-run resumes it too. What cannot be saved or loaded is
 refused with its reason."""
 
+import gc
+import os
+
 import pytest
 
 import ecosim
@@ -53,7 +56,7 @@ def test_a_world_saved_and_loaded_mid_run_goes_on_as_if_never_saved(tmp_path, al
     with ecosim.World(algorithm, seed=77, records=saved) as world:
         stepped(world, 333, algorithm).save(checkpoint)
         stepped(world, 150, algorithm)  # lost: the load cuts the records back
-    with ecosim.World.load(checkpoint) as world:
+    with ecosim.World.load(checkpoint, records=saved) as world:
         assert world.tick == 333 and world.algorithm == algorithm and world.seed == 77
         stepped(world, 307, algorithm, told_loaded)
         assert world.objects().equals(expected)
@@ -98,7 +101,7 @@ def test_what_cannot_be_saved_or_loaded_is_refused(tmp_path):
         world.save(tmp_path / "no such folder" / "world.ecosim")
     # The world that saved it still holds its folder.
     with pytest.raises(ValueError, match="Another run is writing"):
-        ecosim.World.load(checkpoint)
+        ecosim.World.load(checkpoint, records=tmp_path)
     world.close()
     with pytest.raises(RuntimeError, match="closed"):
         world.save(checkpoint)
@@ -114,3 +117,30 @@ def test_what_cannot_be_saved_or_loaded_is_refused(tmp_path):
         ecosim.World.load(checkpoint, kill_agents="no")
     with ecosim.World.load(checkpoint) as loaded:
         assert loaded.tick == 1
+
+
+@pytest.mark.parametrize("records", [None, False])
+def test_a_world_loaded_without_records_changes_no_folder(tmp_path, records):
+    """Loaded only to be looked at or run on, a world goes on in a folder of its own that
+    is gone once it is closed; the folder it was saved from stays as it was."""
+    checkpoint = tmp_path / "world.ecosim"
+    with ecosim.World("rein-comp-rs", seed=12, records=tmp_path) as world:
+        world.step(200).save(checkpoint)
+        world.step(300)  # the run goes on past its checkpoint, and ends
+    before = folder_contents(tmp_path)
+    with ecosim.World.load(checkpoint, records=records) as loaded:
+        private = loaded.records
+        assert not private.startswith(str(tmp_path))
+        loaded.step(400)
+        again = ecosim.World.load(checkpoint, records=records)  # a second look at once
+        again.close()
+    assert folder_contents(tmp_path) == before
+    assert not os.path.exists(private)
+    # A world left unclosed leaves nothing behind once it goes.
+    forgotten = ecosim.World.load(checkpoint)
+    private = forgotten.records
+    del forgotten
+    gc.collect()
+    assert not os.path.exists(private)
+    with pytest.raises(TypeError, match="records must be a folder"):
+        ecosim.World.load(checkpoint, records=True)

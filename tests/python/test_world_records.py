@@ -1,6 +1,8 @@
 """A world driven from Python writes the records and the run's tables of ecosim-run with the
 same arguments."""
 
+import os
+
 import pytest
 
 import ecosim
@@ -62,3 +64,31 @@ def test_a_closed_world_takes_no_more_steps():
     assert world.closed and world.tick == 10
     with pytest.raises(RuntimeError, match="the world is closed"):
         world.step(1)
+
+
+@pytest.mark.parametrize("algorithm", ["q-learning", "rein-comp-rs"])
+def test_a_world_told_no_folder_keeps_no_records_and_touches_none(tmp_path, monkeypatch,
+                                                                  algorithm):
+    """The working directory's Program_Data, and what a user keeps there, stay as they were;
+    a table-steered algorithm, which learns from its own records, learns as it does with
+    them."""
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "Program_Data").mkdir()
+    (tmp_path / "Program_Data" / "my_results.txt").write_text("mine\n")
+    before = folder_contents(tmp_path)
+    (tmp_path / "kept").mkdir()
+    with ecosim.World(algorithm, seed=5) as alone, \
+            ecosim.World(algorithm, seed=5, records=tmp_path / "kept") as kept:
+        alone.step(600)
+        kept.step(600)
+        assert alone.objects().equals(kept.objects())
+        private = alone.records
+    env = ecosim.Environment(ticks=60, width=420, height=522)
+    env.reset(seed=1)
+    for agent in env.agent_iter():
+        observation, reward, terminated, truncated, info = env.last()
+        env.step(None if terminated or truncated else info["actions"][0])
+    env.close()
+    assert private is None or not os.path.exists(private)
+    assert {name: data for name, data in folder_contents(tmp_path).items()
+            if not name.startswith("kept/")} == before

@@ -266,3 +266,39 @@ TEST(CheckpointOptions, RefusalsNameTheirReason) {
 
 }  // namespace
 }  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+std::string SettingsLine(const fs::path& table) {
+    const auto lines = test::Lines(test::ReadText(table));
+    return lines.size() > 1 ? lines[1] : "";
+}
+
+// A branch that turns a population switch off says so at the head of its tables, with the
+// tick it branched at; the tables it copied still go on exactly: its own checkpoint resumes.
+TEST(CheckpointBranch, StatesItsOwnSwitchesInItsTables) {
+    TempDir origin, branch;
+    const std::string checkpoint = (origin / "world.ecosim").string();
+    ASSERT_EQ(test::Runner("-a q-learning -s 5 -t 300 -q --checkpoint " + checkpoint + " -d " + origin.Str()).status, 0);
+    const auto before = Records(origin.Path());
+    const std::string own = (branch / "branch.ecosim").string();
+    const test::Outcome branched = test::Runner("--resume " + checkpoint + " -t 500 -q --no-generate-agents --checkpoint " +
+                                                own + " -d " + branch.Str());
+    ASSERT_EQ(branched.status, 0) << branched.output;
+    EXPECT_EQ(Records(origin.Path()), before);
+    for (const char* table : {"leader_records.csv", "population.csv", "resumptions.csv"}) {
+        const std::string line = SettingsLine(branch / "Run_Tables" / table);
+        EXPECT_NE(line.find(" seed=5 "), std::string::npos) << table << ": " << line;
+        EXPECT_NE(line.find("generate_agents=0 kill_agents=1 generate_adversaries=1 branched_at=300"),
+                  std::string::npos)
+            << table << ": " << line;
+    }
+    EXPECT_NE(SettingsLine(origin / "Run_Tables" / "leader_records.csv").find("generate_agents=1"),
+              std::string::npos);
+    const test::Outcome again = test::Runner("--resume " + own + " -t 600 -q");
+    EXPECT_EQ(again.status, 0) << again.output;
+}
+
+}  // namespace
+}  // namespace ecosim

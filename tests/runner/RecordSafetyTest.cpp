@@ -101,13 +101,24 @@ TEST_P(RecordSafety, LinksSwappedInDuringTheRunAreNeverFollowed) {
     fs::create_directories(data);
     fs::create_directories(outside);
     std::ofstream(outside / "decoy") << kDecoyBytes;
-    const std::string swap = "for f in " + Quoted(data / "Program_Data") + "/*.txt; do ln -s " +
-                             Quoted(outside / "decoy") + " \"$f.new\" && mv -T \"$f.new\" \"$f\"; done; ";
-    // The run goes on until it is stopped, so that it writes after the swap however slowly
-    // the machine runs; its last write-out then meets the links.
+    // Swarms come and go, and a fast machine runs thousands of ticks in a moment: the files
+    // are swapped again and again for half a second (in one process, so that a pass is quick
+    // however many files there are), the last time just before the stop, so that the bytes
+    // still waiting then meet the links.
+    const std::string swap =
+        "python3 -c 'import glob, os, sys, time\n"
+        "end = time.monotonic() + 0.5\n"
+        "while True:\n"
+        "    for f in glob.glob(os.path.join(sys.argv[1], \"*.txt\")):\n"
+        "        if not os.path.islink(f):\n"
+        "            os.symlink(sys.argv[2], f + \".new\")\n"
+        "            os.replace(f + \".new\", f)\n"
+        "    if time.monotonic() > end: break\n"
+        "    time.sleep(0.01)\n' " +
+        Quoted(data / "Program_Data") + " " + Quoted(outside / "decoy") + "; ";
     const Outcome run = Script(std::string(ECOSIM_RUNNER) + " " + Arguments("--ticks 100000000") +
                               data.string() + " & pid=$!; " + WaitForRecords(data) + swap +
-                              "sleep 0.5; kill -INT $pid; wait $pid; echo status=$?");
+                              "kill -INT $pid; wait $pid; echo status=$?");
     EXPECT_EQ(StatusIn(run.output), 130) << run.output;
     EXPECT_NE(run.output.find(kIncomplete), std::string::npos) << run.output;
     EXPECT_EQ(ReadText(outside / "decoy"), kDecoyBytes);

@@ -199,3 +199,42 @@ TEST(RunnerFaults, AnEthogramThatIsAFifoOrAFolderIsNeverReadForEver) {
 
 }  // namespace
 }  // namespace ecosim::test
+
+namespace ecosim::test {
+namespace {
+
+// A checkpoint named as one of the run's own files is refused before the run begins.
+TEST(RunnerFaults, ACheckpointOnTheRunsOwnFilesIsRefusedAtTheStart) {
+    TempFolder work;
+    for (const char* own : {"Program_Data/SwarmData_24.txt", "Program_Data/.ecosim.lock",
+                            "Run_Tables/leader_records.csv"}) {
+        SCOPED_TRACE(own);
+        const fs::path data = work.path() / "run";
+        fs::create_directories(data / "Program_Data");
+        fs::create_directories(data / "Run_Tables");
+        const Outcome run = Runner(std::string(kRun) + " --checkpoint " + (data / own).string() +
+                                   " --data-dir " + data.string());
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("--checkpoint: the checkpoint"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ticks="), std::string::npos) << run.output;
+        EXPECT_FALSE(ReadText(data / own).starts_with("ECOSIMCK"));
+        fs::remove_all(data);
+    }
+}
+
+// Checkpoints that all fail are counted as failed, not as made.
+TEST(RunnerFaults, TheCheckpointCountSaysHowManyWereWrittenAndHowManyFailed) {
+    TempFolder work;
+    // A checkpoint of this world is some 30 KB, past a file size limit of 16 blocks.
+    const Outcome run = Shell("ulimit -f 16; " + std::string(ECOSIM_RUNNER) + " " + kRun +
+                              " --records none --checkpoint " + (work / "world.ecosim") +
+                              " --checkpoint-every 100 --data-dir " + work.path().string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("checkpoints: 0 written and 9 failed while the run went on"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(work / "world.ecosim"));
+}
+
+}  // namespace
+}  // namespace ecosim::test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -240,6 +241,22 @@ TEST(Runner, TheSeedOfAQuietRunIsInItsTables) {
     EXPECT_EQ(ReadFolder(again / "Program_Data"), ReadFolder(dir / "Program_Data"));
     fs::remove_all(dir);
     fs::remove_all(again);
+}
+
+// Runs started within one second, as a script's loop starts replicates, draw seeds of their
+// own and say them.
+TEST(Runner, SeedsLeftOutDoNotRepeat) {
+    std::set<std::string> seeds;
+    for (int run = 0; run < 3; ++run) {
+        const fs::path dir = MakeTempDir();
+        const Result r = RunRunner("--algorithm 0 --ticks 0 --data-dir " + dir.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto at = r.output.find("seed: ");
+        ASSERT_NE(at, std::string::npos) << r.output;
+        seeds.insert(r.output.substr(at, r.output.find('\n', at) - at));
+        fs::remove_all(dir);
+    }
+    EXPECT_EQ(seeds.size(), 3u);
 }
 
 TEST(Runner, MissingDataDirIsRefused) {
