@@ -60,6 +60,7 @@ public:
     // The group holding the agent, leader first.
     const Group& GroupOf(const RLObject& agent) const;
     RLObject& Agent(int slot) { return *agents_[slot]; }
+    std::size_t AgentCount() const { return agents_.size(); }
     const RLObject& Agent(int slot) const { return *agents_[slot]; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "world/Agent.h"
 #include "world/RLObject.h"
+#include "world/Sensing.h"
 
 namespace ecosim {
 
@@ -43,7 +44,10 @@ void World::Clear() {
 }
 
 void World::BeginTick() {
-    if (paths_ == PathMode::Fast) index.BeginTick(objects, width, height, objectCounter, workers_);
+    if (paths_ == PathMode::Fast) {
+        index.BeginTick(objects, width, height, objectCounter, workers_);
+        SenseAgentsAtStart(*this);
+    }
 }
 
 void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {
