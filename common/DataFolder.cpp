@@ -307,6 +307,7 @@ DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_
                 ++tooLargeReads_;
             } else if (file->RowsAreWhole()) {
                 taken.numbers = std::move(file->rows);
+                taken.evaluation = std::move(file->evaluation);
             } else {
                 taken.text = arena_->BytesOf(*file);
             }
@@ -319,6 +320,26 @@ DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_
     taken.tooLarge = read.tooLarge;
     Truncate(fileName);
     return taken;
+}
+
+DataFolder::KeptRows DataFolder::PeekRows(std::string_view fileName, std::size_t limit) {
+    KeptRows kept;
+    if (mode_ != RecordMode::Buffered || Refused(fileName)) return kept;
+    RecordArena::File* file = arena_->Find(fileName);
+    if (file == nullptr || !file->RowsAreWhole() || file->rows.empty() || file->size > limit) {
+        return kept;
+    }
+    kept.numbers = &file->rows;
+    kept.stamp = file->stamp;
+    return kept;
+}
+
+void DataFolder::AttachEvaluation(std::string_view fileName, std::uint64_t stamp,
+                                  std::shared_ptr<const RowsEvaluation> evaluation) {
+    RecordArena::File* file = mode_ == RecordMode::Buffered ? arena_->Find(fileName) : nullptr;
+    if (file != nullptr && file->stamp == stamp && file->RowsAreWhole()) {
+        file->evaluation = std::move(evaluation);
+    }
 }
 
 void DataFolder::Flush() {

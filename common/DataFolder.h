@@ -157,8 +157,24 @@ public:
         std::optional<std::string> text;               // as ReadAtMost's
         std::optional<std::vector<RowNumbers>> numbers;  // in place of the text
         bool tooLarge = false;
+        // With numbers: their measure, when it was made ahead (AttachEvaluation).
+        std::shared_ptr<const RowsEvaluation> evaluation;
     };
     TakenRows TakeRows(std::string_view fileName, std::size_t limit);
+
+    // The numbers TakeRows would give in place of the file's text now (unless someone else
+    // wrote into it on disk, which only TakeRows looks at), when there are any and they are
+    // within limit bytes, and the stamp of the waiting bytes they stand for; reading them
+    // changes nothing, so several threads may at once.
+    struct KeptRows {
+        const std::vector<RowNumbers>* numbers = nullptr;
+        std::uint64_t stamp = 0;
+    };
+    KeptRows PeekRows(std::string_view fileName, std::size_t limit);
+    // Keeps the measure of the rows with the file's numbers while its waiting bytes are still
+    // those of the stamp; the TakeRows that takes the numbers gives it with them.
+    void AttachEvaluation(std::string_view fileName, std::uint64_t stamp,
+                          std::shared_ptr<const RowsEvaluation> evaluation);
 
     // Writes every waiting append to its file. Does nothing in the direct form.
     void Flush();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,10 @@ public:
         std::size_t rowBytes = 0;
         std::vector<RowNumbers> rows;
         bool RowsAreWhole() const { return knownEmpty && rowBytes == size; }
+        // Changed at every append and every drop: the same stamp, the same waiting bytes.
+        std::uint64_t stamp = 0;
+        // The measure of the rows made ahead, for the stamp it was made at.
+        std::shared_ptr<const RowsEvaluation> evaluation;
     };
 
     RecordArena() = default;
@@ -101,6 +106,7 @@ private:
 
     RecordTable<File> files_;
 
+    std::uint64_t clock_ = 0;  // the last stamp given
     std::size_t waiting_ = 0;
     // Files whose bytes are not empty: the budget grows with them, not with the files
     // known to be empty, of which a long run of a table-steered algorithm has thousands.

@@ -12,6 +12,7 @@
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
+#include "world/TablesAhead.h"
 #include "world/Tower.h"
 
 namespace ecosim {
@@ -267,6 +268,7 @@ Agent* Ecosystem::BeginMainTick() {
         ++episodeTick;
     }
     world_.BeginTick();
+    MeasureTablesAhead(world_, tickEndsEpisode_);
     cursor_ = 0;
     return ContinueMainTick();
 }

@@ -186,6 +186,11 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
 }  // namespace
 
 void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes) {
+    Take(folder, ethogramNumber, maxBytes);
+}
+
+std::shared_ptr<const RowsEvaluation> EthogramTable::Take(DataFolder& folder, int ethogramNumber,
+                                                          std::size_t maxBytes) {
     DataFolder::TakenRows taken = folder.TakeRows(EthogramRecordName(ethogramNumber), maxBytes);
     if (taken.tooLarge) {
         raw_.Reset(LoadedRows());
@@ -196,6 +201,7 @@ void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t max
             raw_.Reset(LoadedRows(std::move(*taken.numbers)));
             rawRows_.reset();
             tooLarge_ = false;
+            return std::move(taken.evaluation);
         }
     } else if (taken.text) {
         EthogramText text(std::move(*taken.text));
@@ -205,6 +211,18 @@ void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t max
             tooLarge_ = false;
         }
     }
+    return nullptr;
+}
+
+std::shared_ptr<const RowsEvaluation> EthogramTable::EvaluateAhead(const std::vector<RowNumbers>& rows) {
+    EthogramTable table;
+    std::optional<std::optional<double>> measure = table.MeasureNumbers(rows);
+    if (!measure) measure = table.MeasureText(LoadedRows(rows).Text());
+    auto evaluation = std::make_shared<RowsEvaluation>();
+    evaluation->measure = *measure;
+    evaluation->intervals = table.intervals_;
+    evaluation->intervalBounds = table.intervalBounds_;
+    return evaluation;
 }
 
 void EthogramTable::EvaluateAgain() {
@@ -241,10 +259,16 @@ std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethog
     intervalBounds_.Reset({});
     intervals_.Reset({});
     rows_.reset();
-    Load(folder, ethogramNumber, maxBytes);
+    const std::shared_ptr<const RowsEvaluation> ahead = Take(folder, ethogramNumber, maxBytes);
     evaluated_ = raw_;
     if (tooLarge_) return std::nullopt;
-    return paths == PathMode::Reference ? MeasureStraightforward() : Measure();
+    if (paths == PathMode::Reference) return MeasureStraightforward();
+    if (ahead) {
+        intervals_ = ahead->intervals;
+        intervalBounds_ = ahead->intervalBounds;
+        return ahead->measure;
+    }
+    return Measure();
 }
 
 // The reference form of the measure, step by step on rows of strings, one per field: each

@@ -191,7 +191,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--threads", options.threads,
                    "Threads for the passes of a tick that split without changing the world or "
                    "its records (the indexes, sensing from where objects began the tick, the "
-                   "search for contacts); the run is the same with any number")
+                   "ethogram measures, the search for contacts); the run is the same with any "
+                   "number")
         ->check(CLI::Range(1, WorkerPool::kMaxThreads))->capture_default_str()->type_name("N");
     app.add_flag("--no-records", options.noRecords,
                  "Write and read no record files and no run tables, for timing the simulation "

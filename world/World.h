@@ -73,8 +73,9 @@ public:
     ControllerContext Context() { return {&random, &dataFolder, paths_}; }
 
     // The threads that the passes of a main tick which split without changing a byte run
-    // on (the indexes, the sensing from where objects began the tick, the contacts'
-    // search): any number gives the same world and records. 1 unless set; between ticks only.
+    // on (the indexes, the sensing from where objects began the tick, the ethogram measures
+    // made ahead, the contacts' search): any number gives the same world and records. 1 unless
+    // set; between ticks only.
     int Threads() const { return workers_.Threads(); }
     void SetThreads(int threads) { workers_.SetThreads(threads); }
     WorkerPool& Workers() { return workers_; }
