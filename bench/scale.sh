@@ -14,12 +14,20 @@
 #    that creating the record files of the first swarms, once per swarm, is not most of it;
 #    the files made are counted.
 #
+# 3. Threads (--threads N, N from THREADS, "1 2 4 8 15" unless set) in scaled worlds
+#    (TICKS_THREADS, "19:200 61:100" unless given), e-greedy, records on: ticks per second
+#    and the speed-up over one thread; every record file and the trace of every tick must be
+#    those of the run with one thread.
+#
 # Every figure is the best of REPEATS runs (3 unless set in the environment), the forms
 # compared alternating: on a shared machine a run is only ever slowed by the others.
+# Usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED] [TICKS_THREADS]
 set -euo pipefail
-runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED]}
+runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED] [TICKS_THREADS]}
 ticksCompared=${2:-"1:10000 4:200"}
-ticksScaled=${3:-"1:3000 6:400 19:200 61:100"}
+ticksScaled=${3:-"1:3000 4:1000 6:400 19:200 61:100"}
+ticksThreads=${4:-"19:200 61:100"}
+read -r -a threadCounts <<<"${THREADS:-1 2 4 8 15}"
 repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 algorithms=(e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql
@@ -66,7 +74,8 @@ for entry in $ticksScaled; do
       # The same run each time: its population and files do not change, its memory barely.
       agents[$records]=$(field "$out" agents)
       rss[$records]=$(field "$out" rss)
-      files[$records]=$(find "$work/k$k/Program_Data" -type f 2>/dev/null | wc -l)
+      # Without records there is no Program_Data to count in.
+      files[$records]=$( { find "$work/k$k/Program_Data" -type f 2>/dev/null || true; } | wc -l)
       rm -rf "$work/k$k"
     done
   done
@@ -78,3 +87,32 @@ for entry in $ticksScaled; do
   done
   unset best rss agents files
 done
+
+echo
+echo "== threads, K x K tiles of 1000 x 700, e-greedy, records on, seed 1, best of $repeats"
+printf '%-4s %6s %8s %10s %9s %s\n' K ticks threads "ticks/s" speed-up "records and trace"
+for entry in $ticksThreads; do
+  k=${entry%%:*}; ticks=${entry#*:}
+  declare -A best=()
+  same=()
+  for ((i = 1; i <= repeats; ++i)); do
+    for n in "${threadCounts[@]}"; do
+      mkdir -p "$work/t$n"
+      out=$("$runner" --algorithm e-greedy --seed 1 --ticks "$ticks" --scale "$k" --threads "$n" \
+              --data-dir "$work/t$n" --trace "$work/t$n/trace")
+      [[ $(field "$out" threads) == "$n" ]] || { echo "--threads did not reach the world: $out"; exit 1; }
+      best[$n]=$(least "$(field "$out" seconds)" "${best[$n]:-}")
+      if [[ $n != "${threadCounts[0]}" ]]; then
+        diff -rq "$work/t${threadCounts[0]}" "$work/t$n" >/dev/null || same[$n]=DIFFER
+      fi
+    done
+    for n in "${threadCounts[@]}"; do rm -rf "$work/t$n"; done
+  done
+  for n in "${threadCounts[@]}"; do
+    awk -v k="$k" -v t="$ticks" -v n="$n" -v s="${best[$n]}" -v one="${best[${threadCounts[0]}]}" \
+        -v same="${same[$n]:-identical}" \
+      'BEGIN{printf "%-4s %6s %8s %10.1f %9.2f %s\n", k, t, n, t/s, one/s, same}'
+  done
+  unset best same
+done
+
