@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace ecosim {
+namespace {
+
+// About 50 microseconds of waiting on the next pass, or on the others' end of one, before
+// sleeping: the passes of one tick follow each other closely, and a wake-up from sleep costs
+// more than a short pass.
+constexpr int kSpins = 4000;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) { SetThreads(threads); }
 
@@ -11,12 +29,12 @@ WorkerPool::~WorkerPool() { Stop(); }
 void WorkerPool::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true);
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
-    stopping_ = false;
+    stopping_.store(false);
 }
 
 void WorkerPool::SetThreads(int threads) {
@@ -27,7 +45,7 @@ void WorkerPool::SetThreads(int threads) {
     workers_.reserve(static_cast<std::size_t>(threads - 1));
     // A new worker waits for the next pass, not for the ones before it.
     for (int w = 1; w < threads; ++w) {
-        workers_.emplace_back([this, w, seen = generation_] { Work(w, seen); });
+        workers_.emplace_back([this, w, seen = generation_.load()] { Work(w, seen); });
     }
 }
 
@@ -41,16 +59,21 @@ void WorkerPool::RunRanges(int worker) {
 
 void WorkerPool::Work(int worker, unsigned long long seen) {
     for (;;) {
+        for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen &&
+                        !stopping_.load(std::memory_order_relaxed);
+             ++i) {
+            Pause();
+        }
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
-            seen = generation_;
+            wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
+            if (stopping_.load()) return;
+            seen = generation_.load();
         }
         RunRanges(worker);
-        {
+        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
+            done_.notify_one();
         }
     }
 }
@@ -70,13 +93,14 @@ void WorkerPool::ForEachRange(std::size_t n, std::size_t grain,
         count_ = n;
         grain_ = grain;
         next_.store(0, std::memory_order_relaxed);
-        busy_ = static_cast<int>(workers_.size());
-        ++generation_;
+        busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     RunRanges(0);
+    for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause();
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
+    done_.wait(lock, [&] { return busy_.load(std::memory_order_acquire) == 0; });
     job_ = nullptr;
 }
 

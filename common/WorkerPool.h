@@ -31,8 +31,9 @@ public:
     static constexpr int kMaxThreads = 256;
 
     // A range size for n items: about four ranges a thread, so that a slow thread holds up
-    // the others little, and never fewer than `least` items.
-    std::size_t Grain(std::size_t n, std::size_t least = 256) const {
+    // the others little, and never fewer than `least` items, so that a range is worth more
+    // than handing it over (a world of a few hundred objects is not split at all).
+    std::size_t Grain(std::size_t n, std::size_t least = 2048) const {
         const std::size_t ranges = 4 * static_cast<std::size_t>(threads_);
         return std::max(least, (n + ranges - 1) / ranges);
     }
@@ -52,9 +53,10 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    bool stopping_ = false;
-    unsigned long long generation_ = 0;  // one per pass, so a worker takes each pass once
-    int busy_ = 0;                       // workers still in the current pass
+    std::atomic<bool> stopping_{false};
+    // One per pass, so that a worker takes each pass once.
+    std::atomic<unsigned long long> generation_{0};
+    std::atomic<int> busy_{0};  // workers still in the current pass
     // The current pass.
     const std::function<void(std::size_t, std::size_t, int)>* job_ = nullptr;
     std::size_t count_ = 0;

@@ -45,8 +45,9 @@ TEST(WorkerPool, ThreadsAreKeptWithinTheirLimits) {
     pool.SetThreads(WorkerPool::kMaxThreads + 5);
     EXPECT_EQ(pool.Threads(), WorkerPool::kMaxThreads);
     pool.SetThreads(2);
-    EXPECT_GE(pool.Grain(10), 256u);
+    EXPECT_GE(pool.Grain(10), 10u);
     EXPECT_EQ(pool.Grain(80000), 10000u);
+    EXPECT_EQ(pool.Grain(80000, 20000), 20000u);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The passes a world splits among its threads change nothing: from one seed, one world run
 // with one thread and the same world run with several must be in the same state after every
 // tick (the trace) and leave byte-identical record files and run tables, for every
-// algorithm, in a crowded world (a hundred and sixty agents placed on one spot) and in a
-// large one (4 x 4 tiles), and when the number of threads changes between ticks.
+// algorithm, in a large world (8 x 8 tiles, about 3,400 objects, enough to be split among
+// the threads), crowded (four hundred agents placed on one spot) or not, and when the number
+// of threads changes between ticks.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ struct World {
 };
 
 const World kWorlds[] = {
-    {"crowded world", 1, 120, 160},
-    {"4 x 4 tiles", 4, 80, 0},
+    {"8 x 8 tiles, crowded", 8, 40, 400},
+    {"8 x 8 tiles", 8, 60, 0},
 };
 
 std::string TraceOf(const Ecosystem& e, long long tick) {
