@@ -222,6 +222,8 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
 
 void SenseAgentsAtStart(World& world) {
     WorldIndex& index = world.index;
+    // With one thread it would sense every agent once more for the half that takes it.
+    if (world.Threads() <= 1) return;
     const std::size_t agents = index.swarms.AgentCount();
     index.BeginSensingAtStart(Agent::kSensorRange);
     world.Workers().ForEachRange(agents, world.Workers().Grain(agents),

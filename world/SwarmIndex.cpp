@@ -30,9 +30,19 @@ void SwarmIndex::Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& 
     claim_.assign(n, -1);
     groups_.assign(n, {});
     queued_.assign(n, 0);
+    if (pool.Threads() <= 1) {
+        for (int slot = 0; slot < static_cast<int>(n); ++slot) {
+            if (claim_[slot] >= 0) continue;
+            Group& group = groups_[slot];
+            ComputeGroup(slot, group);
+            for (const int member : group) claim_[member] = slot;
+        }
+        return;
+    }
     // Every agent's later agents in range, in slot order, found by the threads: they do not
-    // depend on the grouping. The greedy grouping then takes them in slot order: a leader
-    // keeps the first eight that no earlier leader holds.
+    // depend on the grouping (one thread finds them only for the leaders, above). The greedy
+    // grouping then takes them in slot order: a leader keeps the first eight that no earlier
+    // leader holds.
     const std::size_t grain = pool.Grain(n);
     const std::size_t ranges = (n + grain - 1) / grain;
     if (inRange_.size() < ranges) inRange_.resize(ranges);
