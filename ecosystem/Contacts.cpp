@@ -50,16 +50,63 @@ void ContactPassAllPairs(World& world) {
     }
 }
 
+namespace {
+
+// The fast contact pass on one thread: each object's candidates found at its own turn.
+void ContactPassSearching(World& world) {
+    auto& objects = world.objects;
+    const int n = static_cast<int>(objects.size());
+    const int maxRadius = world.index.MaxRadius();
+    std::vector<int> later;
+    for (int q = 0; q + 1 < n; ++q) {
+        RLObject& a = *objects[q];
+        // A pair with a tower neither moves nor harms anyone.
+        if (a.kind == ObjectKind::Tower) continue;
+        const Vector2D start = a.position;
+        // Only the objects that can touch a, even after it drifts a little.
+        later.clear();
+        const int reach = a.radius + maxRadius + kDriftAllowance;
+        world.index.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
+            if (o.listIndex > q && o.kind != ObjectKind::Tower &&
+                std::abs(o.position.x - start.x) <= reach &&
+                std::abs(o.position.y - start.y) <= reach) {
+                later.push_back(o.listIndex);
+            }
+        });
+        std::sort(later.begin(), later.end());
+        int done = q;  // pairs (q, r) for r up to done are settled
+        auto drifted = [&] {
+            const Vector2D drift = a.position - start;
+            return std::abs(drift.x) > kDriftAllowance || std::abs(drift.y) > kDriftAllowance;
+        };
+        for (const int r : later) {
+            if (drifted()) break;
+            Contact(world, a, *objects[r]);
+            done = r;
+        }
+        if (drifted()) {
+            for (int r = done + 1; r < n; ++r) Contact(world, a, *objects[r]);
+        }
+    }
+}
+
+}  // namespace
+
 void ContactPassIndexed(World& world, ContactCandidates& found) {
+    // Nothing asks for a swarm again in this tick.
+    world.index.StepsDone();
+    if (world.Threads() <= 1) {
+        ContactPassSearching(world);
+        return;
+    }
     auto& objects = world.objects;
     const int n = static_cast<int>(objects.size());
     // Taken at the start of the tick, when every object was reached anyway.
     const int maxRadius = world.index.MaxRadius();
     const SpatialGrid& grid = world.index.grid;
-    // Nothing asks for a swarm again in this tick.
-    world.index.StepsDone();
 
-    // First, split among the threads: for every object, the later ones that can touch it,
+    // With more than one thread: first, split among them, for every object the later ones
+    // that can touch it,
     // as the pass begins, within a margin that covers the nudges to come. While no object
     // has been nudged more than half the margin, they hold every object that the search at
     // the object's own turn would find (and more, which cannot touch it then: a pair that does

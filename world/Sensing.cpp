@@ -203,7 +203,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     if (world.index.Indexed()) {
         // An agent senses what it sensed as the tick began when nothing near it has moved
         // since and it stands where it stood then.
-        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent
+        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent && world.index.SensedAhead()
                                       ? world.index.SensedAtStart(owner, sensor.range, position,
                                                                   perception.atTower,
                                                                   perception.visitedTower)

@@ -52,6 +52,8 @@ public:
                            const SensedNear& sensed) {
         sensedAtStart_[slot] = {sensed, position, visitedTower, atTower};
     }
+    // Whether this tick's sensing was made ahead.
+    bool SensedAhead() const { return sensedRange_ >= 0; }
     // What the agent sensed as the tick began, when it would sense the same now: it stands
     // where it stood, at the same tower, senses as far, and no object has moved in or out of
     // or within the cells its sensing reads since. Nothing otherwise.
