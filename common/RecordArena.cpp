@@ -15,8 +15,10 @@ RecordArena::File* RecordArena::Add(std::string_view name, std::size_t before) {
         peakFilesWaiting_ = std::max(peakFilesWaiting_, filesWaiting_);
     }
     waiting_ += arena_.size() - before;
-    file.stamp = ++clock_;
-    file.evaluation.reset();
+    if (file.kept) {
+        file.kept->stamp = ++clock_;
+        file.kept->evaluation.reset();
+    }
     Link(file, before);
     recordEnds_.push_back(arena_.size());
     return &file;
@@ -88,7 +90,6 @@ void RecordArena::Drop(File& file) {
     const bool knownEmpty = file.knownEmpty;
     file = File{};
     file.knownEmpty = knownEmpty;
-    file.stamp = ++clock_;
 }
 
 std::size_t RecordArena::Budget() const {

@@ -22,21 +22,25 @@ namespace ecosim {
 class RecordArena {
 public:
     static constexpr std::uint32_t kNoPiece = 0xFFFFFFFFu;
+    // The numbers of the rows appended with theirs (DataFolder::AppendRows), and the bytes
+    // they came with: while these are all the waiting bytes of a file known empty on disk,
+    // the numbers are the whole file's.
+    struct KeptNumbers {
+        std::size_t rowBytes = 0;
+        std::vector<RowNumbers> rows;
+        // Changed at every append: the same stamp, the same waiting bytes.
+        std::uint64_t stamp = 0;
+        // The measure of the rows made ahead, for the stamp it was made at.
+        std::shared_ptr<const RowsEvaluation> evaluation;
+    };
     struct File {
         std::uint32_t first = kNoPiece;
         std::uint32_t last = kNoPiece;
         std::size_t size = 0;     // bytes appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as the folder left it
-        // The numbers of the rows appended with theirs (AppendRows), and the bytes they came
-        // with: while these are all the waiting bytes of a file known empty on disk, the
-        // numbers are the whole file's.
-        std::size_t rowBytes = 0;
-        std::vector<RowNumbers> rows;
-        bool RowsAreWhole() const { return knownEmpty && rowBytes == size; }
-        // Changed at every append and every drop: the same stamp, the same waiting bytes.
-        std::uint64_t stamp = 0;
-        // The measure of the rows made ahead, for the stamp it was made at.
-        std::shared_ptr<const RowsEvaluation> evaluation;
+        // Apart, so that the table of a large world's tens of thousands of files stays small.
+        std::unique_ptr<KeptNumbers> kept;
+        bool RowsAreWhole() const { return knownEmpty && (kept ? kept->rowBytes : 0) == size; }
     };
 
     RecordArena() = default;
@@ -64,6 +68,8 @@ public:
     // The length of the longest beginning of the file's waiting bytes, at most length long,
     // that ends where a record ends.
     std::size_t WholeRecords(const File& file, std::size_t length) const;
+    // A stamp never given before.
+    std::uint64_t NewStamp() { return ++clock_; }
     // Forgets the file's waiting bytes and the numbers kept with them; their room in the
     // arena is taken back later.
     void Drop(File& file);
