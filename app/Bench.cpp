@@ -37,13 +37,13 @@ int RunBench(QApplication& app, TFormRL& form, long long ticks) {
     Ecosystem& ecosystem = form.GetEcosystem();
     std::chrono::steady_clock::time_point began;
     QObject::connect(&form.Clock(), &RunClock::Ticked, &form, [&] {
-        if (ecosystem.mainTicks < ticks || form.Clock().IsPaused()) return;
+        if (ecosystem.MainTicks() < ticks || form.Clock().IsPaused()) return;
         form.Clock().SetPaused(true);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("ticks=%lld objects=%zu episodes=%lld seconds=%.3f ticks_per_second=%.0f\n",
-                    ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), ecosystem.episodes,
-                    seconds, seconds > 0 ? ecosystem.mainTicks / seconds : 0.0);
+                    ecosystem.MainTicks(), ecosystem.GetWorld().Objects().size(), ecosystem.Episodes(),
+                    seconds, seconds > 0 ? ecosystem.MainTicks() / seconds : 0.0);
         std::fflush(stdout);
         exitCode = 0;
         QTimer::singleShot(0, &app, &QApplication::quit);

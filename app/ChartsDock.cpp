@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QSplitter>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -11,39 +12,38 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include "app/ChartStyles.h"
+#include "app/ScrollingBody.h"
+
 namespace ecosim {
 namespace {
 
-QList<QPointF> ToQPoints(const ThinnedSeries& series) {
+// Which y of a kept point to draw: its mean, or one end of its range.
+enum class Part { Mean, Low, High };
+
+QList<QPointF> ToQPoints(const ThinnedSeries& series, Part part = Part::Mean) {
     QList<QPointF> points;
     const std::vector<ThinnedSeries::Point> kept = series.Points();
     points.reserve(static_cast<qsizetype>(kept.size()));
-    for (const auto& p : kept) points.append(QPointF(p.x, p.y));
+    for (const auto& p : kept) {
+        points.append(QPointF(p.x, part == Part::Mean ? p.y : part == Part::Low ? p.low : p.high));
+    }
     return points;
 }
 
-// A range that holds low and high, never empty, from and to round numbers with ticks at
-// round steps. A chart lays its axis out anew at every change of range, which costs far
-// more than drawing the points, so an axis is touched only when its round range changes.
-void FitAxis(QValueAxis* axis, double low, double high) {
-    if (!(high > low)) high = low + 1.0;
-    const double rough = (high - low) / 4.0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step >= rough) break;
-    }
-    const double niceLow = std::floor(low / step) * step;
-    const double niceHigh = std::ceil(high / step) * step;
-    const int ticks = static_cast<int>(std::lround((niceHigh - niceLow) / step)) + 1;
-    if (axis->min() != niceLow || axis->max() != niceHigh) axis->setRange(niceLow, niceHigh);
-    if (axis->tickCount() != ticks) axis->setTickCount(ticks);
+// A range that holds low and high, from and to round numbers with ticks at round steps. A
+// chart lays its axis out anew at every change of range, which costs far more than drawing
+// the points, so an axis is touched only when its round range changes.
+void FitAxis(QValueAxis* axis, double low, double high, bool whole) {
+    const AxisTicks ticks = RoundAxis(low, high, whole);
+    if (axis->min() != ticks.low || axis->max() != ticks.high) axis->setRange(ticks.low, ticks.high);
+    if (axis->tickCount() != ticks.count) axis->setTickCount(ticks.count);
 }
 
-double LastX(const ThinnedSeries& series, double otherwise) {
+// The last main tick drawn; 0 before the first.
+double LastX(const ThinnedSeries& series) {
     const auto points = series.Points();
-    return points.empty() ? otherwise : points.back().x;
+    return points.empty() ? 0.0 : points.back().x;
 }
 
 }  // namespace
@@ -53,31 +53,37 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
 
-    rewardChart_ = MakeChart("Leaders' mean reward at episode ends", "main tick", "reward");
+    rewardChart_ = MakeChart("Leaders' mean reward at episode ends, by main tick", "reward");
     rewardSeries_ = new QScatterSeries();
     rewardSeries_->setObjectName("SeriesReward");
     rewardSeries_->setName("each leader");
-    rewardSeries_->setMarkerSize(4.0);
-    episodeMeanSeries_ = new QLineSeries();
+    episodeMeanSeries_ = new QScatterSeries();
     episodeMeanSeries_->setObjectName("SeriesEpisodeMean");
     episodeMeanSeries_->setName("each episode end");
+    episodeBand_ = new QAreaSeries();
+    episodeBand_->setObjectName("SeriesEpisodeBand");
+    episodeBand_->setName("episode ends");  // their range: the legend keeps it short
+    episodeBand_->setUpperSeries(new QLineSeries(episodeBand_));
+    episodeBand_->setLowerSeries(new QLineSeries(episodeBand_));
     movingAverageSeries_ = new QLineSeries();
     movingAverageSeries_->setObjectName("SeriesMovingAverage");
     movingAverageSeries_->setName(QString("mean of last %1").arg(EpisodeRewards::kWindow));
-    for (QXYSeries* series : std::initializer_list<QXYSeries*>{
-             rewardSeries_, episodeMeanSeries_, movingAverageSeries_}) {
+    // In this order, so that the moving average is drawn over the rest.
+    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{
+             rewardSeries_, episodeMeanSeries_, episodeBand_, movingAverageSeries_}) {
         rewardChart_.chart->addSeries(series);
         series->attachAxis(rewardChart_.x);
         series->attachAxis(rewardChart_.y);
     }
-    // Colours after addSeries, which gives every series the theme's.
-    rewardSeries_->setPen(Qt::NoPen);
-    rewardSeries_->setColor(QColor(0x9e, 0xc5, 0xe8));
-    episodeMeanSeries_->setPen(QPen(QColor(0x7f, 0x9f, 0xbf), 1.0));
-    movingAverageSeries_->setPen(QPen(QColor(0x1f, 0x3f, 0xb4), 2.5));
+    // Looks after addSeries, which gives every series the theme's.
+    StyleRecords(rewardSeries_);
+    StyleEpisodeEnds(episodeMeanSeries_);
+    StyleEpisodeBand(episodeBand_);
+    StyleMovingAverage(movingAverageSeries_);
     rewardSeries_->setVisible(false);
+    episodeBand_->setVisible(false);
 
-    populationChart_ = MakeChart("Agents and adversaries", "main tick", "count");
+    populationChart_ = MakeChart("Agents and adversaries, by main tick", "count");
     agentSeries_ = new QLineSeries();
     agentSeries_->setObjectName("SeriesAgents");
     agentSeries_->setName("agents");
@@ -89,27 +95,28 @@ ChartsDock::ChartsDock(QWidget* parent) : QDockWidget("Charts", parent) {
         series->attachAxis(populationChart_.x);
         series->attachAxis(populationChart_.y);
     }
-    agentSeries_->setColor(QColor(0x00, 0x00, 0xff));  // the agents' own blue
-    adversarySeries_->setColor(Qt::black);              // and the adversaries' black
+    StyleAgents(agentSeries_);
+    StyleAdversaries(adversarySeries_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     for (const Chart& c : {rewardChart_, populationChart_}) {
         auto* view = new QChartView(c.chart, splitter);
         view->setRenderHint(QPainter::Antialiasing, false);
-        view->setMinimumSize(260, 180);
+        view->setMinimumSize(260, 150);
         splitter->addWidget(view);
     }
-    setWidget(splitter);
+    setWidget(ScrollingBody(splitter, this));
     Clear();
 }
 
-ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTitle,
-                                        const QString& yTitle) {
+ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& yTitle) {
     Chart c;
     c.chart = new QChart();
     c.chart->setTitle(title);
     c.chart->setAnimationOptions(QChart::NoAnimation);
     c.chart->legend()->setAlignment(Qt::AlignBottom);
+    // Each entry drawn as its series is: a marker's shape, a line's style.
+    c.chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     c.chart->setMargins(QMargins(2, 2, 2, 2));
     // Small type, so that a narrow or low dock still has room for every label, which a
     // chart would otherwise cut to "...".
@@ -120,8 +127,9 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     heading.setBold(true);
     c.chart->setTitleFont(heading);
     c.chart->legend()->setFont(small);
+    // The main tick is named in the chart's title: a title below the axis is the first
+    // thing a low chart cuts to "...".
     c.x = new QValueAxis();
-    c.x->setTitleText(xTitle);
     c.x->setLabelFormat("%.0f");
     c.y = new QValueAxis();
     c.y->setTitleText(yTitle);
@@ -129,6 +137,7 @@ ChartsDock::Chart ChartsDock::MakeChart(const QString& title, const QString& xTi
     for (QValueAxis* axis : {c.x, c.y}) {
         axis->setLabelsFont(small);
         axis->setTitleFont(small);
+        StyleAxis(axis);
     }
     c.chart->addAxis(c.x, Qt::AlignBottom);
     c.chart->addAxis(c.y, Qt::AlignLeft);
@@ -189,16 +198,44 @@ void ChartsDock::Redraw(bool force) {
     rewardSeries_->replace(ToQPoints(rewards_));
     episodeMeanSeries_->replace(ToQPoints(episodeMeans_));
     movingAverageSeries_->replace(ToQPoints(movingAverages_));
+    // Points while each is one episode end; a band once each stands for several.
+    const bool band = episodeMeans_.Span() > 1;
+    if (band) {
+        episodeBand_->upperSeries()->replace(ToQPoints(episodeMeans_, Part::High));
+        episodeBand_->lowerSeries()->replace(ToQPoints(episodeMeans_, Part::Low));
+    }
+    if (episodeBand_->isVisible() != band) {
+        episodeBand_->setVisible(band);
+        episodeMeanSeries_->setVisible(!band);
+    }
     // The axis holds what is drawn: the records' spread only when they are shown.
-    const auto rewardRange = RecordsShown() ? rewards_.YRange() : episodeMeans_.YRange();
-    FitAxis(rewardChart_.y, std::min(0.0, rewardRange.low), std::max(0.0, rewardRange.high));
-    FitAxis(rewardChart_.x, 0.0, std::max(1.0, LastX(agents_, 1.0)));
+    const auto rewardRange = RecordsShown() ? rewards_.YRange()
+                             : band         ? episodeMeans_.SpreadRange()
+                                            : episodeMeans_.YRange();
+    FitAxis(rewardChart_.y, std::min(0.0, rewardRange.low), std::max(0.0, rewardRange.high),
+            /*whole=*/false);
+    FitAxis(rewardChart_.x, 0.0, LastX(agents_), /*whole=*/true);
 
     agentSeries_->replace(ToQPoints(agents_));
     adversarySeries_->replace(ToQPoints(adversaries_));
     const double most = std::max(agents_.YRange().high, adversaries_.YRange().high);
-    FitAxis(populationChart_.y, 0.0, std::max(1.0, std::ceil(most)));
-    FitAxis(populationChart_.x, 0.0, std::max(1.0, LastX(agents_, 1.0)));
+    FitAxis(populationChart_.y, 0.0, std::ceil(most), /*whole=*/true);
+    FitAxis(populationChart_.x, 0.0, LastX(agents_), /*whole=*/true);
+}
+
+void ChartsDock::Fill(const History& history) {
+    Clear();
+    for (std::size_t i = 0; i < history.rewards.size(); ++i) {
+        const History::Reward& r = history.rewards[i];
+        AddReward(r.tick, r.meanReward);
+        // The records of one episode end share their tick.
+        if (i + 1 == history.rewards.size() || history.rewards[i + 1].tick != r.tick) {
+            EndTick(r.tick);
+        }
+    }
+    for (const History::Census& c : history.population) AddPopulation(c.tick, c.agents, c.adversaries);
+    changed_ = true;
+    Redraw(/*force=*/true);
 }
 
 QXYSeries* ChartsDock::RewardSeries() const { return rewardSeries_; }

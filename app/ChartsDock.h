@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include <QDockWidget>
 
 #include "app/EpisodeRewards.h"
 #include "app/ThinnedSeries.h"
 
+class QAreaSeries;
 class QChart;
 class QLineSeries;
 class QScatterSeries;
@@ -26,7 +28,9 @@ namespace ecosim {
 // Points are gathered as they come, which costs next to nothing; the charts are drawn
 // from them at most every kRedrawEvery, and not at all while the dock is hidden, so that
 // they do not slow a fast run. Each series keeps at most kPointsPerSeries points, merging
-// older ones in pairs when a run goes on (see ThinnedSeries).
+// older ones in pairs when a run goes on (see ThinnedSeries); once each point of the
+// episode ends stands for several, they are drawn as a band over their range, under the
+// moving average. The series' looks are in ChartStyles.h.
 class ChartsDock final : public QDockWidget {
     Q_OBJECT
 
@@ -43,6 +47,22 @@ public:
     // After every main tick: the episode end of this tick, if any, is complete.
     void EndTick(long long tick);
     void AddPopulation(long long tick, long long agents, long long adversaries);
+    // A run that goes on from a saved world: the charts as its tables have them, which
+    // hold each leader's record with its tick, and the population every 25th main tick.
+    struct History {
+        struct Reward {
+            long long tick = 0;
+            double meanReward = 0.0;
+        };
+        struct Census {
+            long long tick = 0;
+            long long agents = 0;
+            long long adversaries = 0;
+        };
+        std::vector<Reward> rewards;  // in the order written
+        std::vector<Census> population;
+    };
+    void Fill(const History& history);
     // Whether each leader's record is drawn beside the means (not by default).
     void SetRecordsShown(bool shown);
     bool RecordsShown() const;
@@ -57,6 +77,8 @@ public:
     // The series as drawn.
     QXYSeries* RewardSeries() const;
     QXYSeries* EpisodeMeanSeries() const;
+    // The band drawn for the episode ends instead of their points, when shown.
+    QAreaSeries* EpisodeBand() const { return episodeBand_; }
     QXYSeries* MovingAverageSeries() const;
     QXYSeries* AgentSeries() const;
     QXYSeries* AdversarySeries() const;
@@ -70,7 +92,7 @@ private:
         QValueAxis* x = nullptr;
         QValueAxis* y = nullptr;
     };
-    Chart MakeChart(const QString& title, const QString& xTitle, const QString& yTitle);
+    Chart MakeChart(const QString& title, const QString& yTitle);
 
     EpisodeRewards episodeRewards_;
     ThinnedSeries rewards_{kPointsPerSeries};
@@ -84,7 +106,8 @@ private:
     Chart rewardChart_;
     Chart populationChart_;
     QScatterSeries* rewardSeries_ = nullptr;
-    QLineSeries* episodeMeanSeries_ = nullptr;
+    QScatterSeries* episodeMeanSeries_ = nullptr;
+    QAreaSeries* episodeBand_ = nullptr;
     QLineSeries* movingAverageSeries_ = nullptr;
     QLineSeries* agentSeries_ = nullptr;
     QLineSeries* adversarySeries_ = nullptr;

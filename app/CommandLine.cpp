@@ -74,6 +74,11 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         "the screen; the image scrolls where the window is smaller (default: the size of the "
         "image when the run starts).",
         "WxH");
+    const QCommandLineOption magnify(
+        "magnify",
+        "How large the world is shown: 1x (default), 2x, 3x or fit (the whole world in the "
+        "window); the world itself is the same at every size.",
+        "size");
     const QCommandLineOption noRecords(
         "no-records", "Write no run records (Run, Write Records unchecked).");
     const QCommandLineOption recordsWarning(
@@ -99,7 +104,7 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     const QCommandLineOption benchTicks = Hidden(QCommandLineOption("bench-ticks", "", "ticks"));
     for (const QCommandLineOption& option :
          {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, world,
-          noRecords, recordsWarning, threads, ticks, start, screenshot, screenshotAfter,
+          magnify, noRecords, recordsWarning, threads, ticks, start, screenshot, screenshotAfter,
           benchTicks}) {
         parser.addOption(option);
     }
@@ -163,6 +168,12 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         const WorldSizeReading reading = ReadWorldSize(options.worldText);
         if (const auto* error = std::get_if<std::string>(&reading)) {
             return Refuse("--world: " + ToQString(*error));
+        }
+    }
+    if (parser.isSet(magnify)) {
+        options.magnification = ParseMagnification(parser.value(magnify).toStdString());
+        if (!options.magnification) {
+            return Refuse("--magnify: '" + parser.value(magnify) + "' is not one of 1x, 2x, 3x, fit");
         }
     }
     options.noRecords = parser.isSet(noRecords);
@@ -235,6 +246,7 @@ void ApplyWindowOptions(TFormRL& form, const WindowOptions& options) {
     form.SetSeedText(options.seedText);
     form.SetWorldText(options.worldText);
     if (options.speed) form.SetSpeed(*options.speed);
+    if (options.magnification) form.SetMagnification(*options.magnification);
     form.SetRecordsOn(!options.noRecords);
     if (options.recordsWarningBytes) form.SetRecordsWarningBytes(*options.recordsWarningBytes);
     form.SetTickLimit(options.ticks);

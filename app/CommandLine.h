@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "app/Magnifier.h"
 #include "app/RunSpeed.h"
 #include "common/Types.h"
 
@@ -17,7 +18,8 @@ class TFormRL;
 // What the window is told on its command line:
 //   ecosim [--algorithm NAME] [--seed S] [--epsilon X] [--alpha X] [--discount-rate X]
 //          [--lambda X] [--beta X] [--speed 1x|2x|5x|10x|max] [--world WxH]
-//          [--no-records] [--records-warning SIZE] [--threads N] [--ticks N] [--start]
+//          [--magnify 1x|2x|3x|fit] [--no-records] [--records-warning SIZE] [--threads N]
+//          [--ticks N] [--start]
 // with the runner's names and checks. The hidden modes (a picture for the documentation,
 // a timed run for the benchmark) ride on the same options.
 struct WindowOptions {
@@ -29,6 +31,7 @@ struct WindowOptions {
     std::string seedText;  // empty: the calendar time
     std::string worldText;  // empty: the image's size
     std::optional<RunSpeed> speed;
+    std::optional<Magnification> magnification;
     bool noRecords = false;
     std::optional<long long> recordsWarningBytes;  // 0: never
     int threads = 1;

@@ -1,5 +1,6 @@
 #include "app/FormRL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -11,13 +12,16 @@
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "app/ParameterAdvice.h"
 #include "app/RunClock.h"
 #include "app/RunControlGroup.h"
 #include "app/ImageArea.h"
 #include "app/RateWarning.h"
 #include "app/SeedText.h"
+#include "app/StartQuestion.h"
 #include "app/StatusLine.h"
 #include "app/WorldSizeText.h"
+#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 namespace {
@@ -27,12 +31,18 @@ namespace {
 const ParameterTexts kStopTexts{/*epsilon=*/"0.1", /*alpha=*/"0.1", /*discountRate=*/"1",
                                 /*lambda=*/"0.1", /*beta=*/"0.1"};
 
+// The run's manifest, run.json beside its records, as the window's run stands.
+void TellManifest(const Ecosystem& ecosystem, const std::string& started, RunState state) {
+    WriteRunManifest(ecosystem, {"ecosim", "", {"ecosim"}, 0, started, ""}, state);
+}
+
 }  // namespace
 
 TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     : QMainWindow(parent),
       ecosystem_(std::make_unique<Ecosystem>(std::move(workingDirectory))),
       showMessage_(MessageBoxSink(this)),
+      ask_(QuestionBoxSink(this)),
       report_([](const std::string& text) {
           std::fputs(text.c_str(), stdout);
           std::fflush(stdout);
@@ -44,6 +54,10 @@ TFormRL::TFormRL(std::string workingDirectory, QWidget* parent)
     BuildControls();
     BuildExtras();
     connect(imageMain_, &ImageView::MouseDown, this, &TFormRL::ImageMainMouseDown);
+    // The picture shown at another scale or resolution is the same scene drawn again.
+    imageMain_->SetScene([this](Canvas& canvas) { ecosystem_->DrawScene(canvas, Display()); });
+    connect(imageArea_, &ImageArea::ScaleChanged, this, [this] { PaintScene(); });
+    imageMain_->SetHint(kEmptyWorldHint);
 }
 
 TFormRL::~TFormRL() { ecosystem_->Teardown(); }
@@ -63,6 +77,7 @@ void TFormRL::SetWorldText(const std::string& text) { runControl_->SetWorldText(
 void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
 void TFormRL::ButtonEcoStartClick() {
+    if (clock_->IsActive() && !EndRunForNewStart()) return;
     const int checked = algorithms_->checkedId();
     if (checked < 0) {
         showMessage_({"Please choose a control algorithm", "", false});
@@ -73,17 +88,17 @@ void TFormRL::ButtonEcoStartClick() {
     // refused Start leaves the window as it was.
     const ParameterReading reading = ReadAgentParameters(Texts());
     if (const auto* error = std::get_if<std::string>(&reading)) {
-        showMessage_(ErrorMessage(*error));
+        RefuseParameters(*error);
         return;
     }
     const SeedReading seed = ReadSeed(runControl_->SeedText());
     if (const auto* error = std::get_if<std::string>(&seed)) {
-        showMessage_(ErrorMessage(*error));
+        Refuse(*error);
         return;
     }
     const WorldSizeReading world = ReadWorldSize(runControl_->WorldText());
     if (const auto* error = std::get_if<std::string>(&world)) {
-        showMessage_(ErrorMessage(*error));
+        Refuse(*error);
         return;
     }
     StartSettings settings;
@@ -93,10 +108,10 @@ void TFormRL::ButtonEcoStartClick() {
     settings.width = chosen ? chosen->width : panelImageMain_->width();
     settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
     settings.seed = std::get<std::optional<std::uint32_t>>(seed);
-    const bool objectsBefore = !ecosystem_->GetWorld().objects.empty();
+    const bool objectsBefore = !ecosystem_->GetWorld().Objects().empty();
     // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                              checkBoxGAdv_->isChecked()};
+    ecosystem_->SetPopulation({checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+                               checkBoxGAdv_->isChecked()});
     ecosystem_->GetWorld().SetRecordKeeping(recordsAction_->isChecked() ? RecordKeeping::On
                                                                        : RecordKeeping::Off);
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
@@ -106,27 +121,32 @@ void TFormRL::ButtonEcoStartClick() {
         if (!chosen && sizeRefused) {
             *problem += " Enlarge the window, or give a World size, and start again.";
         }
-        showMessage_(ErrorMessage(*problem));
+        Refuse(*problem);
         return;
     }
     run_ = {};
     run_.objectsBeforeStart = objectsBefore;
     BeginRun();
-    statusLine_->ShowWarning(QString::fromStdString(RatesWarning(settings.parameters)));
+    statusLine_->ShowMessage(QString::fromStdString(RatesWarning(settings.parameters)),
+                             MessageKind::Warning);
 }
 
 void TFormRL::BeginRun() {
+    lastRun_ = {ecosystem_->Algorithm(), Texts()};
     SetAlgorithmControlsEnabled(false);
-    imageArea_->Fix(QSize(ecosystem_->GetWorld().width,
-                          ecosystem_->GetWorld().height + kWorldHeightInset));
+    imageArea_->Fix(QSize(ecosystem_->GetWorld().Width(),
+                          ecosystem_->GetWorld().Height() + kWorldHeightInset));
     selectedAgent_.reset();
-    runControl_->ShowRunSeed(ecosystem_->seed);
+    runControl_->ShowRunSeed(ecosystem_->Seed());
     StartExtras();
-    clock_->Start(ecosystem_->ticksSinceEnvironment);
+    clock_->Start(ecosystem_->TicksSinceEnvironment());
     ShowLamps();
+    run_.started = UtcNow();
+    TellManifest(*ecosystem_, run_.started, RunState::Running);
 }
 
 void TFormRL::ButtonEcoStopClick() {
+    const bool running = clock_->IsActive();
     clock_->Stop();
     SetAlgorithmControlsEnabled(true);
     UncheckAlgorithms();
@@ -134,10 +154,15 @@ void TFormRL::ButtonEcoStopClick() {
     Canvas& canvas = imageMain_->GetCanvas();
     canvas.SetBrushColour(clWhite);
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
-    imageMain_->update();
+    imageMain_->SceneChanged();
     imageArea_->Follow();
+    if (running) {
+        ecosystem_->FlushRecords();
+        TellManifest(*ecosystem_, run_.started, RunState::Ended);
+    }
     ecosystem_->Teardown();
     selectedAgent_.reset();
+    statusLine_->ClearMessage();
     ShowWorld(/*scene=*/false);
 }
 
@@ -151,7 +176,26 @@ void TFormRL::EndRun() {
     const std::string report = ClosingReport();
     clock_->Stop();
     ecosystem_->FlushRecords();
+    TellManifest(*ecosystem_, run_.started, RunState::Ended);
     if (report_) report_(report);
+}
+
+bool TFormRL::EndRunForNewStart() {
+    const bool wasRunning = clock_->IsRunning();
+    clock_->SetPaused(true);
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
+    RunningRun run;
+    run.tick = ecosystem_->MainTicks();
+    run.recordsOn = folder.Mode() != RecordMode::Off;
+    run.files = folder.FilesCreated();
+    run.bytes = std::max(0LL, folder.BytesKept());
+    run.folder = folder.Path();
+    if (!ask_(StartAgainQuestion(run))) {
+        if (wasRunning) clock_->SetPaused(false);
+        return false;
+    }
+    EndRun();
+    return true;
 }
 
 void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
@@ -159,8 +203,8 @@ void TFormRL::TimerMainTimer() { clock_->MainTimerEvent(); }
 void TFormRL::TimerEnviroTimer() { clock_->EnviroTimerEvent(); }
 
 void TFormRL::EnvironmentTick() {
-    ecosystem_->population = {checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
-                             checkBoxGAdv_->isChecked()};
+    ecosystem_->SetPopulation({checkBoxGAgents_->isChecked(), checkBoxKAgents_->isChecked(),
+                               checkBoxGAdv_->isChecked()});
     ecosystem_->EnvironmentTick();
     ShowLamps();
 }
@@ -175,7 +219,7 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
     if (addAgent) {
         const ParameterReading reading = ReadAgentParameters(Texts());
         if (const auto* error = std::get_if<std::string>(&reading)) {
-            showMessage_(ErrorMessage(*error));
+            RefuseParameters(*error);
             return;
         }
         ecosystem_->PlaceAgent({x, y}, std::get<AgentParameters>(reading));
@@ -185,6 +229,24 @@ void TFormRL::ImageMainMouseDown(int x, int y) {
     // A ticking world shows the newcomer at its next tick; an idle or paused one would
     // not, and its status bar would not count it.
     if (!clock_->IsRunning()) ShowWorld();
+}
+
+void TFormRL::Refuse(const std::string& problem) {
+    statusLine_->ShowMessage(QString::fromStdString(problem), MessageKind::Error);
+    showMessage_(ErrorMessage(problem));
+}
+
+void TFormRL::RefuseParameters(const std::string& conversionMessage) {
+    // The conversion's own message in the box, with the field and what it takes below it
+    // and in the status bar.
+    const ParameterTexts texts = Texts();
+    const std::optional<ParameterField> field = RefusedField(texts);
+    Message message = ErrorMessage(conversionMessage);
+    if (field) message.detail = ParameterAdvice(*field, TextOf(texts, *field));
+    statusLine_->ShowMessage(
+        QString::fromStdString(message.detail.empty() ? conversionMessage : message.detail),
+        MessageKind::Error);
+    showMessage_(message);
 }
 
 ParameterTexts TFormRL::Texts() const {
@@ -208,8 +270,15 @@ void TFormRL::SetAlgorithmControlsEnabled(bool enabled) {
     }
     runControl_->SetNextRunEnabled(enabled);
     recordsAction_->setEnabled(enabled);
+    restoreAction_->setEnabled(enabled && lastRun_.kind.has_value());
     openWorldAction_->setEnabled(enabled);
     saveWorldAction_->setEnabled(!enabled);
+}
+
+void TFormRL::RestoreLastParameters() {
+    if (clock_->IsActive() || !lastRun_.kind) return;
+    CheckAlgorithm(*lastRun_.kind);
+    SetTexts(lastRun_.texts);
 }
 
 void TFormRL::UncheckAlgorithms() {
@@ -220,10 +289,10 @@ void TFormRL::UncheckAlgorithms() {
 }
 
 void TFormRL::ShowLamps() {
-    panelSunny_->SetColour(ecosystem_->lamps.sunny);
-    panelWindy_->SetColour(ecosystem_->lamps.windy);
-    panelLightning_->SetColour(ecosystem_->lamps.lightning);
-    panelEMF_->SetColour(ecosystem_->lamps.emf);
+    panelSunny_->SetColour(ecosystem_->Lamps().sunny);
+    panelWindy_->SetColour(ecosystem_->Lamps().windy);
+    panelLightning_->SetColour(ecosystem_->Lamps().lightning);
+    panelEMF_->SetColour(ecosystem_->Lamps().emf);
 }
 
 DisplayOptions TFormRL::Display() const {
@@ -232,7 +301,8 @@ DisplayOptions TFormRL::Display() const {
 
 void TFormRL::PaintScene() {
     ecosystem_->DrawScene(imageMain_->GetCanvas(), Display());
-    imageMain_->update();
+    paintedTick_ = ecosystem_->MainTicks();
+    imageMain_->SceneChanged();
 }
 
 }  // namespace ecosim

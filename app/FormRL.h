@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include "app/Magnifier.h"
 #include "app/Messages.h"
 #include "app/RunSpeed.h"
 #include "app/TickRate.h"
@@ -17,9 +18,11 @@
 
 class QAbstractButton;
 class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
+class QImage;
 class QLineEdit;
 class QMenuBar;
 
@@ -60,6 +63,8 @@ public:
 
     // Where message boxes go; modal boxes over this window unless replaced.
     void SetMessageSink(MessageSink sink) { showMessage_ = std::move(sink); }
+    // Where questions go; modal boxes over this window unless replaced.
+    void SetQuestionSink(QuestionSink sink) { ask_ = std::move(sink); }
 
     Ecosystem& GetEcosystem() { return *ecosystem_; }
     RunClock& Clock() { return *clock_; }
@@ -75,6 +80,9 @@ public:
     // The world size field: "WIDTHxHEIGHT", or empty for the image's size.
     void SetWorldText(const std::string& text);
     void SetSpeed(RunSpeed speed);
+    // How large the world's picture is shown (View, Magnify); the world stays as it is.
+    void SetMagnification(Magnification magnification);
+    Magnification GetMagnification() const;
     // Whether the next Start writes run records (Run, Write Records); fixed during a run.
     void SetRecordsOn(bool on);
     bool RecordsOn() const;
@@ -106,7 +114,9 @@ public:
     // the inspector's summary and table the rest.
     void ShareDockHeight();
 
-    // The scene as last drawn, as a PNG file; false when the file cannot be written.
+    // The scene as last drawn, one pixel per world pixel, as a PNG file; the status bar says
+    // where it went and which main tick it shows. False, with a message, when the file
+    // cannot be written.
     bool SaveImage(const QString& file);
 
     // File, Save World...: the running world into a checkpoint, which ecosim-run --resume
@@ -119,6 +129,14 @@ public:
     // while a run is active, for a checkpoint that is not whole or whose records do not
     // match, and for an algorithm this window has no button for.
     bool OpenWorld(const std::string& file);
+
+    // Run, Restore Last Parameters, after a Stop: the algorithm and the five texts of the
+    // last run back in their controls, which Stop reset.
+    void RestoreLastParameters();
+    // What the empty world's picture says before there is a run.
+    static constexpr const char* kEmptyWorldHint =
+        "Choose an algorithm above and press Start Ecosystem, or press Add Agent and click "
+        "here to place one.";
 
     // The event handlers, connected to their controls; public so that they can be driven
     // without a mouse.
@@ -145,6 +163,7 @@ private:
     void BuildExtras();
     void BuildMenus();
     void AskAndSaveImage();
+    bool SavePicture(const QImage& picture, long long tick, const QString& file);
     void AskAndSaveWorld();
     void AskAndOpenWorld();
     // The window's feeds from the world: made again for a world opened.
@@ -155,6 +174,9 @@ private:
     void StartExtras();
 
     void SetTexts(const ParameterTexts& texts);
+    // A refused Start or placement: the problem in the status bar and in a message box.
+    void Refuse(const std::string& problem);
+    void RefuseParameters(const std::string& conversionMessage);
     void SetAlgorithmControlsEnabled(bool enabled);
     void UncheckAlgorithms();
     void ShowLamps();
@@ -173,16 +195,26 @@ private:
     void AskRecordsWarningSize();
     // The run ends, as the window closes: records written out, the report given.
     void EndRun();
+    // Start pressed during a run: whether to end it for a new one, asked with the run
+    // waiting; when so, the run has ended.
+    bool EndRunForNewStart();
 
     // Replaced whole when a saved world is opened.
     std::unique_ptr<Ecosystem> ecosystem_;
     MessageSink showMessage_;
+    QuestionSink ask_;
     std::function<void(const std::string&)> report_;
     std::optional<int> selectedAgent_;
     TickRate tickRate_;
     long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
     int threads_ = 1;
     long long tickLimit_ = 0;
+    long long paintedTick_ = 0;  // the main tick the picture shows
+    // Of the last run started: what Restore Last Parameters puts back.
+    struct {
+        std::optional<ControllerKind> kind;
+        ParameterTexts texts;
+    } lastRun_;
     // Of the run now active.
     struct {
         bool warnedOfSize = false;
@@ -197,6 +229,7 @@ private:
         std::vector<std::string> command;
         PopulationOptions openedPopulation;
         bool openedNoticeShown = false;  // "Resumed at ..., paused", until it goes on
+        std::string started;  // for its manifest
     } run_;
 
     // Controls, owned by their Qt parents.
@@ -226,8 +259,10 @@ private:
     RunClock* clock_ = nullptr;
     RunControlGroup* runControl_ = nullptr;
     QAction* recordsAction_ = nullptr;
+    QAction* restoreAction_ = nullptr;
     QAction* saveWorldAction_ = nullptr;
     QAction* openWorldAction_ = nullptr;
+    QActionGroup* magnifyActions_ = nullptr;  // data: the Magnification
     StatusLine* statusLine_ = nullptr;
     ChartsDock* charts_ = nullptr;
     InspectorDock* inspector_ = nullptr;

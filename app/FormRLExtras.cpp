@@ -17,6 +17,7 @@
 
 #include "app/ChartsDock.h"
 #include "app/FormRL.h"
+#include "app/ImageArea.h"
 #include "app/ImageView.h"
 #include "app/InspectorDock.h"
 #include "app/RunClock.h"
@@ -50,9 +51,9 @@ void TFormRL::BuildExtras() {
     // The charts' feed of the population after every main tick.
     connect(clock_, &RunClock::Ticked, this, [this] {
         const PopulationCount census = CountPopulation(ecosystem_->GetWorld());
-        charts_->EndTick(ecosystem_->mainTicks);
-        charts_->AddPopulation(ecosystem_->mainTicks, census.agents, census.adversaries);
-        if (tickLimit_ > 0 && ecosystem_->mainTicks >= tickLimit_ && clock_->IsRunning()) {
+        charts_->EndTick(ecosystem_->MainTicks());
+        charts_->AddPopulation(ecosystem_->MainTicks(), census.agents, census.adversaries);
+        if (tickLimit_ > 0 && ecosystem_->MainTicks() >= tickLimit_ && clock_->IsRunning()) {
             // No tick after this one: the program ends as if the window were closed.
             clock_->SetPaused(true);
             QTimer::singleShot(0, this, &QWidget::close);
@@ -61,7 +62,7 @@ void TFormRL::BuildExtras() {
     connect(clock_, &RunClock::StateChanged, this, [this] {
         if (run_.openedNoticeShown && clock_->IsRunning()) {
             run_.openedNoticeShown = false;
-            statusLine_->ShowWarning({});
+            statusLine_->ClearMessage();
         }
         ShowWorld(/*scene=*/false);
     });
@@ -77,13 +78,13 @@ void TFormRL::BuildExtras() {
 void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
-    ecosystem_->flushRecordsEveryTick = false;
+    ecosystem_->SetFlushRecordsEveryTick(false);
     ecosystem_->GetWorld().SetThreads(threads_);
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
-    ecosystem_->onLeaderRecord = [this](const LeaderRecord& record) {
-        charts_->AddReward(ecosystem_->mainTicks + 1, record.meanReward);
-    };
+    ecosystem_->ObserveLeaderRecords([this](const LeaderRecord& record) {
+        charts_->AddReward(ecosystem_->MainTicks() + 1, record.meanReward);
+    });
 }
 
 void TFormRL::BuildMenus() {
@@ -109,6 +110,13 @@ void TFormRL::BuildMenus() {
     run->addSeparator();
     run->addActions(runControl_->SpeedActions()->actions());
     run->addSeparator();
+    restoreAction_ = run->addAction("Restore &Last Parameters", this, &TFormRL::RestoreLastParameters);
+    restoreAction_->setObjectName("ActionRestoreParameters");
+    restoreAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    restoreAction_->setToolTip("After Stop: the algorithm and the five parameters of the last "
+                               "run back in their controls");
+    restoreAction_->setEnabled(false);
+    run->addSeparator();
     recordsAction_ = run->addAction("Write &Records");
     recordsAction_->setObjectName("ActionRecords");
     recordsAction_->setCheckable(true);
@@ -132,12 +140,57 @@ void TFormRL::BuildMenus() {
     view->addAction(showCharts);
     view->addAction(showInspector);
     view->addSeparator();
+    QMenu* magnify = view->addMenu("&Magnify");
+    magnify->setObjectName("MenuMagnify");
+    magnify->setToolTipsVisible(true);
+    magnifyActions_ = new QActionGroup(this);
+    const struct {
+        Magnification magnification;
+        const char* caption;
+        Qt::Key key;
+    } sizes[] = {{Magnification::x1, "&1x, one screen pixel per world pixel", Qt::Key_1},
+                 {Magnification::x2, "&2x", Qt::Key_2},
+                 {Magnification::x3, "&3x", Qt::Key_3},
+                 {Magnification::Fit, "&Fit the Whole World", Qt::Key_0}};
+    for (const auto& size : sizes) {
+        QAction* action = magnify->addAction(size.caption);
+        action->setObjectName(QString("ActionMagnify%1").arg(MagnificationName(size.magnification)));
+        action->setCheckable(true);
+        action->setChecked(size.magnification == Magnification::x1);
+        action->setShortcut(QKeySequence(Qt::CTRL | size.key));
+        action->setData(static_cast<int>(size.magnification));
+        action->setToolTip("Only the picture changes: the world, its coordinates and its "
+                           "records are the same at every size");
+        magnifyActions_->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, m = size.magnification] { SetMagnification(m); });
+    }
+    view->addSeparator();
     QAction* records = view->addAction("Each Leader's &Reward Record");
     records->setObjectName("ActionChartRecords");
     records->setCheckable(true);
     records->setChecked(charts_->RecordsShown());
     connect(records, &QAction::toggled, charts_, &ChartsDock::SetRecordsShown);
 }
+
+void TFormRL::SetMagnification(Magnification magnification) {
+    for (QAction* action : magnifyActions_->actions()) {
+        if (action->data().toInt() == static_cast<int>(magnification)) action->setChecked(true);
+    }
+    imageArea_->SetMagnification(magnification);
+    // The agent the inspector shows stays in view, once the panel knows its new scroll
+    // ranges.
+    if (const std::optional<QPoint> marker = imageMain_->Marker()) {
+        QTimer::singleShot(0, this, [this, at = *marker] {
+            const double scale = imageArea_->Scale();
+            constexpr int kRoom = 60;  // around it, in screen pixels
+            imageArea_->ensureVisible(static_cast<int>(at.x() * scale),
+                                      static_cast<int>(at.y() * scale), kRoom, kRoom);
+        });
+    }
+}
+
+Magnification TFormRL::GetMagnification() const { return imageArea_->GetMagnification(); }
 
 void TFormRL::SetRecordsOn(bool on) { recordsAction_->setChecked(on); }
 
@@ -181,17 +234,18 @@ void TFormRL::StartExtras() {
 void TFormRL::ShowWorld(bool scene) {
     if (scene) PaintScene();
     const World& world = ecosystem_->GetWorld();
-    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->mainTicks);
+    tickRate_.Sample(TickRate::Clock::now(), ecosystem_->MainTicks());
     StatusFacts facts;
     facts.active = clock_->IsActive();
     facts.paused = clock_->IsPaused();
-    facts.tick = ecosystem_->mainTicks;
-    facts.episode = ecosystem_->episodes;
+    facts.tick = ecosystem_->MainTicks();
+    facts.episode = ecosystem_->Episodes();
     facts.census = CountPopulation(world);
-    facts.environment = ecosystem_->environment;
+    facts.environment = ecosystem_->Environment();
     facts.records = RecordsNow();
     facts.ticksPerSecond = tickRate_.PerSecond();
     statusLine_->Show(facts);
+    imageMain_->SetHint(!facts.active && world.Objects().empty() ? kEmptyWorldHint : "");
     if (facts.active) WarnOfLargeRecords(facts.records.bytes);
     // At 1x and when the clock waits, every change shows at once; a fast run redraws its
     // charts a few times a second.
@@ -201,7 +255,7 @@ void TFormRL::ShowWorld(bool scene) {
 }
 
 RecordFacts TFormRL::RecordsNow() const {
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     RecordFacts records;
     records.on = folder.Mode() != RecordMode::Off;
     // The writer's counts start anew at every Start, where the folder is prepared.
@@ -221,8 +275,9 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
         ByteSizeText(bytes) + " in Program_Data). The run goes on; stop it when you have "
         "what you need, or turn Run, Write Records off before the next Start. Run, Records "
         "Warning Size sets this limit.";
-    statusLine_->ShowWarning(QString::fromStdString("Records passed " +
-                                                    ByteSizeText(recordsWarningBytes_)));
+    statusLine_->ShowMessage(
+        QString::fromStdString("Records passed " + ByteSizeText(recordsWarningBytes_)),
+        MessageKind::Warning);
     // From the event loop, not from inside the tick that found it.
     QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
 }
@@ -252,7 +307,7 @@ std::string TFormRL::ReplayCaveat() const {
 
 std::string TFormRL::ClosingReport() const {
     if (!clock_->IsActive()) return "";
-    const DataFolder& folder = ecosystem_->GetWorld().dataFolder;
+    const DataFolder& folder = ecosystem_->GetWorld().Folder();
     const RecordFacts records = RecordsNow();
     std::string where = "records were off";
     if (records.on) {
@@ -262,7 +317,7 @@ std::string TFormRL::ClosingReport() const {
         }
     }
     std::string report = "ecosim: the run stopped after main tick " +
-                         std::to_string(ecosystem_->mainTicks) + "; " + where + ".\n" +
+                         std::to_string(ecosystem_->MainTicks()) + "; " + where + ".\n" +
                          "ecosim: the same run without a window: " + RunnerCommandLine() + "\n";
     if (const std::string caveat = ReplayCaveat(); !caveat.empty()) {
         report += "ecosim: " + caveat + "\n";
@@ -292,21 +347,36 @@ void TFormRL::ShowSelection() {
     imageMain_->SetMarker(QPoint(agent->position.x, agent->position.y));
 }
 
-bool TFormRL::SaveImage(const QString& file) { return imageMain_->Picture().save(file, "PNG"); }
+bool TFormRL::SaveImage(const QString& file) {
+    return SavePicture(imageMain_->Picture(), paintedTick_, file);
+}
+
+bool TFormRL::SavePicture(const QImage& picture, long long tick, const QString& file) {
+    if (!picture.save(file, "PNG")) {
+        const std::string problem = "Cannot write the image to " + file.toStdString() + ".";
+        statusLine_->ShowMessage(QString::fromStdString(problem), MessageKind::Error);
+        showMessage_(ErrorMessage(problem));
+        return false;
+    }
+    statusLine_->ShowMessage(QString("Image of main tick %1 saved to %2").arg(tick).arg(file),
+                             MessageKind::Info);
+    return true;
+}
 
 void TFormRL::AskAndSaveImage() {
-    const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
+    // The picture as it is when asked for, named by the tick it shows; the world may go on
+    // while the file is chosen.
+    const QImage picture = imageMain_->Picture().copy();
+    const long long tick = paintedTick_;
+    const std::string_view algorithm = InfoOf(ecosystem_->Algorithm()).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.png")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(ecosystem_->seed)
-            .arg(ecosystem_->mainTicks);
+            .arg(ecosystem_->Seed())
+            .arg(tick);
     const QString file =
         QFileDialog::getSaveFileName(this, "Save Image", suggested, "PNG images (*.png)");
-    if (file.isEmpty()) return;
-    if (!SaveImage(file)) {
-        showMessage_(ErrorMessage("Cannot write the image to " + file.toStdString() + "."));
-    }
+    if (!file.isEmpty()) SavePicture(picture, tick, file);
 }
 
 }  // namespace ecosim

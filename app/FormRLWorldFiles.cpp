@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 
+#include "app/ChartHistory.h"
 #include "app/FormRL.h"
 #include "app/RunClock.h"
 #include "app/RunnerCommand.h"
@@ -43,8 +44,10 @@ bool TFormRL::SaveWorld(const std::string& file) {
         showMessage_(ErrorMessage("The world cannot be saved: " + *problem + "."));
         return false;
     }
-    statusLine_->ShowWarning(QString::fromStdString("World saved at main tick " +
-                                                    std::to_string(ecosystem_->mainTicks)));
+    statusLine_->ShowMessage(QString::fromStdString("World saved at main tick " +
+                                                    std::to_string(ecosystem_->MainTicks()) +
+                                                    " to " + file),
+                             MessageKind::Info);
     return true;
 }
 
@@ -68,6 +71,8 @@ bool TFormRL::OpenWorld(const std::string& file) {
     // The records go on in this window's data folder, as its own runs' do.
     ResumeOptions options;
     options.workingDirectory = ecosystem_->WorkingDirectory();
+    options.branchHow = "open it in a window started in a folder without records";
+    options.discardHow = "ecosim-run --resume FILE --discard-later-records";
     auto loaded = LoadCheckpoint(file, options);
     if (auto* problem = std::get_if<std::string>(&loaded)) {
         showMessage_(ErrorMessage("The world cannot be opened: " + *problem + "."));
@@ -80,27 +85,31 @@ bool TFormRL::OpenWorld(const std::string& file) {
 
     // The controls as the world's own run had them.
     const Ecosystem& world = *ecosystem_;
-    CheckAlgorithm(world.controllerKind);
-    const AgentParameters& p = world.parameters;
+    CheckAlgorithm(world.Algorithm());
+    const AgentParameters& p = world.Parameters();
     SetTexts({FormatShortest(p.epsilon), FormatShortest(p.alpha), FormatShortest(p.discountRate),
               FormatShortest(p.lambda), FormatShortest(p.beta)});
-    SetSeedText(std::to_string(world.seed));
-    SetWorldText(WorldSizeText({world.GetWorld().width, world.GetWorld().height}));
-    checkBoxGAgents_->setChecked(world.population.generateAgents);
-    checkBoxKAgents_->setChecked(world.population.killAgents);
-    checkBoxGAdv_->setChecked(world.population.generateAdversaries);
-    SetRecordsOn(world.GetWorld().dataFolder.Mode() != RecordMode::Off);
+    SetSeedText(std::to_string(world.Seed()));
+    SetWorldText(WorldSizeText({world.GetWorld().Width(), world.GetWorld().Height()}));
+    checkBoxGAgents_->setChecked(world.Population().generateAgents);
+    checkBoxKAgents_->setChecked(world.Population().killAgents);
+    checkBoxGAdv_->setChecked(world.Population().generateAdversaries);
+    SetRecordsOn(world.GetWorld().Folder().Mode() != RecordMode::Off);
 
     run_ = {};
     run_.openedFrom = file;
     run_.openedDirectory = resumed.header.workingDirectory;
     run_.command = resumed.header.command;
-    run_.openedPopulation = world.population;
+    run_.openedPopulation = world.Population();
     BeginRun();
+    // The charts as the run drew them up to the saved tick, from its own tables.
+    charts_->Fill(ReadChartHistory(ecosystem_->Tables().FolderPath()));
     clock_->SetPaused(true);
-    statusLine_->ShowWarning(QString::fromStdString(
-        std::string(resumed.branched ? "Branched" : "Resumed") + " at main tick " +
-        std::to_string(world.mainTicks) + ", paused: Resume goes on"));
+    statusLine_->ShowMessage(
+        QString::fromStdString(std::string(resumed.branched ? "Branched" : "Resumed") +
+                               " at main tick " + std::to_string(world.MainTicks()) +
+                               ", paused: Resume goes on"),
+        MessageKind::Info);
     run_.openedNoticeShown = true;
     return true;
 }
@@ -109,12 +118,12 @@ void TFormRL::AskAndSaveWorld() {
     // The world waits while the file is chosen: the one saved is the one the name tells.
     const bool wasRunning = clock_->IsActive() && !clock_->IsPaused();
     clock_->SetPaused(true);
-    const std::string_view algorithm = InfoOf(ecosystem_->controllerKind).name;
+    const std::string_view algorithm = InfoOf(ecosystem_->Algorithm()).name;
     const QString suggested =
         QString("ecosim-%1-seed%2-tick%3.ecosim")
             .arg(QString::fromUtf8(algorithm.data(), static_cast<qsizetype>(algorithm.size())))
-            .arg(ecosystem_->seed)
-            .arg(ecosystem_->mainTicks);
+            .arg(ecosystem_->Seed())
+            .arg(ecosystem_->MainTicks());
     const QString file = QFileDialog::getSaveFileName(this, "Save World", suggested, kWorldFiles);
     if (!file.isEmpty()) SaveWorld(file.toStdString());
     if (wasRunning) clock_->SetPaused(false);

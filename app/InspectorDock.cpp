@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/ScrollingBody.h"
 #include "common/NumberText.h"
 
 namespace ecosim {
@@ -57,10 +58,17 @@ InspectorDock::InspectorDock(QWidget* parent) : QDockWidget("Inspector", parent)
     actions_->verticalHeader()->setDefaultSectionSize(actions_->fontMetrics().height() + 4);
     actions_->horizontalHeader()->setStretchLastSection(true);
     actions_->setHorizontalHeaderLabels({"Behaviour", "Value", "Probability"});
+    // The table takes the room the dock has, scrolling its own rows below a few: a dock
+    // lower than all twelve then needs no scroll bar of its own.
+    actions_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    actions_->setMinimumHeight(actions_->horizontalHeader()->sizeHint().height() +
+                               4 * actions_->verticalHeader()->defaultSectionSize());
     actions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(summary_);
     layout->addWidget(actions_, 1);
-    setWidget(body);
+    // A dock lower than the report scrolls rather than making the window taller than its
+    // screen, which would end its maximised state.
+    setWidget(ScrollingBody(body, this));
     Show(std::nullopt);
 }
 

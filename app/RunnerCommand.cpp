@@ -7,21 +7,21 @@ namespace ecosim {
 std::string RunnerCommand(const Ecosystem& ecosystem, const ParameterTexts& texts) {
     const World& world = ecosystem.GetWorld();
     std::string command =
-        "ecosim-run --algorithm " + std::string(InfoOf(ecosystem.controllerKind).name);
-    command += " --seed " + std::to_string(ecosystem.seed);
-    command += " --ticks " + std::to_string(ecosystem.mainTicks);
-    command += " --width " + std::to_string(world.width);
-    command += " --height " + std::to_string(world.height);
+        "ecosim-run --algorithm " + std::string(InfoOf(ecosystem.Algorithm()).name);
+    command += " --seed " + std::to_string(ecosystem.Seed());
+    command += " --ticks " + std::to_string(ecosystem.MainTicks());
+    command += " --width " + std::to_string(world.Width());
+    command += " --height " + std::to_string(world.Height());
     command += " --epsilon " + texts.epsilon;
     command += " --alpha " + texts.alpha;
     command += " --discount-rate " + texts.discountRate;
     command += " --lambda " + texts.lambda;
     command += " --beta " + texts.beta;
-    const PopulationOptions& population = ecosystem.population;
+    const PopulationOptions& population = ecosystem.Population();
     if (!population.generateAgents) command += " --no-generate-agents";
     if (!population.killAgents) command += " --no-kill-agents";
     if (!population.generateAdversaries) command += " --no-generate-adversaries";
-    if (world.dataFolder.Mode() == RecordMode::Off) command += " --no-records";
+    if (world.Folder().Mode() == RecordMode::Off) command += " --no-records";
     return command;
 }
 
@@ -42,13 +42,13 @@ std::string ShellWord(const std::string& word) {
 std::string ResumeCommand(const Ecosystem& ecosystem, const std::string& checkpoint,
                           const std::string& savedDirectory, const PopulationOptions& saved) {
     std::string command = "ecosim-run --resume " + ShellWord(checkpoint) + " --ticks " +
-                          std::to_string(ecosystem.mainTicks);
+                          std::to_string(ecosystem.MainTicks());
     // Without --data-dir the runner would go on in the folder the world was saved from.
     std::error_code error;
     if (!std::filesystem::equivalent(ecosystem.WorkingDirectory(), savedDirectory, error)) {
         command += " --data-dir " + ShellWord(ecosystem.WorkingDirectory());
     }
-    const PopulationOptions& now = ecosystem.population;
+    const PopulationOptions& now = ecosystem.Population();
     const struct {
         bool before, after;
         const char* on;

@@ -15,7 +15,7 @@ namespace {
 
 // Shows the first leader of a swarm in the inspector, as a press on it would.
 void InspectALeader(TFormRL& form) {
-    for (const auto& object : form.GetEcosystem().GetWorld().objects) {
+    for (const auto& object : form.GetEcosystem().GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent != nullptr && agent->perception.isLeader && agent->perception.inSwarm) {
             form.ImageMainMouseDown(agent->position.x, agent->position.y);

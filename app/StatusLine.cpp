@@ -51,23 +51,28 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
                         "bytes that could not be written (no folder, no permission, a full "
                         "disk)");
     rate_ = AddField("StatusRate", "Main ticks per second over the last second");
-    warning_ = AddField("StatusWarning", "");
-    warning_->setStyleSheet("color: #c00000;");
-    warning_->hide();
+    messageLabel_ = AddField("StatusMessage", "", /*stretch=*/1);
+    messageLabel_->hide();
     Show({});
 }
 
-void StatusLine::ShowWarning(const QString& text) {
-    warning_->setText(text);
-    warning_->setToolTip(text);
-    warning_->setVisible(!text.isEmpty());
+void StatusLine::ShowMessage(const StatusMessage& message) {
+    message_ = message;
+    messageLabel_->setText(message.text);
+    // The whole text where the bar cuts it.
+    messageLabel_->setToolTip(message.text);
+    messageLabel_->setStyleSheet(MessageStyle(message.kind));
+    messageLabel_->setVisible(!message.text.isEmpty());
 }
 
-QLabel* StatusLine::AddField(const char* name, const char* toolTip) {
+QLabel* StatusLine::AddField(const char* name, const char* toolTip, int stretch) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setToolTip(toolTip);
-    addWidget(label);
+    // A field narrower than its text is cut rather than widening the window past its
+    // screen, which would end its maximised state.
+    label->setMinimumWidth(1);
+    addWidget(label, stretch);
     return label;
 }
 

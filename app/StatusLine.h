@@ -2,6 +2,7 @@
 
 #include <QStatusBar>
 
+#include "app/StatusMessage.h"
 #include "common/Types.h"
 #include "world/Population.h"
 
@@ -40,11 +41,15 @@ public:
     explicit StatusLine(QWidget* parent);
 
     void Show(const StatusFacts& facts);
-    // A warning at the end of the bar, until the next one; empty: none.
-    void ShowWarning(const QString& text);
+    // A message at the end of the bar, in the colour of its kind, until the next one or
+    // until it is cleared.
+    void ShowMessage(const StatusMessage& message);
+    void ShowMessage(const QString& text, MessageKind kind) { ShowMessage({text, kind}); }
+    void ClearMessage() { ShowMessage({}); }
+    const StatusMessage& Message() const { return message_; }
 
 private:
-    QLabel* AddField(const char* name, const char* toolTip);
+    QLabel* AddField(const char* name, const char* toolTip, int stretch = 0);
 
     QLabel* run_;
     QLabel* tick_;
@@ -55,7 +60,8 @@ private:
     QLabel* weather_;
     QLabel* records_;
     QLabel* rate_;
-    QLabel* warning_;
+    QLabel* messageLabel_;
+    StatusMessage message_;
 };
 
 // "Sunny, Windy", "Lightning, EMF", as the lamps name them; "Overcast" when none is set.

@@ -13,19 +13,26 @@ void ThinnedSeries::Add(double x, double y) {
     ++received_;
     openX_ += x;
     openY_ += y;
+    openLow_ = openCount_ == 0 ? y : std::min(openLow_, y);
+    openHigh_ = openCount_ == 0 ? y : std::max(openHigh_, y);
     if (++openCount_ < span_) return;
-    kept_.push_back(
-        {openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
+    kept_.push_back(OpenPoint());
     openX_ = openY_ = 0.0;
     openCount_ = 0;
     if (kept_.size() == capacity_) MergePairs();
+}
+
+ThinnedSeries::Point ThinnedSeries::OpenPoint() const {
+    const double n = static_cast<double>(openCount_);
+    return {openX_ / n, openY_ / n, openLow_, openHigh_};
 }
 
 void ThinnedSeries::MergePairs() {
     for (std::size_t i = 0; i < kept_.size() / 2; ++i) {
         const Point& a = kept_[2 * i];
         const Point& b = kept_[2 * i + 1];
-        kept_[i] = {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+        kept_[i] = {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, std::min(a.low, b.low),
+                    std::max(a.high, b.high)};
     }
     kept_.resize(kept_.size() / 2);
     span_ *= 2;
@@ -41,10 +48,7 @@ void ThinnedSeries::Clear() {
 
 std::vector<ThinnedSeries::Point> ThinnedSeries::Points() const {
     std::vector<Point> points = kept_;
-    if (openCount_ > 0) {
-        points.push_back(
-            {openX_ / static_cast<double>(openCount_), openY_ / static_cast<double>(openCount_)});
-    }
+    if (openCount_ > 0) points.push_back(OpenPoint());
     return points;
 }
 
@@ -55,6 +59,21 @@ ThinnedSeries::Range ThinnedSeries::YRange() const {
     for (const Point& p : points) {
         range.low = std::min(range.low, p.y);
         range.high = std::max(range.high, p.y);
+    }
+    return range;
+}
+
+}  // namespace ecosim
+
+namespace ecosim {
+
+ThinnedSeries::Range ThinnedSeries::SpreadRange() const {
+    const std::vector<Point> points = Points();
+    if (points.empty()) return {};
+    Range range{points.front().low, points.front().high};
+    for (const Point& p : points) {
+        range.low = std::min(range.low, p.low);
+        range.high = std::max(range.high, p.high);
     }
     return range;
 }

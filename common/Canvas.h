@@ -39,6 +39,15 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual int TextWidth(const std::string& text) const = 0;
     virtual int TextHeight(const std::string& text) const = 0;
+    // A label of the body of this radius at (x, y): centred on it, below its centre by
+    // half the text's height, the halves truncated toward zero. A canvas that shows the
+    // world larger may place it otherwise, clear of the body.
+    virtual void LabelBelow(int x, int y, int radius, const std::string& text) {
+        static_cast<void>(radius);
+        const int w = TextWidth(text);
+        const int h = TextHeight(text);
+        TextOut(x + (-w) / 2, y + h / 2, text);
+    }
 
     virtual int Width() const = 0;
     virtual int Height() const = 0;

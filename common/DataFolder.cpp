@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/OpenFileCache.h"
@@ -55,6 +56,7 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       tooLargeReads_(other.tooLargeReads_),
       bytesKept_(other.bytesKept_),
       filesCreated_(other.filesCreated_),
+      writeFailure_(std::move(other.writeFailure_)),
       ledger_(std::move(other.ledger_)) {}
 
 DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
@@ -75,6 +77,7 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         tooLargeReads_ = other.tooLargeReads_;
         bytesKept_ = other.bytesKept_;
         filesCreated_ = other.filesCreated_;
+        writeFailure_ = std::move(other.writeFailure_);
         ledger_ = std::move(other.ledger_);
     }
     return *this;
@@ -105,6 +108,7 @@ void DataFolder::Restart() {
     linkedFolder_.reset();
     ledger_.Clear();
     unwrittenBytes_ = incompleteFiles_ = tooLargeReads_ = bytesKept_ = filesCreated_ = 0;
+    writeFailure_.clear();
     prepared_ = true;
 }
 
@@ -401,6 +405,7 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
 
 void DataFolder::LoseBytes(std::string_view fileName, int fd, std::size_t written,
                            std::size_t kept, std::size_t textSize) {
+    if (writeFailure_.empty()) writeFailure_ = std::strerror(errno);
     // Cut back, the file ends with its last whole record; the bytes after it are lost.
     struct stat info {};
     if (fstat(fd, &info) == 0) {

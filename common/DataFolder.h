@@ -193,6 +193,9 @@ public:
     // folder: bytes written less bytes emptied by Truncate or cut back, and files it created.
     long long BytesKept() const { return bytesKept_; }
     long long FilesCreated() const { return filesCreated_; }
+    // Why the first write that failed part way since the last Prepare failed, as the system
+    // said it ("No space left on device"); empty when none did.
+    const std::string& WriteFailure() const { return writeFailure_; }
     // Reads refused since the last Prepare because the file held more than their limit.
     long long TooLargeReads() const { return tooLargeReads_; }
     // When Program_Data was a symbolic link at the last Prepare: the folder it led to,
@@ -309,6 +312,7 @@ private:
     long long tooLargeReads_ = 0;
     long long bytesKept_ = 0;
     long long filesCreated_ = 0;
+    std::string writeFailure_;
     RecordLedger ledger_;
 };
 

@@ -49,7 +49,9 @@ enum class PathMode : std::uint8_t { Fast, Reference };
 // Whether a world writes and reads its record files; Off times the simulation alone.
 enum class RecordKeeping : std::uint8_t { On, Off };
 
-// The learning algorithm chosen at Start, fixed in every agent made afterwards.
+// The learning algorithm chosen at Start, fixed in every agent made afterwards. The numbers
+// never move: checkpoints, run manifests, tables and command lines hold them. A new
+// algorithm takes the next free number (13, 14, ...), after External.
 enum class ControllerKind : std::uint8_t {
     EGreedy = 0,
     OFFPMC = 1,
@@ -68,25 +70,6 @@ enum class ControllerKind : std::uint8_t {
     External = 12,
 };
 
-// What a kind of controller keeps, which decides what the agent asks of it and what the
-// records of its leaders hold. world/ControllerKinds.h checks each row against its class.
-struct ControllerCapabilities {
-    // Action values: the greedy value sum of the swarm data, the RMS record, the values of
-    // the ethogram rows. Without them, softmax preferences and the mean reward instead.
-    bool actionValues = false;
-    // The agent takes the mean of all values after every episode end, as the reference of
-    // the next RMS record; without it the reference stays 0.
-    bool meanValue = false;
-    // Steered by the ethogram table measure: told the swarm number before every episode
-    // end, when it reads and empties the swarm's ethogram file.
-    bool readsEthogram = false;
-    // An eligibility trace per state and action beside the values.
-    bool traces = false;
-    // Decides outside the world: the records show what the decider reported with each
-    // choice (a summary value, the probabilities and values of the state's actions).
-    bool decidedOutside = false;
-};
-
 // The learning parameters an algorithm reads. Every agent carries every controller with all
 // five set, but only its own controller's reach the world: a sweep crosses an algorithm only
 // over the parameters it reads (the others would repeat its runs), and the tables leave the
@@ -103,43 +86,33 @@ struct ControllerKindInfo {
     ControllerKind kind;
     std::string_view caption;  // the window's radio button caption
     std::string_view name;     // the command-line name: the caption in lower case with hyphens
-    ControllerCapabilities keeps;
     ParametersRead reads;
 };
 
 // The kind table: one row per algorithm, in ControllerKind order; the class of each row is
-// named at the same place in world/ControllerKinds.h.
+// named at the same place in world/ControllerKinds.h, and what the class keeps (what the
+// records of its leaders hold) is said by the class itself.
 inline constexpr auto kControllerKinds = std::to_array<ControllerKindInfo>({
-    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy",
-     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
-    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy",
-     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
-    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy",
-     {.actionValues = true, .meanValue = true}, {.epsilon = true}},
+    {ControllerKind::EGreedy, "E Greedy Method", "e-greedy", {.epsilon = true}},
+    {ControllerKind::OFFPMC, "MC Off Policy", "mc-off-policy", {.epsilon = true}},
+    {ControllerKind::OPMC, "MC On Policy", "mc-on-policy", {.epsilon = true}},
     {ControllerKind::QL, "Q-Learning", "q-learning",
-     {.actionValues = true, .meanValue = true},
      {.epsilon = true, .alpha = true, .discountRate = true}},
     {ControllerKind::Sarsa, "Sarsa", "sarsa",
-     {.actionValues = true, .meanValue = true},
      {.epsilon = true, .alpha = true, .discountRate = true}},
     {ControllerKind::TabSarsa, "Tabular Sarsa", "tabular-sarsa",
-     {.actionValues = true, .meanValue = true, .traces = true},
      {.epsilon = true, .alpha = true, .discountRate = true, .lambda = true}},
     {ControllerKind::TabQL, "Tabular QL", "tabular-ql",
-     {.actionValues = true, .meanValue = true, .traces = true},
      {.epsilon = true, .alpha = true, .discountRate = true, .lambda = true}},
-    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc",
-     {}, {.alpha = true, .beta = true}},
-    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs",
-     {.readsEthogram = true}, {.beta = true}},
-    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs",
-     {.actionValues = true, .readsEthogram = true}, {.epsilon = true}},
+    {ControllerKind::RCInc, "Rein. Comp. Inc.", "rein-comp-inc", {.alpha = true, .beta = true}},
+    {ControllerKind::RCIRS, "Rein. Comp. RS", "rein-comp-rs", {.beta = true}},
+    {ControllerKind::OFFPMCRS, "MC Off RS", "mc-off-rs", {.epsilon = true}},
     {ControllerKind::ActorCritic, "Actor Critic", "actor-critic",
-     {}, {.discountRate = true, .beta = true}},
+     {.discountRate = true, .beta = true}},
     {ControllerKind::ActorCriticRS, "Actor Critic RS", "actor-critic-rs",
-     {.readsEthogram = true}, {.discountRate = true, .beta = true}},
+     {.discountRate = true, .beta = true}},
     // No window button and no caption of the window's; it reads none of the parameters.
-    {ControllerKind::External, "External", "external", {.decidedOutside = true}, {}},
+    {ControllerKind::External, "External", "external", {}},
 });
 inline constexpr int kControllerKindCount = static_cast<int>(kControllerKinds.size());
 static_assert([] {
@@ -152,20 +125,6 @@ static_assert([] {
 constexpr const ControllerKindInfo& InfoOf(ControllerKind kind) {
     return kControllerKinds[static_cast<int>(kind)];
 }
-
-// The kinds that learn inside the world come first: 0..kBuiltInKindCount-1.
-inline constexpr int kBuiltInKindCount = [] {
-    int count = 0;
-    while (count < kControllerKindCount && !kControllerKinds[count].keeps.decidedOutside) ++count;
-    return count;
-}();
-static_assert([] {
-    for (int i = kBuiltInKindCount; i < kControllerKindCount; ++i) {
-        if (!kControllerKinds[i].keeps.decidedOutside) return false;
-    }
-    return true;
-}(), "the kinds that decide outside the world follow the built-in ones");
-constexpr bool IsBuiltIn(ControllerKind kind) { return !InfoOf(kind).keeps.decidedOutside; }
 
 // A name as the runner takes it: the index or the hyphenated name.
 std::optional<ControllerKind> ParseControllerKind(std::string_view text);

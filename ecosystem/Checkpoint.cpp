@@ -17,8 +17,10 @@
 #include "common/RunningHash.h"
 #include "common/Version.h"
 #include "ecosystem/CheckpointTarget.h"
+#include "ecosystem/ResumePolicy.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
+#include "world/AgentStates.h"
 #include "world/ControllerKinds.h"
 #include "world/Tower.h"
 
@@ -38,10 +40,9 @@ std::string Build() {
 // records follow.
 template <class A>
 void WorldFields(A& a, World& world) {
-    a(world.width, world.height, world.objectCounter, world.keptRecords);
-    a.Check(!Ecosystem::WorldSizeProblem(world.width, world.height).has_value(),
+    world.Fields(a);
+    a.Check(!Ecosystem::WorldSizeProblem(world.Width(), world.Height()).has_value(),
             "the world's size is out of its range");
-    a.Check(world.objectCounter >= 0, "the object counter is negative");
 }
 
 template <class A>
@@ -284,7 +285,7 @@ std::uint64_t CheckpointLayout() {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((a.Mark(InfoOf(static_cast<ControllerKind>(I)).name),
               [&] {
-                  ControllerClassAt<I> controller(RLObject::kStateCapacity, world.Context());
+                  ControllerClassAt<I> controller(AgentParameters{}, AgentStates(), world.Context());
                   a(controller);
               }()),
              ...);
@@ -314,23 +315,23 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     }
     ecosystem.FlushRecords();
     World& world = ecosystem.GetWorld();
-    DataFolder& folder = world.dataFolder;
+    DataFolder& folder = world.Folder();
     ArchiveWriter body;
     PathMode paths = world.Paths();
     bool recordsOn = folder.Mode() != RecordMode::Off;
     body(paths, recordsOn);
     body(ecosystem);
     WorldFields(body, world);
-    std::uint64_t count = world.objects.size();
+    std::uint64_t count = world.Objects().size();
     body(count);
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         ObjectKind kind = object->kind;
         body(kind);
         ObjectFields(body, *object);
     }
-    std::uint32_t random = world.random.State();
+    std::uint32_t random = world.Rng().State();
     RecordsState records{folder.SaveState(), {}, ecosystem.Tables().SaveState()};
-    if (InfoOf(ecosystem.controllerKind).keeps.readsEthogram) {
+    if (KeepsOf(ecosystem.Algorithm()).readsEthogram) {
         for (const FilePrefix& file : records.folder.files) {
             if (!IsEthogramName(file.name)) continue;
             std::optional<std::string> text = folder.WrittenText(file.name);
@@ -347,9 +348,9 @@ std::optional<std::string> EncodeCheckpoint(Ecosystem& ecosystem,
     header.layout = CheckpointLayout();
     header.build = Build();
     header.command = command;
-    header.tick = ecosystem.mainTicks;
+    header.tick = ecosystem.MainTicks();
     header.workingDirectory = Absolute(ecosystem.WorkingDirectory());
-    header.controllerKind = ecosystem.controllerKind;
+    header.controllerKind = ecosystem.Algorithm();
     header.bodySize = body.Bytes().size();
     header.bodyDigest = RunningHash::Of(body.Bytes());
     ArchiveWriter headerFields;
@@ -397,7 +398,6 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         std::uint64_t count = 0;
         body(count);
         body.Check(count <= body.Left(), "it counts more objects than its bytes hold");
-        world.objects.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             ObjectKind kind = ObjectKind::Agent;
             body(kind);
@@ -411,7 +411,7 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         std::uint32_t random = 0;
         body(random, records);
         body.Check(body.Left() == 0, "bytes follow the end of the world");
-        world.random.Seed(random);
+        world.Rng().Seed(random);
     } catch (const ArchiveError& error) {
         return "the checkpoint '" + path + "' is damaged: " + error.what();
     }
@@ -429,17 +429,27 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
         return "the checkpoint '" + path + "' cannot go on in '" + target + "': " + problem +
                "; nothing was changed";
     };
+    if (!resumed.branched) {
+        const long long past = BytesPastState(target, records.folder, records.whole, records.tables);
+        InPlaceResume verdict = JudgeInPlaceResume(target, ecosystem.MainTicks(), past, options.discardLater,
+                                                   options.branchHow, options.discardHow);
+        if (verdict.refusal) return mismatch(*verdict.refusal);
+        resumed.discardedBytes = verdict.discardedBytes;
+        resumed.previous = std::move(verdict.previous);
+    }
     if (auto problem = ecosystem.Tables().CheckResume(records.tables, fromTable)) return mismatch(*problem);
-    if (auto problem = ecosystem.GetWorld().dataFolder.Resume(records.folder, records.whole, fromFolder)) {
+    if (auto problem = ecosystem.GetWorld().Folder().Resume(records.folder, records.whole, fromFolder)) {
         return mismatch(*problem);
     }
-    options.population.ApplyTo(ecosystem.population);
-    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.population,
-                                                 ecosystem.mainTicks)) {
+    PopulationOptions population = ecosystem.Population();
+    options.population.ApplyTo(population);
+    ecosystem.SetPopulation(population);
+    if (auto problem = ecosystem.Tables().Resume(records.tables, fromTable, &ecosystem.Population(),
+                                                 ecosystem.MainTicks())) {
         return mismatch(*problem);
     }
-    ecosystem.Tables().AddResumption({ecosystem.mainTicks, resumed.branched, Absolute(path), source,
-                                      ecosystem.population});
+    ecosystem.Tables().AddResumption({ecosystem.MainTicks(), resumed.branched, Absolute(path), source,
+                                      ecosystem.Population()});
     return resumed;
 }
 

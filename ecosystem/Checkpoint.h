@@ -9,6 +9,7 @@
 
 #include "common/Types.h"
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunManifest.h"
 
 namespace ecosim {
 
@@ -84,17 +85,28 @@ struct ResumeOptions {
     std::optional<std::string> workingDirectory;
     // The population check boxes from now on: the checkpoint's, changed so.
     PopulationChange population;
+    // Going on in place discards the records written after the checkpoint; when the run
+    // in the folder went on past it and ended, only when told so (ecosystem/ResumePolicy.h).
+    bool discardLater = false;
+    // How the user branches, and how they discard, in the shell's words, for the refusal.
+    std::string branchHow = "a working directory without records";
+    std::string discardHow = "say so explicitly";
 };
 
 struct ResumedWorld {
     std::unique_ptr<Ecosystem> ecosystem;
     CheckpointHeader header;
     bool branched = false;  // its records were copied into a new working directory
+    // In place: the bytes of records and tables written after the checkpoint, now gone,
+    // and the folder's manifest from before.
+    long long discardedBytes = 0;
+    std::optional<RunManifest> previous;
 };
 
 // Loads a checkpoint into a new ecosystem, with the lock of its data folder taken and its
 // record files made what they were at the checkpoint (cut back, restored, those made
 // afterwards deleted), or copied into a new folder; Run_Tables/resumptions.csv gains a row.
+// Going on in place past a run that ended later is refused unless options.discardLater.
 // Start's preparation of the folder is never run. A file that is not a whole checkpoint of
 // this build, or a folder whose records do not match it, is refused with the reason, and
 // nothing is changed.

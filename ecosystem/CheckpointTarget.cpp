@@ -39,7 +39,7 @@ std::optional<std::string> CheckpointTargetProblem(const Ecosystem& ecosystem, c
     const fs::path file(path);
     const std::string parent = file.parent_path().empty() ? "." : file.parent_path().string();
     const std::string name = file.filename().string();
-    const std::string records = ecosystem.GetWorld().dataFolder.Path();
+    const std::string records = ecosystem.GetWorld().Folder().Path();
     const std::string tables = ecosystem.Tables().FolderPath();
     if (SameEntry(parent, records)) {
         return "the checkpoint '" + path + "' would be written into the run's data folder '" +

@@ -22,8 +22,8 @@ void Contact(World& world, RLObject& a, RLObject& b, std::vector<std::uint16_t>*
         const Vector2D v = b.position - a.position;
         b.SeparationNudge(v);
         a.SeparationNudge(-v);
-        world.index.Moved(b);
-        world.index.Moved(a);
+        world.Index().Moved(b);
+        world.Index().Moved(a);
         if (nudged != nullptr) {
             for (const RLObject* o : {&a, &b}) {
                 std::uint16_t& count = (*nudged)[static_cast<std::size_t>(o->index.listIndex)];
@@ -43,7 +43,7 @@ void Contact(World& world, RLObject& a, RLObject& b, std::vector<std::uint16_t>*
 }  // namespace
 
 void ContactPassAllPairs(World& world) {
-    auto& objects = world.objects;
+    auto& objects = world.Objects();
     const std::size_t n = objects.size();
     for (std::size_t q = 0; q + 1 < n; ++q) {
         for (std::size_t r = q + 1; r < n; ++r) Contact(world, *objects[q], *objects[r]);
@@ -54,9 +54,9 @@ namespace {
 
 // The fast contact pass on one thread: each object's candidates found at its own turn.
 void ContactPassSearching(World& world) {
-    auto& objects = world.objects;
+    auto& objects = world.Objects();
     const int n = static_cast<int>(objects.size());
-    const int maxRadius = world.index.MaxRadius();
+    const int maxRadius = world.Index().MaxRadius();
     std::vector<int> later;
     for (int q = 0; q + 1 < n; ++q) {
         RLObject& a = *objects[q];
@@ -66,7 +66,7 @@ void ContactPassSearching(World& world) {
         // Only the objects that can touch a, even after it drifts a little.
         later.clear();
         const int reach = a.radius + maxRadius + kDriftAllowance;
-        world.index.grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
+        world.Index().grid.ForEachNear(start, reach, [&](const SpatialGrid::Entry& o) {
             if (o.listIndex > q && o.kind != ObjectKind::Tower &&
                 std::abs(o.position.x - start.x) <= reach &&
                 std::abs(o.position.y - start.y) <= reach) {
@@ -94,16 +94,16 @@ void ContactPassSearching(World& world) {
 
 void ContactPassIndexed(World& world, ContactCandidates& found) {
     // Nothing asks for a swarm again in this tick.
-    world.index.StepsDone();
+    world.Index().StepsDone();
     if (world.Threads() <= 1) {
         ContactPassSearching(world);
         return;
     }
-    auto& objects = world.objects;
+    auto& objects = world.Objects();
     const int n = static_cast<int>(objects.size());
     // Taken at the start of the tick, when every object was reached anyway.
-    const int maxRadius = world.index.MaxRadius();
-    const SpatialGrid& grid = world.index.grid;
+    const int maxRadius = world.Index().MaxRadius();
+    const SpatialGrid& grid = world.Index().grid;
 
     // With more than one thread: first, split among them, for every object the later ones
     // that can touch it,
@@ -209,24 +209,15 @@ void ContactPassIndexed(World& world, ContactCandidates& found) {
     }
 }
 
+namespace {
+bool Dead(const RLObject& o) { return !(o.energy > 0); }
+}  // namespace
+
 void RemoveDeadRescanning(World& world) {
-    auto& objects = world.objects;
-    for (;;) {
-        const auto dead = std::find_if(objects.begin(), objects.end(),
-                                       [](const auto& o) { return !(o->energy > 0); });
-        if (dead == objects.end()) return;
-        if (world.onRemove) world.onRemove(**dead);
-        objects.erase(dead);
+    while (world.RemoveFirst(Dead)) {
     }
 }
 
-void RemoveDeadInOnePass(World& world) {
-    if (world.onRemove) {
-        for (const auto& o : world.objects) {
-            if (!(o->energy > 0)) world.onRemove(*o);
-        }
-    }
-    std::erase_if(world.objects, [](const auto& o) { return !(o->energy > 0); });
-}
+void RemoveDeadInOnePass(World& world) { world.RemoveEvery(Dead); }
 
 }  // namespace ecosim

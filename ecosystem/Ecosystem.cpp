@@ -58,11 +58,11 @@ Ecosystem::Ecosystem(std::string workingDirectory, PathMode paths, RecordKeeping
     : workingDirectory_(workingDirectory.empty() ? "." : workingDirectory),
       world_(workingDirectory, paths, records),
       tables_(workingDirectory) {
-    // A record falls inside a main tick, before mainTicks counts it.
-    world_.onLeaderRecord = [this](const LeaderRecord& record) {
-        tables_.AddLeaderRecord(mainTicks + 1, episodes, record);
-        if (onLeaderRecord) onLeaderRecord(record);
-    };
+    // A record falls inside a main tick, before the main ticks count it.
+    world_.ObserveLeaderRecords([this](const LeaderRecord& record) {
+        tables_.AddLeaderRecord(mainTicks_ + 1, episodes_, record);
+        if (onLeaderRecord_) onLeaderRecord_(record);
+    });
 }
 
 std::optional<std::string> Ecosystem::WorldSizeProblem(int width, int height, int scale) {
@@ -103,20 +103,19 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
                " pixels wide every seed does.";
     }
     // The data folder first: a folder another run writes into refuses the Start.
-    if (auto problem = world_.dataFolder.Prepare()) return problem;
-    controllerKind = settings.controllerKind;
-    parameters = settings.parameters;
+    if (auto problem = world_.Folder().Prepare()) return problem;
+    controllerKind_ = settings.controllerKind;
+    parameters_ = settings.parameters;
 
     // The start sequence.
     const int scale = std::max(1, settings.scale);
-    world_.width = settings.width * scale;
-    world_.height = settings.height * scale;
-    world_.objectCounter = 0;
-    environment = EnvironmentFlags{};
-    environment.sunny = true;
-    lamps.sunny = clLime;
-    seed = startSeed;
-    world_.random.Seed(seed);
+    world_.SetBounds(settings.width * scale, settings.height * scale);
+    world_.RestartObjectCounter();
+    environment_ = EnvironmentFlags{};
+    environment_.sunny = true;
+    lamps_.sunny = clLime;
+    seed_ = startSeed;
+    world_.Rng().Seed(seed_);
     for (int row = 0; row < scale; ++row) {
         for (int column = 0; column < scale; ++column) {
             const Tile tile{{column * settings.width, row * settings.height}, settings.width,
@@ -128,39 +127,39 @@ std::optional<std::string> Ecosystem::Start(const StartSettings& settings) {
     }
 
     ResetEpisodeCountdown();
-    mainTicks = 0;
-    episodes = 0;
-    ticksSinceEnvironment = 0;
+    mainTicks_ = 0;
+    episodes_ = 0;
+    ticksSinceEnvironment_ = 0;
     decisions_ = 0;
-    tables_.SetOff(world_.dataFolder.Mode() == RecordMode::Off);
-    tables_.Begin({controllerKind, parameters, seed, settings.width, settings.height, scale,
-                   population.generateAgents, population.killAgents,
-                   population.generateAdversaries});
-    tables_.AddPopulation(0, CountPopulation(world_), environment);
+    tables_.SetOff(world_.Folder().Mode() == RecordMode::Off);
+    tables_.Begin({controllerKind_, parameters_, seed_, settings.width, settings.height, scale,
+                   population_.generateAgents, population_.killAgents,
+                   population_.generateAdversaries});
+    tables_.AddPopulation(0, CountPopulation(world_), environment_);
     return std::nullopt;
 }
 
 void Ecosystem::ResetEpisodeCountdown() {
-    episodeTick = 0;
-    episodeLength = world_.random.RandomInt() % 10 + 10;
+    episodeTick_ = 0;
+    episodeLength_ = world_.Rng().RandomInt() % 10 + 10;
 }
 
 void Ecosystem::Teardown() {
     tables_.Flush();
     pending_ = nullptr;  // the half tick goes with its world
     world_.Clear();
-    world_.dataFolder.Release();  // nothing writes any more: the folder is free for another run
+    world_.Folder().Release();  // nothing writes any more: the folder is free for another run
 }
 
 void Ecosystem::FlushRecords() {
-    world_.dataFolder.Flush();
+    world_.Folder().Flush();
     tables_.Flush();
 }
 
 void Ecosystem::EndRun() {
     FlushRecords();
-    DataFolder& folder = world_.dataFolder;
-    if (world_.keptRecords.ethogram || !InfoOf(controllerKind).keeps.readsEthogram ||
+    DataFolder& folder = world_.Folder();
+    if (world_.KeptRecords().ethogram || !KeepsOf(controllerKind_).readsEthogram ||
         folder.Mode() == RecordMode::Off) {
         return;
     }
@@ -168,7 +167,7 @@ void Ecosystem::EndRun() {
 }
 
 void Ecosystem::PlaceTowers(const Tile& tile) {
-    DrawTowerPlaces(world_.random, tile.width, tile.height, /*budget=*/-1, [&](int x, int y) {
+    DrawTowerPlaces(world_.Rng(), tile.width, tile.height, /*budget=*/-1, [&](int x, int y) {
         world_.Append(std::make_unique<Tower>(world_, tile.origin + Vector2D{x, y}, kTowerRadius,
                                               world_.TakeObjectId()));
     });
@@ -203,7 +202,7 @@ bool Ecosystem::DrawTowerPlaces(Random& random, int width, int height, long long
 }
 
 void Ecosystem::PlaceAgents(const Tile& tile) {
-    Random& random = world_.random;
+    Random& random = world_.Rng();
     for (int cluster = 0; cluster < kClusters; ++cluster) {
         const int cx = random.RandomInt() % tile.width;
         const int cy = random.RandomInt() % tile.height;
@@ -222,15 +221,15 @@ void Ecosystem::PlaceAgents(const Tile& tile) {
             } else if (cy - dy > 0) {
                 y = cy - dy;
             }
-            PlaceAgent(tile.origin + Vector2D{x, y}, parameters);
+            PlaceAgent(tile.origin + Vector2D{x, y}, parameters_);
         }
     }
 }
 
 void Ecosystem::PlaceAdversaries(const Tile& tile) {
     for (int i = 0; i < kStartAdversaries; ++i) {
-        const int x = world_.random.RandomInt() % tile.width;
-        const int y = world_.random.RandomInt() % tile.height;
+        const int x = world_.Rng().RandomInt() % tile.width;
+        const int y = world_.Rng().RandomInt() % tile.height;
         PlaceAdversary(tile.origin + Vector2D{x, y});
     }
 }
@@ -238,7 +237,7 @@ void Ecosystem::PlaceAdversaries(const Tile& tile) {
 void Ecosystem::PlaceAgent(Vector2D position, const AgentParameters& agentParameters) {
     RefuseWhilePending("a placement");
     const int id = world_.TakeObjectId();
-    world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind,
+    world_.Append(std::make_unique<Agent>(world_, position, kAgentRadius, id, controllerKind_,
                                           agentParameters));
 }
 
@@ -259,13 +258,13 @@ Agent* Ecosystem::BeginMainTick() {
     RefuseWhilePending("a new main tick");
     // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
     tickEndsEpisode_ = false;
-    if (episodeTick == episodeLength) {
-        episodeTick = 0;
-        episodeLength = world_.random.RandomInt() % 10 + 10;
+    if (episodeTick_ == episodeLength_) {
+        episodeTick_ = 0;
+        episodeLength_ = world_.Rng().RandomInt() % 10 + 10;
         tickEndsEpisode_ = true;
-        ++episodes;
+        ++episodes_;
     } else {
-        ++episodeTick;
+        ++episodeTick_;
     }
     world_.BeginTick();
     MeasureTablesAhead(world_, tickEndsEpisode_);
@@ -276,16 +275,16 @@ Agent* Ecosystem::BeginMainTick() {
 Agent* Ecosystem::ContinueMainTick() {
     // The steps: every moving object in list order, each wrapped at the edges after its own
     // step; later objects see the earlier ones' moves.
-    for (; cursor_ < world_.objects.size(); ++cursor_) {
-        RLObject& object = *world_.objects[cursor_];
+    for (; cursor_ < world_.Objects().size(); ++cursor_) {
+        RLObject& object = *world_.Objects()[cursor_];
         if (object.kind == ObjectKind::Tower) continue;
-        object.SetEnvironment(environment);
+        object.SetEnvironment(environment_);
         if (tickEndsEpisode_) object.MarkEpisodeEnded();
         if (object.StepUntilChoice()) {
             pending_ = static_cast<Agent*>(&object);  // only an agent asks for a choice
             return pending_;
         }
-        world_.index.Moved(object);
+        world_.Index().Moved(object);
         EdgeWrap(object);
     }
     EndMainTick();
@@ -298,7 +297,7 @@ Agent* Ecosystem::ResumeMainTick(std::uint8_t behaviour, const ExternalReport& r
     agent.CompleteExternalStep(behaviour, report, decisions_ + 1);
     ++decisions_;
     pending_ = nullptr;
-    world_.index.Moved(agent);
+    world_.Index().Moved(agent);
     EdgeWrap(agent);
     ++cursor_;
     return ContinueMainTick();
@@ -307,12 +306,12 @@ Agent* Ecosystem::ResumeMainTick(std::uint8_t behaviour, const ExternalReport& r
 void Ecosystem::EndMainTick() {
     // The world step: contacts, then removals. The repaint is the shell's to ask for.
     WorldStep();
-    ++mainTicks;
-    ++ticksSinceEnvironment;
-    if (mainTicks % RunTables::kPopulationEvery == 0) {
-        tables_.AddPopulation(mainTicks, CountPopulation(world_), environment);
+    ++mainTicks_;
+    ++ticksSinceEnvironment_;
+    if (mainTicks_ % RunTables::kPopulationEvery == 0) {
+        tables_.AddPopulation(mainTicks_, CountPopulation(world_), environment_);
     }
-    if (flushRecordsEveryTick || mainTicks % kRecordFlushTicks == 0) FlushRecords();
+    if (flushRecordsEveryTick_ || mainTicks_ % kRecordFlushTicks == 0) FlushRecords();
 }
 
 void Ecosystem::RefuseWhilePending(const char* what) const {
@@ -329,11 +328,11 @@ void Ecosystem::EdgeWrap(RLObject& object) {
     // top, right, bottom, left decides when two are set.
     auto wrap = [&](RLObject& o) {
         const Vector2D before = o.position;
-        if (top) o.position = {before.x, world_.height - kWrapInset};
+        if (top) o.position = {before.x, world_.Height() - kWrapInset};
         if (right) o.position = {kWrapInset, before.y};
         if (bottom) o.position = {before.x, kWrapInset};
-        if (left) o.position = {world_.width - kWrapInset, before.y};
-        world_.index.Moved(o);
+        if (left) o.position = {world_.Width() - kWrapInset, before.y};
+        world_.Index().Moved(o);
     };
     if (object.kind != ObjectKind::Agent) {
         wrap(object);
@@ -344,7 +343,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 }
 
 void Ecosystem::WorldStep() {
-    if (world_.index.Indexed()) {
+    if (world_.Index().Indexed()) {
         ContactPassIndexed(world_, contactCandidates_);
         world_.EndTick();
         RemoveDeadInOnePass(world_);
@@ -354,56 +353,47 @@ void Ecosystem::WorldStep() {
     }
 }
 
-void Ecosystem::RemoveFirst(const std::function<bool(const RLObject&)>& matches) {
-    auto& objects = world_.objects;
-    const auto at = std::find_if(objects.begin(), objects.end(),
-                                 [&](const auto& o) { return matches(*o); });
-    if (at == objects.end()) return;
-    if (world_.onRemove) world_.onRemove(**at);
-    objects.erase(at);
-}
-
 void Ecosystem::EnvironmentTick() {
     RefuseWhilePending("the environment tick");
-    ticksSinceEnvironment = 0;
-    Random& random = world_.random;
+    ticksSinceEnvironment_ = 0;
+    Random& random = world_.Rng();
     // The weather switches: sunny, lightning (never while sunny), windy, then the EMF.
-    RandomToggle(random, environment.sunny, 0.7);
-    if (environment.sunny) {
-        environment.lightning = false;
+    RandomToggle(random, environment_.sunny, 0.7);
+    if (environment_.sunny) {
+        environment_.lightning = false;
     } else {
-        RandomToggle(random, environment.lightning, 0.1);
+        RandomToggle(random, environment_.lightning, 0.1);
     }
-    RandomToggle(random, environment.windy, 0.1);
-    RandomToggle(random, environment.emf, 0.1);
+    RandomToggle(random, environment_.windy, 0.1);
+    RandomToggle(random, environment_.emf, 0.1);
     // The status lamps show the new flags.
-    lamps.sunny = LampColour(environment.sunny);
-    lamps.lightning = LampColour(environment.lightning);
-    lamps.windy = LampColour(environment.windy);
-    lamps.emf = LampColour(environment.emf);
+    lamps_.sunny = LampColour(environment_.sunny);
+    lamps_.lightning = LampColour(environment_.lightning);
+    lamps_.windy = LampColour(environment_.windy);
+    lamps_.emf = LampColour(environment_.emf);
     // Agent generation: up to two new agents, all at one random place.
-    if (population.generateAgents && random.UniformUnit() < 0.7) {
-        const int x = random.RandomInt() % world_.width;
-        const int y = random.RandomInt() % world_.height;
+    if (population_.generateAgents && random.UniformUnit() < 0.7) {
+        const int x = random.RandomInt() % world_.Width();
+        const int y = random.RandomInt() % world_.Height();
         const int count = random.RandomInt() % 3;
-        for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters);
+        for (int i = 0; i < count; ++i) PlaceAgent({x, y}, parameters_);
     }
     // Adversary generation: one at a random place.
-    if (population.generateAdversaries && random.UniformUnit() < 0.3) {
-        const int x = random.RandomInt() % world_.width;
-        const int y = random.RandomInt() % world_.height;
+    if (population_.generateAdversaries && random.UniformUnit() < 0.3) {
+        const int x = random.RandomInt() % world_.Width();
+        const int y = random.RandomInt() % world_.Height();
         PlaceAdversary({x, y});
     }
     // The random kill: an agent drawn from the agents' ids; the first object bearing that
     // objectId goes.
-    if (population.killAgents && random.UniformUnit() < 0.1) {
+    if (population_.killAgents && random.UniformUnit() < 0.1) {
         std::vector<int> agentIds;
-        for (const auto& o : world_.objects) {
+        for (const auto& o : world_.Objects()) {
             if (o->kind == ObjectKind::Agent) agentIds.push_back(o->objectId);
         }
         if (!agentIds.empty()) {
             const int victim = agentIds[random.RandomInt() % static_cast<int>(agentIds.size())];
-            RemoveFirst([victim](const RLObject& o) { return o.objectId == victim; });
+            world_.RemoveFirst([victim](const RLObject& o) { return o.objectId == victim; });
         }
     }
     // The strikes at the towers: lightning, then high winds, each removes the first agent at
@@ -411,8 +401,8 @@ void Ecosystem::EnvironmentTick() {
     auto atTower = [](const RLObject& o) {
         return o.kind == ObjectKind::Agent && o.perception.atTower;
     };
-    if (environment.lightning) RemoveFirst(atTower);
-    if (environment.windy) RemoveFirst(atTower);
+    if (environment_.lightning) world_.RemoveFirst(atTower);
+    if (environment_.windy) world_.RemoveFirst(atTower);
 }
 
 }  // namespace ecosim

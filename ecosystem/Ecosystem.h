@@ -129,43 +129,64 @@ public:
     const RunTables& Tables() const { return tables_; }
     RunTables& Tables() { return tables_; }
 
-    EnvironmentFlags environment;
-    ControllerKind controllerKind = ControllerKind::EGreedy;
-    int episodeTick = 0;
-    int episodeLength = 0;
-    StatusLamps lamps;
-    PopulationOptions population;
+    // The run state, changed by Start, the ticks and a load, read here.
+    const EnvironmentFlags& Environment() const { return environment_; }
+    ControllerKind Algorithm() const { return controllerKind_; }  // of the last Start
+    int EpisodeTick() const { return episodeTick_; }
+    int EpisodeLength() const { return episodeLength_; }
+    const StatusLamps& Lamps() const { return lamps_; }
+    // Of the last Start: the seed used and the parameters agents are made with.
+    std::uint32_t Seed() const { return seed_; }
+    const AgentParameters& Parameters() const { return parameters_; }
+    // Since the last Start.
+    long long MainTicks() const { return mainTicks_; }
+    long long Episodes() const { return episodes_; }
+    // Main ticks since the last environment tick (or Start): a world driven without timers
+    // has its environment tick after every 25th.
+    int TicksSinceEnvironment() const { return ticksSinceEnvironment_; }
+
+    // The population check boxes, read at every environment tick.
+    const PopulationOptions& Population() const { return population_; }
+    void SetPopulation(const PopulationOptions& population) { population_ = population; }
+    // The weather and EMF flags as the next main tick copies them into every object, for a
+    // world set up by hand; the environment tick changes them too.
+    void SetEnvironment(const EnvironmentFlags& flags) { environment_ = flags; }
+    // The episode countdown, for a world set up by hand: the tick within the episode and
+    // its length.
+    void SetEpisodeCountdown(int tick, int length) {
+        episodeTick_ = tick;
+        episodeLength_ = length;
+    }
+    // The algorithm and parameters of the agents made from now on (placement, generation),
+    // for a world set up by hand; Start sets them.
+    void SetAlgorithm(ControllerKind kind, const AgentParameters& parameters) {
+        controllerKind_ = kind;
+        parameters_ = parameters;
+    }
+
     // Told of every leader's record at an episode end, after the run's tables, for a shell
     // (the window's charts); unset, it costs nothing.
-    std::function<void(const LeaderRecord&)> onLeaderRecord;
+    void ObserveLeaderRecords(std::function<void(const LeaderRecord&)> observer) {
+        onLeaderRecord_ = std::move(observer);
+    }
     // The runner turns this off and flushes at its end: fewer file operations. Waiting
     // records are still written out every kRecordFlushTicks main ticks: files that each get
     // a few lines (swarms come and go) would otherwise keep the budget from ever filling.
-    bool flushRecordsEveryTick = true;
+    void SetFlushRecordsEveryTick(bool everyTick) { flushRecordsEveryTick_ = everyTick; }
     static constexpr long long kRecordFlushTicks = 1000;
-
-    // Of the last Start: the seed used and the parameters agents are made with.
-    std::uint32_t seed = 0;
-    AgentParameters parameters;
-    // Since the last Start.
-    long long mainTicks = 0;
-    long long episodes = 0;
-    // Main ticks since the last environment tick (or Start): a world driven without timers
-    // has its environment tick after every 25th.
-    int ticksSinceEnvironment = 0;
 
     // What a saved world keeps of the shell (common/Archive.h); the world and the tables
     // are saved beside it.
     template <class A>
     void Fields(A& a) {
-        a(environment, controllerKind, episodeTick, episodeLength, lamps, population, seed,
-          parameters, mainTicks, episodes, ticksSinceEnvironment, decisions_);
-        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
+        a(environment_, controllerKind_, episodeTick_, episodeLength_, lamps_, population_, seed_,
+          parameters_, mainTicks_, episodes_, ticksSinceEnvironment_, decisions_);
+        a.Check(static_cast<int>(controllerKind_) < kControllerKindCount,
                 "the world's algorithm is none this build knows");
-        a.Check(episodeLength >= 10 && episodeLength <= 19 && episodeTick >= 0 &&
-                    episodeTick <= episodeLength,
+        a.Check(episodeLength_ >= 10 && episodeLength_ <= 19 && episodeTick_ >= 0 &&
+                    episodeTick_ <= episodeLength_,
                 "the episode countdown is out of its range");
-        a.Check(mainTicks >= 0 && episodes >= 0 && ticksSinceEnvironment >= 0 && decisions_ >= 0,
+        a.Check(mainTicks_ >= 0 && episodes_ >= 0 && ticksSinceEnvironment_ >= 0 && decisions_ >= 0,
                 "a count is negative");
     }
 
@@ -188,10 +209,22 @@ private:
     void EndMainTick();
     void RefuseWhilePending(const char* what) const;
     void WorldStep();
-    void RemoveFirst(const std::function<bool(const RLObject&)>& matches);
 
     std::string workingDirectory_;
     World world_;
+    EnvironmentFlags environment_;
+    ControllerKind controllerKind_ = ControllerKind::EGreedy;
+    int episodeTick_ = 0;
+    int episodeLength_ = 0;
+    StatusLamps lamps_;
+    PopulationOptions population_;
+    std::function<void(const LeaderRecord&)> onLeaderRecord_;
+    bool flushRecordsEveryTick_ = true;
+    std::uint32_t seed_ = 0;
+    AgentParameters parameters_;
+    long long mainTicks_ = 0;
+    long long episodes_ = 0;
+    int ticksSinceEnvironment_ = 0;
     RunTables tables_;
     ContactCandidates contactCandidates_;  // the contact pass's, kept for its storage
     // The main tick in progress: whether it ends an episode, the next object to step, and

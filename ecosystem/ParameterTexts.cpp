@@ -6,22 +6,52 @@
 #include "common/NumberText.h"
 
 namespace ecosim {
+namespace {
+
+constexpr std::array<ParameterField, 5> kReadingOrder{
+    ParameterField::Beta, ParameterField::Lambda, ParameterField::DiscountRate,
+    ParameterField::Epsilon, ParameterField::Alpha};
+
+double& ValueOf(AgentParameters& parameters, ParameterField field) {
+    switch (field) {
+        case ParameterField::Epsilon: return parameters.epsilon;
+        case ParameterField::Alpha: return parameters.alpha;
+        case ParameterField::DiscountRate: return parameters.discountRate;
+        case ParameterField::Lambda: return parameters.lambda;
+        case ParameterField::Beta: break;
+    }
+    return parameters.beta;
+}
+
+}  // namespace
+
+const std::string& TextOf(const ParameterTexts& texts, ParameterField field) {
+    switch (field) {
+        case ParameterField::Epsilon: return texts.epsilon;
+        case ParameterField::Alpha: return texts.alpha;
+        case ParameterField::DiscountRate: return texts.discountRate;
+        case ParameterField::Lambda: return texts.lambda;
+        case ParameterField::Beta: break;
+    }
+    return texts.beta;
+}
 
 ParameterReading ReadAgentParameters(const ParameterTexts& texts) {
     AgentParameters parameters;
-    const std::array<std::pair<const std::string*, double*>, 5> fields{{
-        {&texts.beta, &parameters.beta},
-        {&texts.lambda, &parameters.lambda},
-        {&texts.discountRate, &parameters.discountRate},
-        {&texts.epsilon, &parameters.epsilon},
-        {&texts.alpha, &parameters.alpha},
-    }};
-    for (const auto& [text, value] : fields) {
-        const auto parsed = ParseFiniteDecimal(*text);
-        if (!parsed) return NotAFloatMessage(*text);
-        *value = *parsed;
+    for (const ParameterField field : kReadingOrder) {
+        const std::string& text = TextOf(texts, field);
+        const auto parsed = ParseFiniteDecimal(text);
+        if (!parsed) return NotAFloatMessage(text);
+        ValueOf(parameters, field) = *parsed;
     }
     return parameters;
+}
+
+std::optional<ParameterField> RefusedField(const ParameterTexts& texts) {
+    for (const ParameterField field : kReadingOrder) {
+        if (!ParseFiniteDecimal(TextOf(texts, field))) return field;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ecosim

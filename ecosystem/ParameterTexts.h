@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -16,6 +17,8 @@ struct ParameterTexts {
     std::string beta;
 };
 
+enum class ParameterField { Epsilon, Alpha, DiscountRate, Lambda, Beta };
+
 // Either the parameters, or the conversion message of the first text that is not a
 // finite decimal number ("'abc' is not a valid floating point value").
 using ParameterReading = std::variant<AgentParameters, std::string>;
@@ -23,5 +26,10 @@ using ParameterReading = std::variant<AgentParameters, std::string>;
 // Converts the texts in the order beta, lambda, discount rate, epsilon, alpha, so the
 // message names the first of them, in that order, that fails.
 ParameterReading ReadAgentParameters(const ParameterTexts& texts);
+
+// The field whose text that reading refuses, if it refuses one.
+std::optional<ParameterField> RefusedField(const ParameterTexts& texts);
+
+const std::string& TextOf(const ParameterTexts& texts, ParameterField field);
 
 }  // namespace ecosim

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/NumberText.h"
 #include "common/Version.h"
@@ -70,6 +72,7 @@ void RunTables::Begin(const RunDescription& run) {
     for (Table* table : Tables()) *table = Table{};
     run_ = run;
     unwrittenBytes_ = 0;
+    writeFailure_.clear();
     resumptionRows_.clear();
     branchedAt_ = -1;
     if (off_) return;
@@ -158,6 +161,7 @@ void RunTables::Flush() {
 void RunTables::WriteOut(Table& table) {
     if (table.waiting.empty() || !table.file) return;
     if (WriteAll(table.file.Get(), table.waiting) > 0) {
+        if (writeFailure_.empty()) writeFailure_ = std::strerror(errno);
         // Back to the last whole row; nothing more for the rest of the run.
         // Should that fail too, the table stays cut where the disk stopped; it is lost all the same.
         [[maybe_unused]] const int cut = ftruncate(table.file.Get(), table.written);

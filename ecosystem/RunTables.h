@@ -97,8 +97,10 @@ public:
     void AddResumption(const Resumption& resumption);
 
     void Flush();
-    // Bytes of rows that could not be written since the last Start.
+    // Bytes of rows that could not be written since the last Start, and why the first
+    // write that failed did, as the system said it.
     long long UnwrittenBytes() const { return unwrittenBytes_; }
+    const std::string& WriteFailure() const { return writeFailure_; }
 
     // What a saved world keeps of the tables: what the run wrote into each (its size and
     // running hash, kept as the rows were written), and whether it takes more.
@@ -169,7 +171,8 @@ private:
     Table resumptions_;
     long long unwrittenBytes_ = 0;
     std::vector<Resumption> resumptionRows_;
-    long long branchedAt_ = -1;  // for the settings line of a branch with its own switches
+    long long branchedAt_ = -1;
+    std::string writeFailure_;  // for the settings line of a branch with its own switches
 };
 
 }  // namespace ecosim

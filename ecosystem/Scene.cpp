@@ -11,7 +11,7 @@ namespace {
 // tower in the list; towers sharing an x by chance join the same line.
 void DrawTowerLines(const World& world, Canvas& canvas) {
     std::vector<int> columns;
-    for (const auto& o : world.objects) {
+    for (const auto& o : world.Objects()) {
         if (o->kind != ObjectKind::Tower) continue;
         if (std::find(columns.begin(), columns.end(), o->position.x) == columns.end()) {
             columns.push_back(o->position.x);
@@ -19,7 +19,7 @@ void DrawTowerLines(const World& world, Canvas& canvas) {
     }
     for (const int x : columns) {
         std::vector<int> rows;
-        for (const auto& o : world.objects) {
+        for (const auto& o : world.Objects()) {
             if (o->kind == ObjectKind::Tower && o->position.x == x) rows.push_back(o->position.y);
         }
         std::sort(rows.begin(), rows.end());
@@ -34,7 +34,7 @@ void DrawTowerLines(const World& world, Canvas& canvas) {
 
 void Ecosystem::DrawScene(Canvas& canvas, const DisplayOptions& display) {
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
-    for (const auto& object : world_.objects) {
+    for (const auto& object : world_.Objects()) {
         object->DrawBody(canvas);
         if (display.showEnergy) object->DrawEnergy(canvas);
         if (display.showSensors) object->DrawSensor(canvas);

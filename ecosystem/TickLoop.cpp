@@ -25,9 +25,9 @@ long long RunTicks(Ecosystem& ecosystem, long long count, const TickLoopHooks& h
 }
 
 void AfterMainTick(Ecosystem& ecosystem, const TickLoopHooks& hooks) {
-    const long long tick = ecosystem.mainTicks;
+    const long long tick = ecosystem.MainTicks();
     if (hooks.afterMainTick) hooks.afterMainTick(tick);
-    if (ecosystem.ticksSinceEnvironment >= Ecosystem::kMainTicksPerEnvironmentTick) {
+    if (ecosystem.TicksSinceEnvironment() >= Ecosystem::kMainTicksPerEnvironmentTick) {
         ecosystem.EnvironmentTick();
         if (hooks.afterEnvironmentTick) hooks.afterEnvironmentTick(tick);
     }

@@ -23,12 +23,12 @@ char Digit(bool flag) { return flag ? '1' : '0'; }
 void WriteTrace(std::ostream& out, const Ecosystem& ecosystem, std::string_view phase,
                 long long tick) {
     const World& world = ecosystem.GetWorld();
-    const EnvironmentFlags& env = ecosystem.environment;
-    out << phase << ' ' << tick << " rng=" << world.random.State() << " env=" << Digit(env.emf)
+    const EnvironmentFlags& env = ecosystem.Environment();
+    out << phase << ' ' << tick << " rng=" << world.Rng().State() << " env=" << Digit(env.emf)
         << Digit(env.lightning) << Digit(env.sunny) << Digit(env.windy)
-        << " episode=" << ecosystem.episodeTick << '/' << ecosystem.episodeLength
-        << " objects=" << world.objects.size() << '\n';
-    for (const auto& object : world.objects) {
+        << " episode=" << ecosystem.EpisodeTick() << '/' << ecosystem.EpisodeLength()
+        << " objects=" << world.Objects().size() << '\n';
+    for (const auto& object : world.Objects()) {
         if (object->kind == ObjectKind::Tower) continue;
         out << "  id=" << object->objectId << " kind=" << static_cast<int>(object->kind)
             << " pos=" << object->position.x << ',' << object->position.y

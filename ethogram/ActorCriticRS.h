@@ -13,13 +13,14 @@ class ActorCriticRS : public PreferenceController<UpperBound::Inclusive>,
                       public StateCritic,
                       public TableSteered {
 public:
-    explicit ActorCriticRS(int stateCapacity, ControllerContext context = {})
-        : PreferenceController(stateCapacity, context), StateCritic(stateCapacity) {}
+    ActorCriticRS(const AgentParameters& parameters, std::span<const StateActions> states,
+                  ControllerContext context = {})
+        : PreferenceController(parameters, states, context), StateCritic(states.size()) {}
 
     // Restarts the reward mean and re-measures the ethogram file; critic and actor stay.
-    void EndEpisode() override;
+    void EndEpisode();
     // Reads prevState, prevAction, reward and state.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 
     template <class A>
     void Fields(A& a) {

@@ -4,7 +4,6 @@ namespace ecosim {
 
 void OFFPMCRS::EndEpisode() {
     RefreshMeasure(Context());
-    rewardMean_.Restart();
     // Unlike the importance weight, every measure is added, also 0 or a repeated one.
     weightSum_ = weightSum_ + tableMeasure_;
     LearnFromTail(tableMeasure_);

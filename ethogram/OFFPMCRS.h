@@ -11,13 +11,17 @@ namespace ecosim {
 // alpha, the discount rate, lambda and beta play no part.
 class OFFPMCRS : public OffPolicyMonteCarlo, public TableSteered {
 public:
-    explicit OFFPMCRS(int stateCapacity, ControllerContext context = {})
-        : OffPolicyMonteCarlo(stateCapacity, context) {}
+    using OffPolicyMonteCarlo::OffPolicyMonteCarlo;
 
     // Re-measures the ethogram file, adds the measure to W, learns from the buffered tail,
     // improves the policy and empties the buffer. An episode end that a full buffer calls
     // also reads and empties the file.
-    void EndEpisode() override;
+    void EndEpisode();
+    // Reads prevState, prevAction and reward; the step that fills the buffer ends the
+    // episode at once.
+    void Update(int prevState, int prevAction, double reward, int, int) {
+        if (BufferStep(prevState, prevAction, reward)) EndEpisode();
+    }
 
     template <class A>
     void Fields(A& a) {
@@ -25,8 +29,8 @@ public:
         TableSteered::Fields(a);
     }
 
-    // No mean value is taken for this kind: its RMS reference stays 0.
-    double MeanValue() const = delete;
+    // No mean of its values is taken: the reference of its RMS records stays 0.
+    std::optional<double> MeanValue() const { return std::nullopt; }
 };
 
 }  // namespace ecosim

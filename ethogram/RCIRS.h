@@ -12,13 +12,12 @@ namespace ecosim {
 // play no part.
 class RCIRS : public PreferenceController<UpperBound::Inclusive>, public TableSteered {
 public:
-    explicit RCIRS(int stateCapacity, ControllerContext context = {})
-        : PreferenceController(stateCapacity, context) {}
+    using PreferenceController::PreferenceController;
 
     // Restarts the reward mean and re-measures the ethogram file; preferences stay.
-    void EndEpisode() override;
+    void EndEpisode();
     // Reads prevState, prevAction and reward.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 
     template <class A>
     void Fields(A& a) {

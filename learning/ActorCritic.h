@@ -10,11 +10,12 @@ namespace ecosim {
 // critic's temporal-difference error. alpha, epsilon and lambda play no part.
 class ActorCritic : public PreferenceController<UpperBound::Exclusive>, public StateCritic {
 public:
-    explicit ActorCritic(int stateCapacity, ControllerContext context = {})
-        : PreferenceController(stateCapacity, context), StateCritic(stateCapacity) {}
+    ActorCritic(const AgentParameters& parameters, std::span<const StateActions> states,
+                ControllerContext context = {})
+        : PreferenceController(parameters, states, context), StateCritic(states.size()) {}
 
     // Reads prevState, prevAction, reward and state; the next action is not used.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 
     template <class A>
     void Fields(A& a) {

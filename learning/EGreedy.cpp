@@ -3,12 +3,10 @@
 namespace ecosim {
 
 void EGreedy::EndEpisode() {
-    EpsilonGreedyController::EndEpisode();
     ClearVisits(table_);
 }
 
 void EGreedy::Update(int prevState, int prevAction, double reward, int, int) {
-    rewardMean_.Fold(reward);
     qGEntry& entry = table_.Mutable(prevState);
     StepSampleMean(entry, ActionIndex(entry.actionIds, prevAction), reward);
 }

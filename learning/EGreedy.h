@@ -10,13 +10,12 @@ namespace ecosim {
 // part.
 class EGreedy : public EpsilonGreedyController<qGEntry> {
 public:
-    explicit EGreedy(int stateCapacity, ControllerContext context = {})
-        : EpsilonGreedyController(stateCapacity, context) {}
+    using EpsilonGreedyController::EpsilonGreedyController;
 
-    // Clears the reward statistics and every visit count; the values stay.
-    void EndEpisode() override;
+    // Clears every visit count; the values stay.
+    void EndEpisode();
     // Reads prevState, prevAction and reward: the sample mean of the pair moves to reward.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 };
 
 }  // namespace ecosim

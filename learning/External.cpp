@@ -8,16 +8,18 @@
 
 namespace ecosim {
 
-bool External::AddState(int actionCount, const double*, const int* actionIds) {
-    if (Refuses(actionCount)) return false;
-    externalEntry entry;
-    entry.actionCount = actionCount;
-    entry.actionIds.assign(actionIds, actionIds + actionCount);
-    entry.probabilities.assign(static_cast<std::size_t>(actionCount), 1.0 / actionCount);
-    entry.values.assign(static_cast<std::size_t>(actionCount), 0.0);
-    table_.push_back(entry);
-    ++stateCount_;
-    return true;
+External::External(const AgentParameters& parameters, std::span<const StateActions> states,
+                   ControllerContext context)
+    : ControlInterface(parameters, states, context) {
+    table_.reserve(states.size());
+    for (const StateActions& state : states) {
+        externalEntry entry;
+        entry.actionCount = static_cast<int>(state.actionIds.size());
+        entry.actionIds.assign(state.actionIds.begin(), state.actionIds.end());
+        entry.probabilities.assign(state.actionIds.size(), 1.0 / entry.actionCount);
+        entry.values.assign(state.actionIds.size(), 0.0);
+        table_.push_back(entry);
+    }
 }
 
 void External::Report(int state, const ExternalReport& report, long long decision) {

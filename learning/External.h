@@ -45,17 +45,17 @@ void Fields(A& a, externalEntry& e) {
 //   its own learning state at the next decision.
 class External : public ControlInterface {
 public:
-    explicit External(int stateCapacity, ControllerContext context = {})
-        : ControlInterface(stateCapacity, context) {
-        table_.reserve(stateCapacity);
-    }
+    static constexpr Shows kShows = Shows::Reported;
 
-    bool IsComplete() const override { return CapacityReached(); }
     // The actions' probabilities start uniform, their values at 0.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
+    External(const AgentParameters& parameters, std::span<const StateActions> states,
+             ControllerContext context = {});
+
     // Never asked within the world: an external leader's choice is given to its agent.
-    int SelectAction(int) const override { return 0; }
-    void EndEpisode() override { episodeEnded_ = true; }
+    int SelectAction(int) const { return 0; }
+    void EndEpisode() { episodeEnded_ = true; }
+    // Learns nothing: what it shows comes with each choice (Report).
+    void Update(int, int, double, int, int) {}
 
     // Stores what the decider reported with decision number `decision` in the state:
     // probabilities and values by position, as many as the state has actions, or none.
@@ -71,14 +71,21 @@ public:
     auto Policy(int state) const {
         return [this, state](int actionId) { return ActionProbability(state, actionId); };
     }
+
+    // What the records show (Shows::Reported): as reported; no mean of values is taken.
     double Summary() const { return summary_; }
+    double ShownValue(int state, int actionId) const { return ReportedValue(state, actionId); }
+    std::span<const double> ShownValues(int state) const { return table_[state].values; }
+    std::optional<double> MeanValue() const { return std::nullopt; }
+    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
+
     long long LearningState() const { return decision_; }
     bool EpisodeEnded() const { return episodeEnded_; }
 
     template <class A>
     void Fields(A& a) {
         ControlInterface::Fields(a);
-        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, table_, static_cast<std::size_t>(stateCount_));
         a(summary_, decision_, episodeEnded_);
         a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");

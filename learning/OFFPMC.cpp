@@ -11,7 +11,6 @@ long double OFFPMC::TailWeight() const {
 }
 
 void OFFPMC::EndEpisode() {
-    rewardMean_.Restart();
     const long double w = TailWeight();
     // A weight of exactly 1 (an empty tail, or epsilon 0) adds nothing to W.
     if (w != 1.0L) weightSum_ = weightSum_ + w;

@@ -11,12 +11,16 @@ namespace ecosim {
 // discount rate, lambda and beta play no part.
 class OFFPMC : public OffPolicyMonteCarlo {
 public:
-    explicit OFFPMC(int stateCapacity, ControllerContext context = {})
-        : OffPolicyMonteCarlo(stateCapacity, context) {}
+    using OffPolicyMonteCarlo::OffPolicyMonteCarlo;
 
     // Learns from the buffered tail with its importance weight, improves the policy and
     // empties the buffer.
-    void EndEpisode() override;
+    void EndEpisode();
+    // Reads prevState, prevAction and reward; the step that fills the buffer ends the
+    // episode at once.
+    void Update(int prevState, int prevAction, double reward, int, int) {
+        if (BufferStep(prevState, prevAction, reward)) EndEpisode();
+    }
 
 private:
     // The importance weight of the buffered tail: the product of 1 / pi over its steps.

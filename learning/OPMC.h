@@ -9,16 +9,15 @@ namespace ecosim {
 // episode, and the policy acts around a greedy position fixed at the last episode end.
 // No return is summed and nothing is discounted; alpha, the discount rate, lambda and beta
 // play no part.
-class OPMC : public EpsilonSoftController<qMCEntry> {
+class OPMC : public EpsilonSoftController<qGEntry> {
 public:
-    explicit OPMC(int stateCapacity, ControllerContext context = {})
-        : EpsilonSoftController(stateCapacity, context) {}
+    using EpsilonSoftController::EpsilonSoftController;
 
     // Improves the policy: every state's greedy position becomes the greedy scan's, and
-    // the visit counts and reward statistics restart. The values stay.
-    void EndEpisode() override;
+    // the visit counts restart. The values stay.
+    void EndEpisode();
     // Reads prevState, prevAction and reward: the sample mean of the pair moves to reward.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 
     // Rule B's probability around the greedy position.
     double ActionProbability(int state, int actionId) const;

@@ -4,23 +4,18 @@
 
 namespace ecosim {
 
-OffPolicyMonteCarlo::OffPolicyMonteCarlo(int stateCapacity, ControllerContext context)
-    : EpsilonSoftController(stateCapacity, context) {
-    policy_.reserve(stateCapacity);
+OffPolicyMonteCarlo::OffPolicyMonteCarlo(const AgentParameters& parameters,
+                                         std::span<const StateActions> states,
+                                         ControllerContext context)
+    : EpsilonSoftController(parameters, states, context) {
+    policy_.reserve(states.size());
+    for (const qEntry& entry : table_) policy_.push_back(MakeSoftPolicyEntry(entry.actionCount, epsilon_));
 }
 
-bool OffPolicyMonteCarlo::AddState(int actionCount, const double* initialValues,
-                                   const int* actionIds) {
-    if (!EpsilonSoftController::AddState(actionCount, initialValues, actionIds)) return false;
-    policy_.push_back(MakeSoftPolicyEntry(actionCount, epsilon_));
-    return true;
-}
-
-void OffPolicyMonteCarlo::Update(int prevState, int prevAction, double reward, int, int) {
-    rewardMean_.Fold(reward);
+bool OffPolicyMonteCarlo::BufferStep(int prevState, int prevAction, double reward) {
     const int p = ActionIndex(table_[prevState].actionIds, prevAction);
     const bool greedy = p == greedyIndex_[prevState];
-    if (buffer_.Observe(greedy, prevState, prevAction, reward)) EndEpisode();
+    return buffer_.Observe(greedy, prevState, prevAction, reward);
 }
 
 double OffPolicyMonteCarlo::ActionProbability(int state, int actionId) const {

@@ -16,11 +16,9 @@ namespace ecosim {
 // gives the buffered tail.
 class OffPolicyMonteCarlo : public EpsilonSoftController<qEntry> {
 public:
-    // Also gives the state an epsilon-soft policy around its first action.
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) override;
-    // Reads prevState, prevAction and reward: the step is buffered while every step since
-    // the tail began was greedy. The step that fills the buffer ends the episode at once.
-    void Update(int prevState, int prevAction, double reward, int state, int action) final;
+    // Every state also has an epsilon-soft policy around its first action.
+    OffPolicyMonteCarlo(const AgentParameters& parameters, std::span<const StateActions> states,
+                        ControllerContext context = {});
 
     // The behaviour policy's probability, as the last episode end stored it.
     double ActionProbability(int state, int actionId) const;
@@ -34,7 +32,7 @@ public:
     void Fields(A& a) {
         EpsilonSoftController::Fields(a);
         a(buffer_, weightSum_);
-        SequenceOfStates(a, policy_, static_cast<std::size_t>(stateCapacity_));
+        SequenceOfStates(a, policy_, static_cast<std::size_t>(stateCount_));
         CheckSameShape(a, table_, policy_);
         a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
                             [&](const BufferedStep& step) {
@@ -44,7 +42,10 @@ public:
     }
 
 protected:
-    OffPolicyMonteCarlo(int stateCapacity, ControllerContext context);
+    // The update of both, which reads prevState, prevAction and reward: the step is buffered
+    // while every step since the tail began was greedy. True when the step filled the buffer:
+    // the algorithm then ends the episode at once.
+    bool BufferStep(int prevState, int prevAction, double reward);
 
     // The rest of an episode end once its weight is counted into W: each buffered value
     // moves the fraction weight / W of the way to its reward (nothing while W is 0), the

@@ -21,28 +21,26 @@ enum class UpperBound { Exclusive, Inclusive };
 template <UpperBound kBound>
 class PreferenceController : public ControlInterface {
 public:
-    bool IsComplete() const override { return CapacityReached(); }
-    // The class's own AddState, which the agent calls on the class directly: the initial
-    // values become the preferences. It is a template only so that it cannot override
-    // (C++ [temp.mem]): through ControlInterface the virtual AddState stays the base's,
-    // which reports true and adds nothing.
-    template <class = void>
-    bool AddState(int actionCount, const double* initialValues, const int* actionIds) {
-        if (Refuses(actionCount)) return false;
-        table_.push_back(MakePreferenceEntry(actionCount, initialValues, actionIds));
-        ++stateCount_;
-        return true;
+    static constexpr Shows kShows = Shows::Preferences;
+
+    // The initial values become the preferences.
+    PreferenceController(const AgentParameters& parameters, std::span<const StateActions> states,
+                         ControllerContext context = {})
+        : ControlInterface(parameters, states, context) {
+        table_.reserve(states.size());
+        for (const StateActions& state : states) table_.push_back(MakePreferenceEntry(state));
     }
+
     // Samples the stored probabilities; 0 (no behaviour) when the draw falls on a bound
     // (with the inclusive bound only for a draw of 0, or one beyond a total that rounding
     // left below 1).
-    int SelectAction(int state) const override {
+    int SelectAction(int state) const {
         const pieRCEntry& entry = table_[state];
         return SelectByProbability(entry.probabilities, entry.actionIds,
                                    /*inclusiveUpper=*/kBound == UpperBound::Inclusive, Rng());
     }
     // Restarts the reward statistics; the preferences stay.
-    void EndEpisode() override { rewardMean_.Restart(); }
+    void EndEpisode() { rewardMean_.Restart(); }
 
     double ActionProbability(int state, int actionId) const {
         return ActionProbabilityOf(table_, state, actionId);
@@ -55,19 +53,24 @@ public:
     }
     long double AverageReward() const { return rewardMean_.average; }
 
+    // What the records show (Shows::Preferences): no mean of values is taken.
+    long double Summary() const { return AverageReward(); }
+    double ShownValue(int state, int actionId) const {
+        return ActionPreference(state, actionId, false);
+    }
+    std::span<const double> ShownValues(int state) const { return table_[state].preferences; }
+    std::optional<double> MeanValue() const { return std::nullopt; }
+    std::span<const int> Actions(int state) const { return table_[state].actionIds; }
+
     const pieRCEntry& Entry(int state) const { return table_[state]; }
 
     template <class A>
     void Fields(A& a) {
-        TableFields(a, rewardMean_, table_);
+        TableFields(a, table_);
+        a(rewardMean_);
     }
 
 protected:
-    PreferenceController(int stateCapacity, ControllerContext context)
-        : ControlInterface(stateCapacity, context) {
-        table_.reserve(stateCapacity);
-    }
-
     // Moves the preference of the action taken in state by change and refreshes the
     // state's softmax.
     void MoveTakenPreference(int state, int actionId, double change) {
@@ -75,7 +78,7 @@ protected:
         MovePreference(entry, ActionIndex(entry.actionIds, actionId), change);
     }
 
-    RewardMean<long double> rewardMean_;
+    RewardMean rewardMean_;
     StateTable<pieRCEntry> table_;
 };
 
@@ -97,8 +100,7 @@ public:
     }
 
 protected:
-    explicit StateCritic(int stateCapacity)
-        : stateVisits_(stateCapacity, 0.0), stateValues_(stateCapacity, 0.0) {}
+    explicit StateCritic(std::size_t states) : stateVisits_(states, 0.0), stateValues_(states, 0.0) {}
 
     // Moves the value of state by reward, then gives the temporal-difference error towards
     // next, with the value of state already moved: from a fresh state to a different fresh

@@ -4,7 +4,6 @@ namespace ecosim {
 
 // The next value is read before the pair is written, which matters when state == prevState.
 void QL::Update(int prevState, int prevAction, double reward, int state, int) {
-    rewardMean_.Fold(reward);
     const auto& next = table_[state].values;
     StepTowards(prevState, prevAction, reward, next[GreedyPosition(next)]);
 }

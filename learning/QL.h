@@ -10,11 +10,10 @@ namespace ecosim {
 // There is no terminal state: an episode end bootstraps like any other step.
 class QL : public EpsilonGreedyController<qEntry> {
 public:
-    explicit QL(int stateCapacity, ControllerContext context = {})
-        : EpsilonGreedyController(stateCapacity, context) {}
+    using EpsilonGreedyController::EpsilonGreedyController;
 
     // Reads prevState, prevAction, reward and state; the next action is not used.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 };
 
 }  // namespace ecosim

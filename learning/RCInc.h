@@ -10,11 +10,10 @@ namespace ecosim {
 // discount rate, epsilon and lambda play no part.
 class RCInc : public PreferenceController<UpperBound::Exclusive> {
 public:
-    explicit RCInc(int stateCapacity, ControllerContext context = {})
-        : PreferenceController(stateCapacity, context) {}
+    using PreferenceController::PreferenceController;
 
     // Reads prevState, prevAction and reward only.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 
     double ReferenceReward() const { return referenceReward_; }
 

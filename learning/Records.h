@@ -13,7 +13,7 @@
 namespace ecosim {
 
 // The most actions one state may offer: there are twelve behaviours (the controllers'
-// AddState refuses longer lists).
+// controllers refuse longer lists when they are made).
 inline constexpr int kMaxActions = 12;
 
 // A per-action array held inside its record: no allocation of its own, so a record is
@@ -44,7 +44,7 @@ public:
     T& front() { return items_[0]; }
     T& back() { return items_[size_ - 1]; }
 
-    // Lists longer than kMaxActions are cut to it; AddState refuses them first.
+    // Lists longer than kMaxActions are cut to it; a controller refuses them first.
     template <class It>
         requires(!std::is_integral_v<It>)
     void assign(It first, It last) {
@@ -72,7 +72,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// Action values with visit counts (EGreedy).
+// Action values with visit counts (EGreedy, OPMC).
 struct qGEntry {
     ActionArray<double> values;
     ActionArray<int> actionIds;
@@ -84,14 +84,6 @@ struct qGEntry {
 struct qEntry {
     ActionArray<double> values;
     ActionArray<int> actionIds;
-    int actionCount = 0;
-};
-
-// Action values with visit counts (OPMC).
-struct qMCEntry {
-    ActionArray<double> values;
-    ActionArray<int> actionIds;
-    ActionArray<int> visits;
     int actionCount = 0;
 };
 
@@ -146,13 +138,6 @@ template <class A>
 void Fields(A& a, qEntry& e) {
     a(e.values, e.actionIds, e.actionCount);
     CheckRecordShape(a, e.actionCount, e.values, e.actionIds);
-    CheckActionIds(a, e.actionIds);
-}
-
-template <class A>
-void Fields(A& a, qMCEntry& e) {
-    a(e.values, e.actionIds, e.visits, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
 }
 

@@ -4,15 +4,13 @@
 
 namespace ecosim {
 
-// The running mean of the rewards a controller was given since its last episode end: the
-// first step of every Update, restarted by every EndEpisode. The value family keeps it in
-// double, the preference family in long double, and the two round differently: each
-// family's choice stays as it is. The agent's own mean reward (world/Agent.cpp) is computed
-// as m + (1/n)(x - m), which rounds differently again; the records need both as they are.
-template <class Real>
+// The running mean of the rewards a preference controller was given since its last episode
+// end, in long double: the first step of every Update, restarted by every EndEpisode; the
+// swarm data file shows it. The agent's own mean reward (world/Agent.cpp) is computed as
+// m + (1/n)(x - m), which rounds differently; the records need both as they are.
 struct RewardMean {
-    Real average = 0;
-    Real count = 0;  // a floating count
+    long double average = 0;
+    long double count = 0;  // a floating count
 
     void Fold(double reward) { FoldIntoMean(average, count, reward); }
     void Restart() {

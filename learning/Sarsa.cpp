@@ -4,7 +4,6 @@ namespace ecosim {
 
 // The next value is read before the pair is written, which matters when state == prevState.
 void Sarsa::Update(int prevState, int prevAction, double reward, int state, int action) {
-    rewardMean_.Fold(reward);
     StepTowards(prevState, prevAction, reward, ActionValue(state, action, /*byIndex=*/false));
 }
 

@@ -10,11 +10,10 @@ namespace ecosim {
 // There is no terminal state: an episode end bootstraps like any other step.
 class Sarsa : public EpsilonGreedyController<qEntry> {
 public:
-    explicit Sarsa(int stateCapacity, ControllerContext context = {})
-        : EpsilonGreedyController(stateCapacity, context) {}
+    using EpsilonGreedyController::EpsilonGreedyController;
 
     // Reads all five arguments: the next pair gives the bootstrap value.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 };
 
 }  // namespace ecosim

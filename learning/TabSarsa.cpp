@@ -3,7 +3,6 @@
 namespace ecosim {
 
 void TabSarsa::Update(int prevState, int prevAction, double reward, int state, int action) {
-    rewardMean_.Fold(reward);
     const int p = ActionIndex(table_[prevState].actionIds, prevAction);
     const int nextP = ActionIndex(table_[state].actionIds, action);
     const double delta = TemporalDifferenceError(reward, discountRate_, table_[state].values[nextP],

@@ -11,11 +11,10 @@ namespace ecosim {
 // part. Every Update sweeps all states and positions (17 states of 7 or 8 actions).
 class TabSarsa : public TracedController {
 public:
-    explicit TabSarsa(int stateCapacity, ControllerContext context = {})
-        : TracedController(stateCapacity, context) {}
+    using TracedController::TracedController;
 
     // Reads all five arguments.
-    void Update(int prevState, int prevAction, double reward, int state, int action) override;
+    void Update(int prevState, int prevAction, double reward, int state, int action);
 };
 
 }  // namespace ecosim

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <vector>
 
+#include "learning/ControlInterface.h"
 #include "learning/Records.h"
 #include "learning/SelectionRules.h"
 #include "learning/StateTable.h"
@@ -56,14 +58,15 @@ double GreedyValueSumOf(Controller& controller) {
 // A new value record: the initial values and the action ids copied, visits at 0 when the
 // record keeps them.
 template <class Entry>
-Entry MakeValueEntry(int actionCount, const double* initialValues, const int* actionIds) {
+Entry MakeValueEntry(const StateActions& state) {
     Entry entry;
-    entry.actionCount = actionCount;
-    entry.values.assign(initialValues, initialValues + actionCount);
-    entry.actionIds.assign(actionIds, actionIds + actionCount);
-    if constexpr (requires { entry.visits; }) entry.visits.assign(actionCount, 0);
+    entry.actionCount = static_cast<int>(state.actionIds.size());
+    entry.actionIds.assign(state.actionIds.begin(), state.actionIds.end());
+    for (int p = 0; p < entry.actionCount; ++p) entry.values.push_back(state.InitialValue(p));
+    if constexpr (requires { entry.visits; }) entry.visits.assign(entry.actionCount, 0);
     return entry;
 }
+
 
 // The sample-mean step of the visit-counting controllers: the pair's count grows by one
 // and its value moves to reward by 1 / count, the factor rounded to double before the
@@ -130,13 +133,12 @@ inline void MovePreference(pieRCEntry& entry, int position, double change) {
 }
 
 // A new preference record: the initial values as preferences, probabilities by softmax.
-inline pieRCEntry MakePreferenceEntry(int actionCount, const double* initialValues,
-                                      const int* actionIds) {
+inline pieRCEntry MakePreferenceEntry(const StateActions& state) {
     pieRCEntry entry;
-    entry.actionCount = actionCount;
-    entry.preferences.assign(initialValues, initialValues + actionCount);
-    entry.actionIds.assign(actionIds, actionIds + actionCount);
-    entry.probabilities.assign(actionCount, 0.0);
+    entry.actionCount = static_cast<int>(state.actionIds.size());
+    entry.actionIds.assign(state.actionIds.begin(), state.actionIds.end());
+    for (int p = 0; p < entry.actionCount; ++p) entry.preferences.push_back(state.InitialValue(p));
+    entry.probabilities.assign(entry.actionCount, 0.0);
     RefreshSoftmax(entry);
     return entry;
 }

@@ -3,18 +3,21 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "runner/CollectTables.h"
 #include "runner/CommandWords.h"
+#include "runner/PlannedRuns.h"
 #include "runner/PerSeedTable.h"
 #include "runner/ExperimentFile.h"
-#include "runner/RunMarker.h"
+#include "ecosystem/RunManifest.h"
 #include "runner/RunOptions.h"
 #include "runner/Subprocess.h"
 #include "runner/VersionLine.h"
@@ -25,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPlotProgram = "ecosim-plot";
+constexpr std::size_t kMissingListed = 20;  // runs named in a refusal; the rest counted
 
 bool WriteTable(const fs::path& file, const std::function<void(std::ostream&)>& write) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -89,7 +93,9 @@ std::vector<std::string> ExperimentLines(const fs::path& folder, const std::vect
 int RunCollectCommand(int argc, char** argv) {
     CLI::App app{
         "ecosim-run collect: gathers the finished runs in the folders of DIR (a sweep's output "
-        "folder) into three tables, from each run's own tables (Run_Tables), each with a "
+        "folder, or any folder of runs with their manifests run.json: runner runs, jobs, Python "
+        "worlds and environments, a labelled learner's runs under its label) into four tables, "
+        "from each run's own tables (Run_Tables), each with a "
         "header block of '# ' lines (the version, the date, the experiment file's SHA-256 and, "
         "in episodes.csv, the command of every run):\n"
         "  episodes.csv  one row per run and leader record: the point's columns, the seed, the "
@@ -104,13 +110,15 @@ int RunCollectCommand(int argc, char** argv) {
         "'ecosim-run compare DIR' tests the points against each other on these\n"
         "A parameter an algorithm does not read is empty in its rows (pandas' groupby needs "
         "dropna=False to keep them). Runs that differ in an "
-        "option no column holds (--reference, --records) are not pooled. The runs' own files "
-        "are not changed.",
+        "option no column holds (--reference, --records) are not pooled. A run.json that is no "
+        "manifest, or that its run's own tables belie, is refused by name; a sweep's folder "
+        "whose planned runs (planned-runs.txt, or experiment.toml) are not all finished is "
+        "refused with what is missing, unless --partial. The runs' own files are not changed.",
         "ecosim-run collect"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     fs::path folder;
     std::string into, against = "ticks", measure = "episode_reward", bin = "0", late;
-    bool plot = false;
+    bool plot = false, partial = false;
     app.add_option("DIR", folder, "The folder holding the runs' folders")->required();
     app.add_option("--into", into, "Where the tables go (default: DIR)");
     app.add_option("--against", against,
@@ -134,6 +142,10 @@ int RunCollectCommand(int argc, char** argv) {
                  "Also draw the curves into learning-curves.png (one line per point, a band of "
                  "the 95 % confidence interval over the seeds), with ecosim-plot from beside "
                  "ecosim-run; 'ecosim-plot curves.csv figure.pdf' draws other forms");
+    app.add_flag("--partial", partial,
+                 "Collect a sweep that is not complete: without it, a folder whose plan (its "
+                 "planned-runs.txt, or its experiment.toml) names runs that are not among the "
+                 "finished ones is refused with the list of what is missing");
     auto fail = [](const std::string& text) {
         const ParseExit exit = Refusal("ecosim-run collect", text);
         std::cerr << exit.text << '\n';
@@ -183,9 +195,18 @@ int RunCollectCommand(int argc, char** argv) {
     fs::create_directories(target, error);
 
     const CollectedFolder collected = CollectRuns(folder);
-    for (const auto& name : collected.unfinished) {
-        std::cerr << "ecosim-run collect: left out " << name << ": not finished (no "
-                  << kRunMarkerFile << ")\n";
+    for (const auto& [name, reason] : collected.refused) {
+        std::cerr << "ecosim-run collect: " << name << ": " << reason << '\n';
+    }
+    if (!collected.refused.empty()) {
+        std::cerr << "ecosim-run collect: refused: " << collected.refused.size()
+                  << (collected.refused.size() == 1 ? " run's manifest" : " runs' manifests")
+                  << " cannot be trusted (above); mend or remove "
+                  << (collected.refused.size() == 1 ? "it" : "them") << ", nothing was written\n";
+        return 2;
+    }
+    for (const auto& [name, reason] : collected.unfinished) {
+        std::cerr << "ecosim-run collect: left out " << name << ": " << reason << '\n';
     }
     for (const auto& [name, reason] : collected.withoutTables) {
         std::cerr << "ecosim-run collect: left out " << name << ": " << reason << '\n';
@@ -195,11 +216,47 @@ int RunCollectCommand(int argc, char** argv) {
                   << "'\n";
         return 2;
     }
+    // A sweep stopped part way is not its study: what its plan holds must all be there.
+    std::string planProblem;
+    const auto planned = PlannedRunsOf(folder, planProblem);
+    if (!planProblem.empty()) return fail(planProblem);
+    std::vector<std::string> missing;
+    if (planned) {
+        std::set<std::string> present;
+        for (const auto& run : collected.runs) present.insert(run.name);
+        for (const auto& run : collected.withoutTables) present.insert(run.name);  // ended, and said
+        for (const auto& name : *planned) {
+            if (!present.count(name)) missing.push_back(name);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    if (!missing.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < missing.size() && i < kMissingListed; ++i) {
+            list += (i > 0 ? ", " : "") + missing[i];
+        }
+        if (missing.size() > kMissingListed) list += " and " + std::to_string(missing.size() - kMissingListed) + " more";
+        const std::string counted = std::to_string(missing.size()) + " of the " +
+                                    std::to_string(planned->size()) + " runs planned in '" +
+                                    folder.string() + "' " +
+                                    (missing.size() == 1 ? "is" : "are") + " not among the finished runs: " + list;
+        if (!partial) {
+            std::cerr << "ecosim-run collect: " << counted
+                      << "; finish the sweep (the same sweep command goes on with it), or collect "
+                         "what there is with --partial\n";
+            return 2;
+        }
+        std::cerr << "collect: --partial: " << counted << '\n';
+    }
     if (const auto problem = UntabledDifference(collected.runs)) return fail(*problem);
     curveOptions.bin = BinOf(collected.runs, curveOptions);
 
     perSeed.bin = curveOptions.bin;  // the bins of ticks, whatever the curves' axis
-    const TableHeader header{VersionLine(), UtcNow(), ExperimentLines(folder, collected.runs)};
+    TableHeader header{VersionLine(), UtcNow(), ExperimentLines(folder, collected.runs)};
+    if (!missing.empty()) {
+        header.experiments.push_back("partial: " + std::to_string(missing.size()) + " of the " +
+                                     std::to_string(planned->size()) + " runs planned are missing");
+    }
     const auto points = GroupByPoint(collected.runs);
     const fs::path curves = target / "curves.csv";
     const bool written =

@@ -20,16 +20,16 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 // Everything that tells runs apart but their seed.
 auto PointKey(const CollectedRun& run) {
-    const RunMarker& m = run.marker;
-    return std::tie(run.algorithm, m.parameters, m.ticks, m.width, m.height, m.scale,
+    const RunManifest& m = run.marker;
+    return std::tie(run.algorithm, m.label, m.parameters, m.ticks, m.width, m.height, m.scale,
                     m.generateAgents, m.killAgents, m.generateAdversaries);
 }
 
 std::string Switch(bool on) { return on ? "on" : "off"; }
 
 std::vector<std::string> PointCells(const CollectedRun& run, const std::vector<CollectedRun>& all) {
-    const RunMarker& m = run.marker;
-    std::vector<std::string> cells{m.algorithm};
+    const RunManifest& m = run.marker;
+    std::vector<std::string> cells{ShownAlgorithm(run)};
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         bool shown = ReadsParameter(run.algorithm, ParameterOfAxis(axis));
         // Runs crossed over a parameter they do not read stay told apart.
@@ -105,8 +105,8 @@ std::vector<PointRuns> GroupByPoint(const std::vector<CollectedRun>& runs) {
 
 std::optional<std::string> UntabledDifference(const std::vector<CollectedRun>& runs) {
     for (const auto& run : runs) {
-        const RunMarker& a = runs.front().marker;
-        const RunMarker& b = run.marker;
+        const RunManifest& a = runs.front().marker;
+        const RunManifest& b = run.marker;
         std::string option;
         if (a.reference != b.reference) option = "--reference";
         if (a.records != b.records) option = "--records (" + a.records + " and " + b.records + ")";

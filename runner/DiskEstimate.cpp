@@ -33,9 +33,9 @@ std::uint64_t EstimatedRunBytes(const RunOptions& run) {
     double perTick = kTablesPerTick;
     double kinds = 0;
     if (run.records.swarmData) perTick += kSwarmDataPerTick, ++kinds;
-    if (run.records.rms && InfoOf(kind).keeps.actionValues) perTick += kRmsPerTick, ++kinds;
+    if (run.records.rms && KeepsOf(kind).actionValues) perTick += kRmsPerTick, ++kinds;
     if (run.records.ethogram) {
-        perTick += InfoOf(kind).keeps.readsEthogram ? kEmptiedEthogramPerTick : kEthogramPerTick;
+        perTick += KeepsOf(kind).readsEthogram ? kEmptiedEthogramPerTick : kEthogramPerTick;
         ++kinds;
     }
     const double bytes = perTick * ticks * tiles + kinds * files * kBlock / 2 + 2 * kBlock + kSweepFiles;

@@ -33,7 +33,7 @@ std::optional<std::string> UnwritableFolderWarning(const DataFolder& records) {
 }
 
 bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
-    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    const DataFolder& records = ecosystem.GetWorld().Folder();
     const auto& stale = records.StaleFiles();
     const long long endEarly = records.IncompleteFiles() - static_cast<long long>(stale.size());
     if (records.UnwrittenBytes() > 0 || endEarly > 0) {
@@ -41,6 +41,7 @@ bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
             << "written into '" << records.Path() << "' (no folder, no permission, a full disk, "
             << "a file size limit, or a record's name taken by a link, a folder or a device); "
             << "the records there are incomplete";
+        if (!records.WriteFailure().empty()) out << " (a write failed: " << records.WriteFailure() << ")";
         if (endEarly > 0) {
             out << " (" << endEarly
                 << (endEarly == 1 ? " file ends at its last whole record)"
@@ -70,7 +71,9 @@ bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
     const RunTables& tables = ecosystem.Tables();
     if (tables.UnwrittenBytes() > 0) {
         out << "ecosim-run: " << tables.UnwrittenBytes() << " bytes of the run's tables could not "
-            << "be written into '" << tables.FolderPath() << "'; the tables there are incomplete\n";
+            << "be written into '" << tables.FolderPath() << "'; the tables there are incomplete";
+        if (!tables.WriteFailure().empty()) out << " (a write failed: " << tables.WriteFailure() << ")";
+        out << '\n';
     }
     return records.UnwrittenBytes() > 0 || records.IncompleteFiles() > 0 ||
            tables.UnwrittenBytes() > 0;

@@ -19,6 +19,9 @@ struct Job {
     long long checkpointEvery = 0;
     // Set when the run was started from its checkpoint: the main tick it went on from.
     std::optional<long long> resumedAt;
+    // A job whose run goes on from a saved world (--resume FILE): that file, made absolute.
+    // The run branches into the job's folder, whatever folder the file's records are in.
+    std::string branchFrom;
     // Where the run keeps its main tick while it goes (relative to its folder), when followed.
     std::string progressFile;
 };
@@ -32,19 +35,21 @@ inline constexpr const char* kJobOutputFile = "run.out";  // the run's standard 
 inline constexpr const char* kJobErrorFile = "run.err";   // and its standard error
 
 enum class JobState {
-    ToRun,     // no marker: never run, failed or stopped
-    Finished,  // a marker of a run with the same arguments
-    Other,     // a marker of a run with other arguments: not this sweep's run
+    ToRun,       // no manifest of a run that ended: never run, failed, stopped or killed
+    Finished,    // the manifest of a run with the same arguments that ended
+    Other,       // the manifest of a run with other arguments: not this sweep's run
+    Unreadable,  // a run.json that is no manifest, or one that its own command belies
 };
-JobState StateOf(const Job& job);
+// problem receives why, when Unreadable.
+JobState StateOf(const Job& job, std::string* problem = nullptr);
 
-// Creates the folder, removes what an unfinished earlier attempt left of a marker, and
-// starts the run: from its checkpoint when the folder holds one of this run, noted in
-// job.resumedAt. Nothing, with the reason in problem, when it cannot.
+// Creates the folder and starts the run: from its checkpoint when the folder holds one of
+// this run, noted in job.resumedAt. Nothing, with the reason in problem, when it cannot.
 std::optional<pid_t> StartJob(Job& job, std::string& problem);
 
-// After the run exited with status: when 0, writes the marker. Returns the job's status:
-// the run's, or 1 when a run that exited 0 cannot be marked.
+// After the run exited with status: when 0, the run's manifest is completed with the job's
+// command and experiment. Returns the job's status: the run's, or 1 when a run that exited
+// 0 has no manifest of a run that ended. A failed run's last words go into its run.err.
 int FinishJob(const Job& job, int status, std::string& summary);
 
 // "ecosim-run job DIR [--experiment-hash HASH] [--checkpoint-every N] -- RUN OPTIONS": the

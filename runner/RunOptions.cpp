@@ -12,6 +12,7 @@
 #include "common/WorkerPool.h"
 #include "runner/CommandWords.h"
 #include "runner/VersionLine.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -170,8 +171,13 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     app.add_option("--resume", options.resumeFile,
                    "Go on from a checkpoint with its own settings, to --ticks main ticks in "
                    "all; only --ticks, --data-dir, the population switches, --checkpoint, "
-                   "--checkpoint-every, --trace, --progress-file and --quiet may be given with it")
+                   "--checkpoint-every, --trace, --progress-file, --quiet and "
+                   "--discard-later-records may be given with it")
         ->type_name("FILE");
+    app.add_flag("--discard-later-records", options.discardLater,
+                 "With --resume in the checkpoint's own folder: go on even when the run there "
+                 "went on past the checkpoint and ended, discarding the records it wrote after "
+                 "the checkpoint (refused otherwise, with their size)");
     const CLI::Option* traceOption = app.add_option(
         "--trace", options.traceFile,
         "Write the world's state after every tick to this file, for comparing runs");
@@ -251,8 +257,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         // A resumed run is the saved one: only what does not make it another may be given.
         static const std::set<std::string> kAllowed = {
             "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
-            "--progress-file", "--quiet", "--threads", "--generate-agents", "--kill-agents",
-            "--generate-adversaries",
+            "--progress-file", "--quiet", "--threads", "--discard-later-records",
+            "--generate-agents", "--kill-agents", "--generate-adversaries",
             "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() == 0 || option->get_lnames().empty()) continue;
@@ -277,6 +283,7 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         }
         return options;
     }
+    if (options.discardLater) return fail("--discard-later-records is for --resume FILE");
     if (algorithmOption->count() == 0) return fail("--algorithm is required (or --resume FILE)");
     if (!options.ticksGiven) return fail("--ticks is required");
 

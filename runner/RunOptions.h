@@ -35,6 +35,9 @@ struct RunOptions {
     // A run that goes on from a checkpoint: its own settings, with the ticks (a total) and
     // the data folder given here, and any population switch given here changed.
     std::string resumeFile;
+    // In place: the records written after the checkpoint may go, even those of a run that
+    // went on past it and ended.
+    bool discardLater = false;
     bool ticksGiven = false;
     bool dataDirGiven = false;
     PopulationChange populationChange;

@@ -15,6 +15,7 @@
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunManifest.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"
 #include "runner/CheckpointWriter.h"
@@ -23,22 +24,26 @@
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/StopSignals.h"
+#include "runner/Subprocess.h"
+#include "world/ControllerKinds.h"
 #include "world/Population.h"
 
 namespace ecosim {
 namespace {
 
-void PrintSummary(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
+std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double seconds) {
     const PopulationCount population = CountPopulation(ecosystem.GetWorld());
     // The forms the world computed in, as the world itself was made: the proof that
     // --reference reached it.
     const char* paths = ecosystem.GetWorld().OnReferencePaths() ? "reference" : "fast";
-    std::printf(
-        "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s threads=%d "
-        "seconds=%.3f ticks_per_second=%.0f\n",
-        ecosystem.mainTicks, ecosystem.GetWorld().objects.size(), population.agents,
-        population.adversaries, ecosystem.episodes, paths, ecosystem.GetWorld().Threads(), seconds,
-        seconds > 0 ? ticksRun / seconds : 0.0);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
+                  "threads=%d seconds=%.3f ticks_per_second=%.0f",
+                  ecosystem.MainTicks(), ecosystem.GetWorld().Objects().size(), population.agents,
+                  population.adversaries, ecosystem.Episodes(), paths,
+                  ecosystem.GetWorld().Threads(), seconds, seconds > 0 ? ticksRun / seconds : 0.0);
+    return line;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -50,7 +55,15 @@ struct RunWorld {
     std::unique_ptr<Ecosystem> ecosystem;
     long long total = 0;                // the main ticks the run goes to
     std::vector<std::string> command;  // what its checkpoints keep
+    ManifestShell shell;                // what its manifest says of how it was run
+    long long discardedBytes = 0;       // of records written after its checkpoint
 };
+
+std::vector<std::string> WithProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {SelfExecutablePath()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
 
 std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     RunWorld made;
@@ -60,6 +73,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         made.ecosystem = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
         made.total = options.ticks;
         made.command = options.arguments;
+        made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
         return made;
     }
     auto header = ReadCheckpointHeader(options.resumeFile);
@@ -89,6 +103,9 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     ResumeOptions resume;
     if (options.dataDirGiven) resume.workingDirectory = options.dataDir;
     resume.population = options.populationChange;
+    resume.discardLater = options.discardLater;
+    resume.branchHow = "--data-dir FOLDER, a folder without records";
+    resume.discardHow = "--discard-later-records";
     const auto loading = std::chrono::steady_clock::now();
     auto loaded = LoadCheckpoint(options.resumeFile, resume);
     if (auto* problem = std::get_if<std::string>(&loaded)) return "--resume: " + *problem;
@@ -102,8 +119,25 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         }
         std::fprintf(stderr, " (read and its records checked in %.3f s)\n", Seconds(loading));
     }
+    if (resumed.discardedBytes > 0 && !options.quiet) {
+        std::cerr << "discarded " << resumed.discardedBytes
+                  << " bytes of records and tables written after main tick " << saved.tick << '\n';
+    }
+    // Going on in place it is the same run, as its manifest told it; a branch is a run of its own.
+    made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
+    if (!resumed.branched) {
+        made.shell.command = WithProgram(saved.command);
+        if (const auto& before = resumed.previous) {
+            made.shell.shell = before->shell;
+            made.shell.label = before->label;
+            made.shell.command = before->command;
+            made.shell.started = before->started;
+            made.shell.experimentSha256 = before->experimentSha256;
+        }
+    }
+    made.discardedBytes = resumed.discardedBytes;
     made.ecosystem = std::move(resumed.ecosystem);
-    made.ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    made.ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
     made.ecosystem->GetWorld().SetThreads(options.threads);
     return made;
 }
@@ -114,9 +148,9 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     auto ecosystem = std::make_unique<Ecosystem>(
         options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
         options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem->population = options.population;
-    ecosystem->GetWorld().keptRecords = options.records;
-    ecosystem->flushRecordsEveryTick = false;  // flushed at the end, or when a budget fills
+    ecosystem->SetPopulation(options.population);
+    ecosystem->GetWorld().SetKeptRecords(options.records);
+    ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
     ecosystem->GetWorld().SetThreads(options.threads);
     StartSettings start = options.start;
     if (!start.seed) start.seed = EntropySeed();
@@ -149,14 +183,14 @@ int RunSingle(const RunOptions& options) {
     Ecosystem& ecosystem = *run.ecosystem;
     const bool resumed = !options.resumeFile.empty();
     if (!resumed && !options.start.seed && !options.quiet) {
-        std::cerr << "seed: " << ecosystem.seed << '\n';
+        std::cerr << "seed: " << ecosystem.Seed() << '\n';
     }
-    const DataFolder& records = ecosystem.GetWorld().dataFolder;
+    const DataFolder& records = ecosystem.GetWorld().Folder();
     if (!options.quiet) ReportFolderAtStart(records, std::cerr);
     if (const auto warning = UnwritableFolderWarning(records)) {
         std::cerr << "ecosim-run: warning: " << *warning << '\n';
     }
-    if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.mainTicks);
+    if (trace) WriteTrace(trace, ecosystem, resumed ? "resume" : "start", ecosystem.MainTicks());
 
     if (!options.checkpointFile.empty()) {
         if (auto problem = CheckpointTargetProblem(ecosystem, options.checkpointFile)) {
@@ -164,6 +198,14 @@ int RunSingle(const RunOptions& options) {
             return 2;
         }
     }
+    // The manifest says the run is on; what cannot be written of it is told once.
+    bool manifestLost = false;
+    auto manifest = [&](RunState state, const std::string& summary = "") {
+        auto problem = WriteRunManifest(ecosystem, run.shell, state, summary);
+        if (problem && !manifestLost) std::cerr << "ecosim-run: " << *problem << '\n';
+        manifestLost = manifestLost || problem;
+    };
+    manifest(RunState::Running);
     // A checkpoint that cannot be written is told once; the run goes on.
     CheckpointWriter checkpoints(options.checkpointFile);
     bool checkpointLost = false;
@@ -172,7 +214,7 @@ int RunSingle(const RunOptions& options) {
         checkpointLost = checkpointLost || problem;
     };
 
-    const long long first = ecosystem.mainTicks;
+    const long long first = ecosystem.MainTicks();
     ProgressBar progress(run.total, !options.quiet && isatty(STDERR_FILENO), "ticks");
     progress.Update(first);
     ProgressFile followed(options.progressFile);
@@ -197,6 +239,7 @@ int RunSingle(const RunOptions& options) {
             if (tick % options.checkpointEvery == 0 && tick < run.total) {
                 const auto saving = std::chrono::steady_clock::now();
                 told(checkpoints.Save(ecosystem, run.command, /*inBackground=*/true));
+                manifest(RunState::Running);  // where a run killed from now on got to
                 heldUp += Seconds(saving);
                 ++periodic;
             }
@@ -215,15 +258,17 @@ int RunSingle(const RunOptions& options) {
         if (!problem && !options.quiet) {
             std::error_code error;
             std::fprintf(stderr, "checkpoint: '%s' at main tick %lld, %llu bytes, written in %.3f s\n",
-                         options.checkpointFile.c_str(), ecosystem.mainTicks,
+                         options.checkpointFile.c_str(), ecosystem.MainTicks(),
                          static_cast<unsigned long long>(std::filesystem::file_size(options.checkpointFile, error)),
                          Seconds(saving));
         }
     }
     ecosystem.EndRun();
     const double seconds = Seconds(began);
+    const std::string summary = SummaryLine(ecosystem, ticksRun, seconds);
+    manifest(StopSignal() && ecosystem.MainTicks() < run.total ? RunState::Stopped : RunState::Ended, summary);
 
-    if (!options.quiet) PrintSummary(ecosystem, ticksRun, seconds);
+    if (!options.quiet) std::printf("%s\n", summary.c_str());
     if (!options.quiet && periodic > 0) {
         std::fprintf(stderr,
                      "checkpoints: %lld written and %lld failed while the run went on; they held "
@@ -244,13 +289,13 @@ int RunSingle(const RunOptions& options) {
     }
     if (StopSignal()) {
         std::fprintf(stderr, "ecosim-run: stopped after %lld of %lld ticks; records are on disk%s\n",
-                     ecosystem.mainTicks, run.total,
+                     ecosystem.MainTicks(), run.total,
                      options.checkpointFile.empty() || checkpointLost
                          ? ""
                          : ", and --resume goes on from the checkpoint");
         return 130;
     }
-    return recordsLost || traceLost || checkpointLost ? 1 : 0;
+    return recordsLost || traceLost || checkpointLost || manifestLost ? 1 : 0;
 }
 
 int RunSingleCommand(int argc, char** argv) {

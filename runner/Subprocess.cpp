@@ -29,9 +29,11 @@ int ExitStatusOf(int raw) {
     _exit(127);
 }
 
-void RedirectInChild(const char* file, int descriptor) {
+void RedirectInChild(const char* file, int descriptor, off_t reserve) {
     const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) FailInChild("ecosim-run: cannot open an output file of the run: ");
+    // Room taken now, while there is some, for what the run will say when the disk is full.
+    if (reserve > 0) [[maybe_unused]] const int taken = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve);
     if (dup2(fd, descriptor) < 0) FailInChild("ecosim-run: dup2: ");
     close(fd);
 }
@@ -62,8 +64,10 @@ std::optional<pid_t> StartChild(const ChildLaunch& launch) {
     if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) {
         FailInChild("ecosim-run: cannot enter the child's folder: ");
     }
-    if (!launch.stderrFile.empty()) RedirectInChild(launch.stderrFile.c_str(), STDERR_FILENO);
-    if (!launch.stdoutFile.empty()) RedirectInChild(launch.stdoutFile.c_str(), STDOUT_FILENO);
+    if (!launch.stderrFile.empty()) {
+        RedirectInChild(launch.stderrFile.c_str(), STDERR_FILENO, launch.stderrReserve);
+    }
+    if (!launch.stdoutFile.empty()) RedirectInChild(launch.stdoutFile.c_str(), STDOUT_FILENO, 0);
     execv(image, argv.data());
     FailInChild("ecosim-run: cannot start a child process: ");
 }

@@ -21,6 +21,9 @@ struct ChildLaunch {
     std::string stdoutFile;              // empty: inherited; else relative to the working directory
     std::string stderrFile;
     std::string program;  // empty: this program
+    // Bytes of disk taken for stderrFile before the child starts, so that what it says of
+    // a full disk is not lost to the same full disk.
+    long stderrReserve = 0;
 };
 
 // Starts the child and returns its process id, or nothing when fork fails. A child that

@@ -12,7 +12,9 @@
 
 #include "common/ByteSize.h"
 #include "common/NumberText.h"
+#include "common/EntropySeed.h"
 #include "runner/DiskEstimate.h"
+#include "runner/PlannedRuns.h"
 #include "runner/RunArguments.h"
 #include "runner/JobList.h"
 #include "runner/ProgressFile.h"
@@ -247,7 +249,18 @@ int RunSweep(const SweepOptions& options) {
                   << options.outputFolder.string() << "'\n";
         return 2;
     }
-    const ExpandedSweep sweep = ExpandSweep(options.plan);
+    SweepPlan plan = options.plan;
+    std::optional<std::uint32_t> drawn;
+    if (plan.seedDrawn) {
+        // Drawn once for the folder: the same command there makes the same runs again.
+        std::string problem;
+        const auto record = ReadPlannedRuns(outputFolder, problem);
+        drawn = record && record->drawnSeed ? *record->drawnSeed : EntropySeed();
+        plan.seeds = {*drawn};
+        std::cerr << "sweep: seed " << *drawn
+                  << (record && record->drawnSeed ? " (drawn before for this folder)" : " (drawn)") << '\n';
+    }
+    const ExpandedSweep sweep = ExpandSweep(plan);
     std::vector<Job> jobs = JobsOf(sweep, outputFolder,
                                    options.experiment ? options.experiment->sha256 : "",
                                    options.checkpointEvery);
@@ -257,7 +270,8 @@ int RunSweep(const SweepOptions& options) {
     std::vector<bool> toRun(jobs.size(), false);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        switch (StateOf(job)) {
+        std::string unreadable;
+        switch (StateOf(job, &unreadable)) {
             case JobState::ToRun:
                 pending.push_back(&job);
                 toRun[i] = true;
@@ -270,6 +284,10 @@ int RunSweep(const SweepOptions& options) {
                           << "' holds a finished run with other run options; sweep into another "
                              "output folder, or remove that run\n";
                 return 2;
+            case JobState::Unreadable:
+                std::cerr << "ecosim-run sweep: " << unreadable << '\n';
+                tally.failed.push_back(job.folder.filename().string());
+                break;
         }
     }
 
@@ -291,6 +309,15 @@ int RunSweep(const SweepOptions& options) {
                   << " free; keep fewer kinds of record (--records swarm), or start anyway with "
                      "--ignore-disk-space\n";
         return 2;
+    }
+    // What collect checks the folder against: the runs it holds are the ones planned.
+    {
+        std::vector<std::string> names;
+        for (const PlannedRun& run : sweep.runs) names.push_back(run.name);
+        if (auto problem = RecordPlannedRuns(outputFolder, names, drawn)) {
+            std::cerr << "ecosim-run sweep: " << *problem << '\n';
+            return 2;
+        }
     }
     if (options.experiment && !CopyExperiment(*options.experiment, outputFolder)) {
         std::cerr << "ecosim-run sweep: cannot write '" << (outputFolder / kExperimentCopy).string()

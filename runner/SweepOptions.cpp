@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -34,7 +35,8 @@ constexpr const char* kDescription =
     "algorithm runs with every combination of the values of the parameters it reads and of\n"
     "the other options given lists, and every seed; a parameter an algorithm does not read\n"
     "would only repeat its runs and is not crossed (--cross-all crosses it). Runs go in\n"
-    "parallel on the local cores. A run is finished when OUT/NAME/run.json exists; the same\n"
+    "parallel on the local cores. A run is finished when its manifest OUT/NAME/run.json says\n"
+    "it ended (the names of the runs planned are kept in OUT/planned-runs.txt); the same\n"
     "command again resumes a stopped sweep and runs only what is not finished, a run cut off\n"
     "half way going on from its last checkpoint (OUT/NAME/checkpoint.ecosim, written every\n"
     "--checkpoint-every main ticks and when the run ends or is stopped). Before it\n"
@@ -82,10 +84,13 @@ std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std:
     const auto algorithms = ParseAlgorithmList(*texts.algorithms, problem);
     if (!algorithms) return named("algorithms") + ": " + problem.text;
     plan.algorithms = *algorithms;
-    if (!texts.seeds) return named("seeds") + " is required";
-    const auto seeds = ParseSeedList(*texts.seeds, problem);
-    if (!seeds) return named("seeds") + ": " + problem.text;
-    plan.seeds = *seeds;
+    if (texts.seeds) {
+        const auto seeds = ParseSeedList(*texts.seeds, problem);
+        if (!seeds) return named("seeds") + ": " + problem.text;
+        plan.seeds = *seeds;
+    } else {
+        plan.seedDrawn = true;  // when the sweep runs
+    }
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         if (!texts.parameters[axis]) continue;
         const auto values = ParseValueList(*texts.parameters[axis], problem);
@@ -126,9 +131,19 @@ std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std:
         plan.runArguments.insert(plan.runArguments.begin(), {"--records", *texts.records});
     }
 
+    // Counted before anything is made: a product of long lists would fill the memory.
+    if (const std::uint64_t runs = PlannedRunCount(plan); runs > kMaxPlannedRuns) {
+        const std::string count = runs == std::numeric_limits<std::uint64_t>::max()
+                                      ? "more than 18446744073709551615"
+                                      : std::to_string(runs);
+        return "the plan makes " + count + " runs, more than the " + std::to_string(kMaxPlannedRuns) +
+               " a sweep may make; give fewer values, or split it into several sweeps";
+    }
     // Every run is checked as it would check itself: one for each combination of the
-    // options that change more than its learning parameters.
-    const ExpandedSweep sweep = ExpandSweep(plan);
+    // options that change more than its learning parameters (a seed still to draw as 0).
+    SweepPlan checked = plan;
+    if (checked.seedDrawn) checked.seeds = {0};
+    const ExpandedSweep sweep = ExpandSweep(checked);
     std::map<RunAxisPoint, bool> tried;
     for (const PlannedRun& run : sweep.runs) {
         if (!tried.emplace(run.runAxes, true).second) continue;
@@ -157,7 +172,10 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     planOptions.push_back(app.add_option("-a,--algorithms", algorithms,
                                          "'all', or algorithm names or indices separated by commas"));
     planOptions.push_back(app.add_option(
-        "-s,--seeds", seeds, "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5"));
+        "-s,--seeds", seeds,
+        "The replicates: seeds and ranges separated by commas, e.g. 1-8 or 1,2,5 (default: one "
+        "seed drawn from the operating system's entropy, printed and kept in OUT/planned-runs.txt, "
+        "where the same command finds it again)"));
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         planOptions.push_back(app.add_option(
             "--" + std::string(kParameterAxes[axis].option), values[axis],

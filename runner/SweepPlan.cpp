@@ -8,6 +8,7 @@
 
 #include "common/NumberText.h"
 #include "runner/RunOptions.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -70,6 +71,26 @@ std::size_t ProductOfSizes(const auto& lists) {
 }  // namespace
 
 std::string ParameterText(double value) { return FormatShortest(value); }
+
+std::uint64_t PlannedRunCount(const SweepPlan& plan) {
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    const auto times = [](std::uint64_t a, std::uint64_t b) {
+        return b != 0 && a > kMost / b ? kMost : a * b;
+    };
+    std::uint64_t runPoints = std::max<std::uint64_t>(1, plan.seeds.size());
+    for (const auto& values : plan.runAxisValues) runPoints = times(runPoints, std::max<std::size_t>(1, values.size()));
+    std::uint64_t total = 0;
+    for (const ControllerKind algorithm : plan.algorithms) {
+        std::uint64_t runs = runPoints;
+        for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
+            if (Crosses(plan, algorithm, axis)) {
+                runs = times(runs, std::max<std::size_t>(1, plan.parameterValues[axis].size()));
+            }
+        }
+        total = runs > kMost - total ? kMost : total + runs;
+    }
+    return total;
+}
 
 bool Crosses(const SweepPlan& plan, ControllerKind algorithm, std::size_t parameterAxis) {
     return plan.crossAll || ReadsParameter(algorithm, ParameterOfAxis(parameterAxis));
@@ -145,7 +166,7 @@ std::optional<std::vector<ControllerKind>> ParseAlgorithmList(std::string_view t
     std::vector<ControllerKind> list;
     for (const auto item : SplitCommas(text)) {
         if (item == "all") {  // the built-in algorithms
-            for (int k = 0; k < kBuiltInKindCount; ++k) AppendNew(list, kControllerKinds[k].kind);
+            for (const ControllerKind kind : kBuiltInKinds) AppendNew(list, kind);
             continue;
         }
         const auto kind = ParseControllerKind(item);

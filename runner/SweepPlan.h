@@ -65,8 +65,18 @@ struct SweepPlan {
     std::array<std::vector<std::string>, kRunAxes.size()> runAxisValues;      // empty: not varied
     std::vector<std::string> runArguments;  // passed to every run unchanged
     bool crossAll = false;
+    // No seeds were given: the sweep draws one (and keeps it with its runs).
+    bool seedDrawn = false;
     bool operator==(const SweepPlan&) const = default;
 };
+
+// The most runs a sweep's plan may make: far beyond any sweep a machine finishes, and few
+// enough that the plan itself stays small.
+inline constexpr std::uint64_t kMaxPlannedRuns = 100000;
+
+// The runs ExpandSweep would make, counted without making them (at most UINT64_MAX); a
+// plan with its seed still to draw counts one seed.
+std::uint64_t PlannedRunCount(const SweepPlan& plan);
 
 // One run of a sweep: its folder name and the arguments of its single run.
 struct PlannedRun {

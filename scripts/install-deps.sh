@@ -15,12 +15,13 @@ packages=(
   libbenchmark-dev
   python3-dev pybind11-dev python3-pybind11  # the Python module, built for Debian's python3
   python3-numpy python3-pandas python3-pytest python3-matplotlib
+  python3-venv python3-mypy  # pip install . into a fresh environment; the type information's check
   python3-scipy  # the tests' second computation of compare's statistics
   poppler-utils  # pdftotext: the tests read the texts of ecosim-plot's PDFs
   valgrind  # bench/python-step.py --instructions, bench/checkpoint.sh
   xvfb xauth
   fonts-liberation2                           # the tool strip's face, with Arial's metrics
-  openbox x11-utils wmctrl imagemagick        # the window on a real desktop: its tests and pictures
+  openbox x11-utils wmctrl imagemagick xdotool  # the window on a real desktop: its tests and pictures
   parallel
   slurm-wlm munge
   man-db groff-base desktop-file-utils libxml2-utils

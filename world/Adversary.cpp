@@ -17,7 +17,7 @@ Adversary::Adversary(World& world, Vector2D position_, int radius_, int objectId
     : RLObject(world, position_, radius_, objectId_),
       sensor(std::make_unique<SensorObject>(objectId_, ObjectKind::Adversary, kSensorRange)) {
     kind = ObjectKind::Adversary;
-    heading = static_cast<std::uint8_t>(world.random.RandomInt() % 8);
+    heading = static_cast<std::uint8_t>(world.Rng().RandomInt() % 8);
     colour = clBlack;
 }
 
@@ -41,14 +41,14 @@ void Adversary::Chase(Vector2D target) {
         if (x - s > 0) x -= s; else edgeFlags.crossedLeft = true;
     } else if (target.x > x) {
         const int s = ChaseStep(target.x - x);
-        if (x + s < world.width) x += s; else edgeFlags.crossedRight = true;
+        if (x + s < world.Width()) x += s; else edgeFlags.crossedRight = true;
     }
     if (target.y < y) {
         const int s = ChaseStep(y - target.y);
         if (y - s > 0) y -= s; else edgeFlags.crossedTop = true;
     } else if (target.y > y) {
         const int s = ChaseStep(target.y - y);
-        if (y + s < world.height) y += s; else edgeFlags.crossedBottom = true;
+        if (y + s < world.Height()) y += s; else edgeFlags.crossedBottom = true;
     }
     HeadingFromMove(old, {x, y}, heading);
     position = {x, y};
@@ -57,17 +57,17 @@ void Adversary::Chase(Vector2D target) {
 void Adversary::Wander() {
     World& world = GetWorld();
     edgeFlags.Clear();
-    TurnHeading(heading, world.random.UniformUnit());
+    TurnHeading(heading, world.Rng().UniformUnit());
     int x = position.x;
     int y = position.y;
     const Vector2D step = HeadingStep(heading);
     if (step.y < 0) {
         if (y - 3 > 0) y -= 3; else edgeFlags.crossedTop = true;
     } else if (step.y > 0) {
-        if (y + 3 < world.height) y += 3; else edgeFlags.crossedBottom = true;
+        if (y + 3 < world.Height()) y += 3; else edgeFlags.crossedBottom = true;
     }
     if (step.x > 0) {
-        if (x + 3 < world.width) x += 3; else edgeFlags.crossedRight = true;
+        if (x + 3 < world.Width()) x += 3; else edgeFlags.crossedRight = true;
     } else if (step.x < 0) {
         if (x - 3 > 0) x -= 3; else edgeFlags.crossedLeft = true;
     }

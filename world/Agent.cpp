@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "records/RecordWriters.h"
+#include "world/AgentStates.h"
 #include "world/Drawing.h"
 #include "world/Sensing.h"
 #include "world/World.h"
@@ -41,12 +42,16 @@ const ActionList& ActionsOfState(int state) {
 
 }  // namespace
 
-void AddAgentStates(ControllerSet& controllers) {
-    const std::array<double, 8> zeros{};
-    for (int s = 0; s < Agent::kStateCount; ++s) {
-        const ActionList& list = ActionsOfState(s);
-        controllers.AddState(list.count, zeros.data(), list.ids.data());
-    }
+std::span<const StateActions> AgentStates() {
+    static const std::vector<StateActions> states = [] {
+        std::vector<StateActions> lists;
+        for (int s = 0; s < Agent::kStateCount; ++s) {
+            const ActionList& list = ActionsOfState(s);
+            lists.push_back({{list.ids.begin(), list.ids.begin() + list.count}, {}});
+        }
+        return lists;
+    }();
+    return states;
 }
 
 Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, ControllerKind kind_,
@@ -54,9 +59,10 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     : RLObject(world, position_, radius_, objectId_),
       controllerKind(kind_),
       sensor(objectId_, ObjectKind::Agent, kSensorRange),
+      controllers(MakeControllers(parameters)),
       routines_(world) {
     kind = ObjectKind::Agent;
-    heading = static_cast<std::uint8_t>(world.random.RandomInt() % 8);
+    heading = static_cast<std::uint8_t>(world.Rng().RandomInt() % 8);
     energy = 100.0;
     perception.isLeader = false;
     perception.adversarySeen = false;
@@ -64,20 +70,17 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
     episodeEnded = false;
     perception.swarmNumber = objectId_;
 
-    controllers = FreshControllers(parameters);
     state = 12;
     behaviour = behaviour::kSearch;
 }
 
 ControllerContext Agent::WorldContext() { return GetWorld().Context(); }
 
-ControllerSet Agent::FreshControllers(const AgentParameters& parameters) {
+ControllerSet Agent::MakeControllers(const AgentParameters& parameters) {
     World& world = GetWorld();
-    if (!world.OnReferencePaths()) return world.FreshAgentControllers(parameters);
-    ControllerSet own(kStateCapacity, world.Context());
-    own.SetParameters(parameters);
-    AddAgentStates(own);
-    return own;
+    return ControllerSet(world.FreshFor(parameters), world.OnReferencePaths()
+                                                         ? ControllerSet::Holding::Own
+                                                         : ControllerSet::Holding::Shared);
 }
 
 bool Agent::IsVulnerable() const {
@@ -85,10 +88,7 @@ bool Agent::IsVulnerable() const {
     return behaviour != behaviour::kHide && behaviour != behaviour::kUndesirable;
 }
 
-std::span<const int> Agent::ActionsOf(int s) {
-    const ActionList& list = ActionsOfState(s);
-    return {list.ids.data(), static_cast<std::size_t>(list.count)};
-}
+std::span<const int> Agent::ActionsOf(int s) { return AgentStates()[s].actionIds; }
 
 void Agent::Step() {
     BeginStep();
@@ -141,11 +141,11 @@ void Agent::CompleteExternalStep(std::uint8_t chosen, const ExternalReport& repo
 void Agent::RecordEpisodeEnd() {
     const long double summary = WriteSwarmData();
     const std::optional<double> rms = WriteRms();
-    if (const World& world = GetWorld(); world.onLeaderRecord) {
+    if (const World& world = GetWorld(); world.ObservesLeaderRecords()) {
         const double sinceRecord =
             rewardsSinceRecord_ > 0 ? rewardSumSinceRecord_ / static_cast<double>(rewardsSinceRecord_)
                                    : std::numeric_limits<double>::quiet_NaN();
-        world.onLeaderRecord(
+        world.TellLeaderRecord(
             {perception.swarmNumber, objectId, summary, meanReward, sinceRecord, rms});
     }
     rewardSumSinceRecord_ = 0.0;
@@ -153,7 +153,7 @@ void Agent::RecordEpisodeEnd() {
     controllers.VisitMutable(controllerKind, [&]<class C>(C& c) {
         if constexpr (kKeeps<C>.readsEthogram) c.SetEthogramNumber(perception.swarmNumber);
         c.EndEpisode();
-        if constexpr (kKeeps<C>.meanValue) meanActionValue = c.MeanValue();
+        if (const std::optional<double> mean = c.MeanValue()) meanActionValue = *mean;
     });
     episodeEnded = false;
 }
@@ -168,8 +168,9 @@ void Agent::LearningTick() {
     rewardSumSinceRecord_ += reward;
     ++rewardsSinceRecord_;
     WriteEthogramRows(reward);
-    controllers.Mutable(controllerKind)
-        .Update(previousState, previousBehaviour, lastReward, state, behaviour);
+    controllers.VisitMutable(controllerKind, [&](auto& c) {
+        c.Update(previousState, previousBehaviour, lastReward, state, behaviour);
+    });
     lastReward = reward;
 }
 
@@ -210,7 +211,8 @@ std::uint8_t Agent::ChooseBehaviour(int s) {
         return environment.sunny ? behaviour::kRecharge : behaviour::kShutdown;
     }
     if (!perception.isLeader) return perception.leaderBehaviour;
-    return static_cast<std::uint8_t>(controllers.Peek(controllerKind).SelectAction(s) & 0xFF);
+    const int chosen = controllers.Visit(controllerKind, [s](const auto& c) { return c.SelectAction(s); });
+    return static_cast<std::uint8_t>(chosen & 0xFF);
 }
 
 double Agent::Reward(std::uint8_t b) const {
@@ -256,68 +258,47 @@ std::uint8_t Agent::ExecuteBehaviour(std::uint8_t code) {
 void Agent::RechargeEnergy() { routines_.Recharge(energy); }
 
 long double Agent::WriteSwarmData() {
-    const long double summary =
-        controllers.Visit(controllerKind, []<class C>(const C& c) -> long double {
-            if constexpr (kKeeps<C>.decidedOutside) {
-                return c.Summary();
-            } else if constexpr (kKeeps<C>.actionValues) {
-                return c.GreedyValueSum();
-            } else {
-                return c.AverageReward();
-            }
-        });
+    const long double summary = controllers.Visit(
+        controllerKind, [](const auto& c) -> long double { return c.Summary(); });
     World& world = GetWorld();
-    if (world.keptRecords.swarmData) {
-        ecosim::WriteSwarmData(world.dataFolder, perception.swarmNumber, summary, meanReward);
+    if (world.KeptRecords().swarmData) {
+        ecosim::WriteSwarmData(world.Folder(), perception.swarmNumber, summary, meanReward);
     }
     return summary;
 }
 
 std::optional<double> Agent::WriteRms() {
-    if (!InfoOf(controllerKind).keeps.actionValues) return std::nullopt;
-    const double rms = controllers.Visit(controllerKind, [&]<class C>(const C& c) -> double {
-        if constexpr (kKeeps<C>.actionValues) {
-            return RmsDeviation(
-                [&](auto&& emit) {
-                    for (int s = 0; s < kStateCount; ++s) {
-                        for (int j = 0; j < c.ActionCount(s); ++j) emit(c.ActionValue(s, j, true));
-                    }
-                },
-                meanActionValue);
-        } else {
-            return 0.0;
-        }
+    if (!KeepsOf(controllerKind).actionValues) return std::nullopt;
+    const double rms = controllers.Visit(controllerKind, [&](const auto& c) {
+        return RmsDeviation(
+            [&](auto&& emit) {
+                for (int s = 0; s < kStateCount; ++s) {
+                    for (const double value : c.ShownValues(s)) emit(value);
+                }
+            },
+            meanActionValue);
     });
-    if (GetWorld().keptRecords.rms) ecosim::WriteRms(GetWorld().dataFolder, perception.swarmNumber, rms);
+    if (GetWorld().KeptRecords().rms) ecosim::WriteRms(GetWorld().Folder(), perception.swarmNumber, rms);
     return rms;
 }
 
 void Agent::WriteEthogramRows(double reward) {
     // The table-steered algorithms read their rows back: written whatever is kept.
-    if (!GetWorld().keptRecords.ethogram && !InfoOf(controllerKind).keeps.readsEthogram) return;
+    if (!GetWorld().KeptRecords().ethogram && !KeepsOf(controllerKind).readsEthogram) return;
     const int condition = EthogramCondition(energy, perception.adversarySeen, perception.atTower,
                                             environment.lightning, environment.windy,
                                             perception.towerSeen);
-    DataFolder& folder = GetWorld().dataFolder;
+    DataFolder& folder = GetWorld().Folder();
     const int swarm = perception.swarmNumber;
     controllers.Visit(controllerKind, [&]<class C>(const C& c) {
-        const auto probability = c.Policy(state);
+        // The rows of a preference controller show the preference of the chosen behaviour.
+        constexpr bool showChosen = C::kShows == Shows::Preferences;
+        const double chosen = showChosen ? c.ShownValue(state, behaviour) : 0.0;
         // The rows a table reads back are kept as numbers too, so reading them costs no parsing.
-        constexpr bool keepNumbers = kKeeps<C>.readsEthogram;
-        if constexpr (kKeeps<C>.decidedOutside) {
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ReportedValue(state, action); },
-                               keepNumbers);
-        } else if constexpr (kKeeps<C>.actionValues) {
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [&](int action) { return c.ActionValue(state, action, false); },
-                               keepNumbers);
-        } else {
-            // Preference controllers show the preference of the chosen behaviour in every row.
-            const double chosen = c.ActionPreference(state, behaviour, false);
-            WriteEthogramBlock(folder, swarm, state, condition, behaviour, reward, probability,
-                               [chosen](int) { return chosen; }, keepNumbers);
-        }
+        WriteEthogramBlock(
+            folder, swarm, state, condition, behaviour, reward, c.Policy(state),
+            [&](int action) { return showChosen ? chosen : c.ShownValue(state, action); },
+            kKeeps<C>.readsEthogram);
     });
 }
 
@@ -350,10 +331,7 @@ void Agent::DrawBody(Canvas& canvas) {
 
 void Agent::DrawEnergy(Canvas& canvas) {
     if (!perception.isLeader) return;
-    const std::string text = FormatOneDecimal(perception.swarmEnergy);
-    const int w = canvas.TextWidth(text);
-    const int h = canvas.TextHeight(text);
-    canvas.TextOut(position.x + (-w) / 2, position.y + h / 2, text);
+    canvas.LabelBelow(position.x, position.y, radius, FormatOneDecimal(perception.swarmEnergy));
 }
 
 void Agent::DrawSensor(Canvas& canvas) { DrawRangeCircle(canvas, position, kSensorRange); }

@@ -5,7 +5,9 @@
 #include <span>
 
 #include "learning/External.h"
+#include "world/AgentStates.h"
 #include "world/Behaviours.h"
+#include "world/ControllerSet.h"
 #include "world/RLObject.h"
 
 namespace ecosim {
@@ -77,11 +79,13 @@ public:
     bool previousLearned = false;  // whether it learned at its previous step
     int learningFrom = -1;  // the leader whose learning state it last took as a follower
     SensorObject sensor;
+    // Its learning: the parameters, and its controllers that differ from fresh ones; a
+    // follower's are its leader's.
+    ControllerSet controllers;
 
     // What a saved world keeps of an agent (common/Archive.h): its own fields and the
-    // controller its kind selects, shared with the agents that share it. The other
-    // controllers are never read while a run lasts; a loaded agent gets fresh ones, as a
-    // new agent with its parameters would.
+    // controller its kind selects, shared with the agents that share it, with its
+    // parameters. The others are fresh ones for these parameters when it is loaded.
     template <class A>
     void Fields(A& a) {
         RLObject::Fields(a);
@@ -97,25 +101,26 @@ public:
                 "an agent's behaviour is none of the twelve");
         a.Check(heading < 8, "an agent's heading is none of the eight");
         sensor.ownerId = objectId;
-        ControllerSet::Dispatch(controllerKind,
-                                [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+        DispatchKind(controllerKind, [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
     }
 
 private:
     template <class C, class A>
     void ControllerFields(A& a) {
-        std::shared_ptr<C> selected = controllers.Pointer<C>();
-        a.Shared(selected, [this] { return std::make_shared<C>(kStateCapacity, WorldContext()); });
+        std::shared_ptr<C> selected = controllers.Shared<C>();
+        a.Shared(selected, [this] {
+            return std::make_shared<C>(AgentParameters{}, AgentStates(), WorldContext());
+        });
         if constexpr (A::kLoading) {
             a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
-            controllers = FreshControllers({selected->Alpha(), selected->Epsilon(),
-                                            selected->DiscountRate(), selected->Lambda(),
-                                            selected->Beta()});
-            controllers.Pointer<C>() = std::move(selected);
+            controllers = MakeControllers({selected->Alpha(), selected->Epsilon(),
+                                           selected->DiscountRate(), selected->Lambda(),
+                                           selected->Beta()});
+            controllers.Adopt<C>(std::move(selected));
         }
     }
     // The controllers of a new agent with these parameters.
-    ControllerSet FreshControllers(const AgentParameters& parameters);
+    ControllerSet MakeControllers(const AgentParameters& parameters);
     // What a controller of this agent's world is made with.
     ControllerContext WorldContext();
 

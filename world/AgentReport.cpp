@@ -32,23 +32,14 @@ AgentReport ReportOf(const Agent& agent) {
     report.behaviour = agent.behaviour;
     report.energy = agent.energy;
     report.controllerKind = agent.controllerKind;
-    const ControllerCapabilities keeps = InfoOf(agent.controllerKind).keeps;
-    report.preferences = !keeps.actionValues && !keeps.decidedOutside;
     agent.controllers.Visit(agent.controllerKind, [&]<class C>(const C& c) {
+        report.preferences = C::kShows == Shows::Preferences;
         if (agent.state < 0 || agent.state >= c.StateCount()) return;
-        const auto& entry = c.Entry(agent.state);
-        for (int i = 0; i < entry.actionCount; ++i) {
-            AgentReport::Action action;
-            action.behaviour = entry.actionIds[i];
-            action.probability = c.ActionProbability(agent.state, action.behaviour);
-            if constexpr (kKeeps<C>.decidedOutside) {
-                action.value = c.ReportedValue(agent.state, action.behaviour);
-            } else if constexpr (kKeeps<C>.actionValues) {
-                action.value = c.ActionValue(agent.state, i, true);
-            } else {
-                action.value = c.ActionPreference(agent.state, i, true);
-            }
-            report.actions.push_back(action);
+        const auto actions = c.Actions(agent.state);
+        const auto values = c.ShownValues(agent.state);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            report.actions.push_back(
+                {actions[i], values[i], c.ActionProbability(agent.state, actions[i])});
         }
     });
     return report;

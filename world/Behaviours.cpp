@@ -47,7 +47,7 @@ void TurnHeading(std::uint8_t& heading, double u) {
 std::uint8_t BehaviourRoutines::Recharge(double& energy) {
     double amount = 30.0;
     while (energy + amount > 100.0 && amount > 0.0) amount -= 1.0;
-    const double u = world_.random.UniformUnit();
+    const double u = world_.Rng().UniformUnit();
     if (u < kRechargeChance) energy += amount;
     return behaviour::kRecharge;
 }
@@ -70,17 +70,17 @@ void BehaviourRoutines::SearchStep(Vector2D& position, std::uint8_t& heading, co
         }
         return;
     }
-    TurnHeading(heading, world_.random.UniformUnit());
+    TurnHeading(heading, world_.Rng().UniformUnit());
     const Vector2D step = HeadingStep(heading);
     if (step.y < 0) {
         if (position.y - 1 > 0) position.y -= 1; else edges.crossedTop = true;
     } else if (step.y > 0) {
-        if (position.y + 1 < world_.height) position.y += 1; else edges.crossedBottom = true;
+        if (position.y + 1 < world_.Height()) position.y += 1; else edges.crossedBottom = true;
     }
     if (step.x < 0) {
         if (position.x - 1 > 0) position.x -= 1; else edges.crossedLeft = true;
     } else if (step.x > 0) {
-        if (position.x + 1 < world_.width) position.x += 1; else edges.crossedRight = true;
+        if (position.x + 1 < world_.Width()) position.x += 1; else edges.crossedRight = true;
     }
 }
 
@@ -93,12 +93,12 @@ void BehaviourRoutines::FollowLeaderStep(Vector2D& position, std::uint8_t& headi
     if (leader.x < x) {
         if (x - 3 > 0) x -= 1; else edges.crossedLeft = true;
     } else if (leader.x > x) {
-        if (x + 3 < world_.width) x += 1; else edges.crossedRight = true;
+        if (x + 3 < world_.Width()) x += 1; else edges.crossedRight = true;
     }
     if (leader.y < y) {
         if (y - 3 > 0) y -= 1; else edges.crossedTop = true;
     } else if (leader.y > y) {
-        if (y + 3 < world_.height) y += 1; else edges.crossedBottom = true;
+        if (y + 3 < world_.Height()) y += 1; else edges.crossedBottom = true;
     }
     HeadingFromMove(position, {x, y}, heading);
     position = {x, y};
@@ -143,12 +143,12 @@ std::uint8_t BehaviourRoutines::Flee(Vector2D& position, std::uint8_t& heading,
         int y = position.y;
         const Vector2D a = p.nearestAdversary;
         if (a.x < x) {
-            if (x + 3 < world_.width) x += 3; else edges.crossedRight = true;
+            if (x + 3 < world_.Width()) x += 3; else edges.crossedRight = true;
         } else if (a.x > x) {
             if (x - 3 > 0) x -= 3; else edges.crossedLeft = true;
         }
         if (a.y < y) {
-            if (y + 3 < world_.height) y += 3; else edges.crossedBottom = true;
+            if (y + 3 < world_.Height()) y += 3; else edges.crossedBottom = true;
         } else if (a.y > y) {
             if (y - 3 > 0) y -= 3; else edges.crossedTop = true;
         }
@@ -179,7 +179,7 @@ std::uint8_t BehaviourRoutines::ShelterHighWinds(Vector2D& position, std::uint8_
             position.y -= 1;
             heading = 0;
         }
-    } else if (position.y + 1 < world_.height) {
+    } else if (position.y + 1 < world_.Height()) {
         position.y += 1;
         heading = 4;
     }
@@ -205,7 +205,7 @@ std::uint8_t BehaviourRoutines::ApproachTower(Vector2D& position, std::uint8_t& 
     } else if (Distance(position, p.nearestTower) < kTowerArrival) {
         p.atTower = true;
         p.visitedTower = p.nearestTower;
-        const bool even = world_.random.RandomInt() % 2 == 0;
+        const bool even = world_.Rng().RandomInt() % 2 == 0;
         p.towerExit = {position.x + (even ? kTowerExitOffset : -kTowerExitOffset), position.y};
     } else {
         p.atTower = false;
@@ -214,12 +214,12 @@ std::uint8_t BehaviourRoutines::ApproachTower(Vector2D& position, std::uint8_t& 
         if (tower.x < next.x) {
             if (next.x - 1 > 0) next.x -= 1;
         } else if (tower.x > next.x) {
-            if (next.x + 1 < world_.width) next.x += 1;
+            if (next.x + 1 < world_.Width()) next.x += 1;
         }
         if (tower.y < next.y) {
             if (next.y - 1 > 0) next.y -= 1;
         } else if (tower.y > next.y) {
-            if (next.y + 1 < world_.height) next.y += 1;
+            if (next.y + 1 < world_.Height()) next.y += 1;
         }
         HeadingFromMove(position, next, heading);
         position = next;

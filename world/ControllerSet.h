@@ -1,117 +1,125 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
-#include <tuple>
+#include <utility>
 
 #include "world/ControllerKinds.h"
+#include "world/FreshControllers.h"
 
 namespace ecosim {
 
-// One instance of each of the controller classes, in the order of their kinds. Every world
-// object carries a set; an agent drives the member its ControllerKind selects, and a
-// follower's set is assigned from its leader's at every step.
+// The controllers of one agent: the parameters it learns with, and each kind's controller
+// that differs from a fresh one for them (none: the fresh one, FreshControllers). The agent
+// drives the one its kind selects; a follower takes its leader's set at every step, and with
+// it every kind's controller, so that a world of agents of several kinds (a second Start
+// with another algorithm, without Stop) runs as if every agent carried all of them.
 //
 // Copying a set shares its controllers; a shared controller is copied only when one of its
-// holders is about to change it (Mutable). A follower's copy thus costs a pointer per
-// controller, and the copy of the leader's learning is made once, when the leader next
-// learns. DeepCopyFrom is the straightforward form: every record copied at once.
+// holders is about to change it (Mutable). A follower's copy thus costs a pointer, a usual
+// world (all its agents of one kind) holds one controller per swarm, and the copy of the
+// leader's learning is made once, when the leader next learns. On the reference paths a
+// set owns a controller of every kind from the start and DeepCopyFrom copies every record:
+// the straightforward form.
 class ControllerSet {
-    // Defined first: Dispatch's return type is deduced from it.
-    template <std::size_t Index, class F>
-    static decltype(auto) DispatchFrom(std::size_t kind, F& f) {
-        if constexpr (Index < kControllerKindCount) {
-            if (kind == Index) return f(std::type_identity<ControllerClassAt<Index>>{});
-            return DispatchFrom<Index + 1>(kind, f);
-        } else {
-            return f(std::type_identity<ControllerClassAt<0>>{});
-        }
-    }
-
 public:
-    ControllerSet(int stateCapacity, ControllerContext context);
+    enum class Holding { Shared, Own };
+
+    // Fresh controllers only; Own: a private one of every kind, made at once.
+    explicit ControllerSet(const FreshControllers& fresh, Holding holding = Holding::Shared);
+    // A copy takes only the controllers the other holds: in a usual world one pointer.
+    ControllerSet(const ControllerSet& other);
+    ControllerSet& operator=(const ControllerSet& other);
+    ControllerSet(ControllerSet&& other) noexcept
+        : fresh_(other.fresh_), own_(std::move(other.own_)), held_(std::exchange(other.held_, 0)) {}
+    ControllerSet& operator=(ControllerSet&& other) noexcept {
+        fresh_ = other.fresh_;
+        own_ = std::move(other.own_);
+        held_ = std::exchange(other.held_, 0);
+        return *this;
+    }
 
     // Replaces every controller by a private copy of other's, record by record.
     void DeepCopyFrom(const ControllerSet& other);
-    // Shares other's controller of the kind, and only that one: for a follower in a world
-    // whose agents all drive that kind, the other controllers are never read.
-    void ShareFrom(const ControllerSet& other, ControllerKind kind);
 
-    void SetParameters(const AgentParameters& parameters);
-    // Adds one state to every controller.
-    void AddState(int actionCount, const double* initialValues, const int* actionIds);
+    const AgentParameters& Parameters() const { return fresh_->Parameters(); }
 
-    // The controller, to read: it may be shared with other sets.
+    // The controller, to read: it may be shared with other sets, or be the fresh one.
     template <class T>
     const T& Peek() const {
-        return *std::get<std::shared_ptr<T>>(controllers_);
+        const T* own = static_cast<const T*>(own_[Slot<T>()].get());
+        return own ? *own : *fresh_->Get<T>();
     }
-    // The controller, to change: this set's own copy first when another set shares it.
+    // The controller, to change: this set's own copy first when it is shared or fresh.
     template <class T>
     T& Mutable() {
-        auto& controller = std::get<std::shared_ptr<T>>(controllers_);
-        if (controller.use_count() > 1) controller = std::make_shared<T>(*controller);
-        return *controller;
+        std::shared_ptr<void>& own = own_[Slot<T>()];
+        if (!own) {
+            own = std::make_shared<T>(*fresh_->Get<T>());
+            held_ |= Bit<T>();
+        } else if (own.use_count() > 1) {
+            own = std::make_shared<T>(*static_cast<const T*>(own.get()));
+        }
+        return *static_cast<T*>(own.get());
     }
-    // The controller as its holders share it, for saving and loading a world.
+    // The controller as its holders share it (the fresh one's when it is fresh), and a
+    // loaded one put in its place, for saving and loading a world.
     template <class T>
-    std::shared_ptr<T>& Pointer() {
-        return std::get<std::shared_ptr<T>>(controllers_);
+    std::shared_ptr<T> Shared() const {
+        const std::shared_ptr<void>& own = own_[Slot<T>()];
+        return own ? std::static_pointer_cast<T>(own) : fresh_->Get<T>();
     }
-    // Whether this set shares the controller with another set.
+    template <class T>
+    void Adopt(std::shared_ptr<T> controller) {
+        held_ = controller ? held_ | Bit<T>() : held_ & ~Bit<T>();
+        own_[Slot<T>()] = std::move(controller);
+    }
+    // Whether this set holds the same controller as the other one (both fresh, or shared).
     template <class T>
     bool Shares(const ControllerSet& other) const {
-        return std::get<std::shared_ptr<T>>(controllers_) ==
-               std::get<std::shared_ptr<T>>(other.controllers_);
+        return &Peek<T>() == &other.Peek<T>();
     }
-
-    // Calls f with the class of the kind (std::type_identity<T>); a kind without a row
-    // takes the first class.
-    template <class F>
-    static decltype(auto) Dispatch(ControllerKind kind, F&& f) {
-        return DispatchFrom<1>(static_cast<std::size_t>(kind), f);
+    // Whether it holds a controller of the kind other than the fresh one.
+    template <class T>
+    bool Holds() const {
+        return (held_ & Bit<T>()) != 0;
     }
 
     // Calls f with the selected controller as its concrete class: Visit to read,
     // VisitMutable to change it.
     template <class F>
     decltype(auto) Visit(ControllerKind kind, F&& f) const {
-        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+        return DispatchKind(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
             return f(Peek<T>());
         });
     }
     template <class F>
     decltype(auto) VisitMutable(ControllerKind kind, F&& f) {
-        return Dispatch(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
+        return DispatchKind(kind, [&]<class T>(std::type_identity<T>) -> decltype(auto) {
             return f(Mutable<T>());
         });
     }
 
-    const ControlInterface& Peek(ControllerKind kind) const {
-        return Visit(kind, [](const ControlInterface& c) -> const ControlInterface& { return c; });
-    }
-    ControlInterface& Mutable(ControllerKind kind) {
-        return VisitMutable(kind, [](ControlInterface& c) -> ControlInterface& { return c; });
-    }
-
 private:
-    template <class F>
-    void ForEachShared(F&& f) {
-        std::apply([&](auto&... controller) { (f(controller), ...); }, controllers_);
+    using Kinds = std::uint32_t;  // a bit per kind
+    static_assert(kControllerKindCount <= 32, "a bit for every kind");
+    template <class T>
+    static constexpr std::size_t Slot() {
+        return static_cast<std::size_t>(kKindOf<T>);
     }
+    template <class T>
+    static constexpr Kinds Bit() {
+        return Kinds{1} << Slot<T>();
+    }
+    // Takes other's controller of every kind either holds.
+    void TakeHeld(const ControllerSet& other);
 
-    template <class Classes>
-    struct Shared;
-    template <class... Classes>
-    struct Shared<std::tuple<Classes...>> {
-        using type = std::tuple<std::shared_ptr<Classes>...>;
-    };
-    Shared<ControllerClasses>::type controllers_;
+    const FreshControllers* fresh_;  // the world's, which outlives its agents
+    // By kind, each controller that differs from the fresh one (as its class, type-erased),
+    // and a bit for each one held.
+    std::array<std::shared_ptr<void>, kControllerKindCount> own_;
+    Kinds held_ = 0;
 };
-
-inline void ControllerSet::ShareFrom(const ControllerSet& other, ControllerKind kind) {
-    Dispatch(kind, [&]<class T>(std::type_identity<T>) {
-        std::get<std::shared_ptr<T>>(controllers_) = std::get<std::shared_ptr<T>>(other.controllers_);
-    });
-}
 
 }  // namespace ecosim

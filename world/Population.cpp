@@ -11,7 +11,7 @@ namespace ecosim {
 PopulationCount CountPopulation(const World& world) {
     PopulationCount count;
     std::vector<int> numbers;
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (object->kind == ObjectKind::Adversary) ++count.adversaries;
         if (object->kind != ObjectKind::Agent) continue;
         ++count.agents;

@@ -8,8 +8,6 @@ RLObject::RLObject(World& world, Vector2D position_, int radius_, int objectId_)
     : position(position_),
       objectId(objectId_),
       radius(radius_),
-      controllers(world.OnReferencePaths() ? ControllerSet(kStateCapacity, world.Context())
-                                           : world.EmptyControllers()),
       world_(world) {}
 
 bool RLObject::EdgeCrossings(bool& top, bool& right, bool& bottom, bool& left) const {
@@ -24,8 +22,8 @@ void RLObject::SeparationNudge(Vector2D d) {
     const int len = d.length();
     Vector2D step;
     if (len < 0.0001) {
-        step.y = world_.random.RandomInt() % 3 - 1;  // y first
-        step.x = world_.random.RandomInt() % 3 - 1;
+        step.y = world_.Rng().RandomInt() % 3 - 1;  // y first
+        step.x = world_.Rng().RandomInt() % 3 - 1;
     } else {
         step = (d / len) * 1;
     }

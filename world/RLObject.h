@@ -7,7 +7,6 @@
 #include "common/Colour.h"
 #include "common/Types.h"
 #include "common/Vector2D.h"
-#include "world/ControllerSet.h"
 
 namespace ecosim {
 
@@ -73,8 +72,6 @@ struct SensorObject {
 // The base of everything in the world: agents, towers and adversaries.
 class RLObject {
 public:
-    static constexpr int kStateCapacity = 17;
-
     RLObject(World& world, Vector2D position, int radius, int objectId);
     virtual ~RLObject() = default;
     RLObject(const RLObject&) = delete;
@@ -120,8 +117,7 @@ public:
           perception);
     }
 
-    // The fields every pass over the world reads come first, together; the controllers,
-    // read only by agents at their own steps, last.
+    // The fields every pass over the world reads come first, together.
     Vector2D position;
     EdgeFlags edgeFlags;
     bool episodeEnded = false;
@@ -142,7 +138,6 @@ public:
         int agentSlot = -1;
         int leaderListPlace = -1;  // where it stands in the world's list of its leader's agents
     } index;
-    ControllerSet controllers;
 
 private:
     World& world_;

@@ -48,7 +48,7 @@ bool Sensed(const RLObject& o, const SensorObject& sensor, Vector2D position) {
 // Every object of the list, in list order.
 void ScanAll(const World& world, const SensorObject& sensor, Vector2D position,
              Perception& perception) {
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (Sensed(*object, sensor, position)) SenseObject(*object, sensor, position, perception);
     }
 }
@@ -125,7 +125,7 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     const int previousLeaderId = perception.leaderId;
     perception.leaderId = leader.objectId;
     if (previousLeaderId != perception.leaderId) {
-        world.index.LeaderIdChanged(owner, previousLeaderId);
+        world.Index().LeaderIdChanged(owner, previousLeaderId);
     }
     const Perception led = leader.PerceptionSnapshot();
     perception.towerExit = led.towerExit;
@@ -134,19 +134,20 @@ void JoinGroup(World& world, RLObject& owner, SensorObject& sensor, Perception& 
     perception.swarmNumber = led.swarmNumber;
     perception.atTower = led.atTower;
     if (&leader == &owner) return;
+    // A swarm groups only agents.
+    ControllerSet& learning = static_cast<Agent&>(owner).controllers;
+    const ControllerSet& leaders = static_cast<const Agent&>(leader).controllers;
     if (world.OnReferencePaths()) {
-        owner.controllers.DeepCopyFrom(leader.controllers);
-    } else if (const std::optional<ControllerKind> kind = world.SoleAgentKind()) {
-        owner.controllers.ShareFrom(leader.controllers, *kind);  // the only one ever read
+        learning.DeepCopyFrom(leaders);
     } else {
-        owner.controllers = leader.controllers;
+        learning = leaders;
     }
 }
 
 // The group from the world's swarm index, kept current as agents move.
 void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
                         Perception& perception) {
-    SwarmIndex& swarms = world.index.swarms;
+    SwarmIndex& swarms = world.Index().swarms;
     swarms.Settle();
     sensor.members.clear();
     for (const int slot : swarms.GroupOf(owner)) sensor.members.push_back(&swarms.Agent(slot));
@@ -163,7 +164,7 @@ void FormSwarmFromIndex(World& world, RLObject& owner, SensorObject& sensor,
 void FormSwarmByScan(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
     constexpr std::size_t kMaxMembers = 9;
     std::vector<RLObject*> candidates;
-    for (const auto& object : world.objects) {
+    for (const auto& object : world.Objects()) {
         if (object->kind == ObjectKind::Agent) candidates.push_back(object.get());
     }
     while (!candidates.empty()) {
@@ -200,16 +201,16 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     perception.adversarySeen = false;
     perception.towerSeen = false;
     perception.agentSeen = false;
-    if (world.index.Indexed()) {
+    if (world.Index().Indexed()) {
         // An agent senses what it sensed as the tick began when nothing near it has moved
         // since and it stands where it stood then.
-        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent && world.index.SensedAhead()
-                                      ? world.index.SensedAtStart(owner, sensor.range, position,
+        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent && world.Index().SensedAhead()
+                                      ? world.Index().SensedAtStart(owner, sensor.range, position,
                                                                   perception.atTower,
                                                                   perception.visitedTower)
                                       : nullptr;
         Record(early != nullptr ? *early
-                                : ScanNear(world.index.grid, sensor, position, perception.atTower,
+                                : ScanNear(world.Index().grid, sensor, position, perception.atTower,
                                            perception.visitedTower),
                perception);
     } else {
@@ -221,7 +222,7 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
 }
 
 void SenseAgentsAtStart(World& world) {
-    WorldIndex& index = world.index;
+    WorldIndex& index = world.Index();
     // With one thread it would sense every agent once more for the half that takes it.
     if (world.Threads() <= 1) return;
     const std::size_t agents = index.swarms.AgentCount();
@@ -240,7 +241,7 @@ void SenseAgentsAtStart(World& world) {
 }
 
 void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {
-    if (world.index.Indexed() && !world.index.AgentIdsRepeat() && owner.index.agentSlot >= 0) {
+    if (world.Index().Indexed() && !world.Index().AgentIdsRepeat() && owner.index.agentSlot >= 0) {
         FormSwarmFromIndex(world, owner, sensor, perception);
     } else {
         FormSwarmByScan(world, owner, sensor, perception);

@@ -6,22 +6,19 @@
 
 #include "ethogram/EthogramTable.h"
 #include "world/Agent.h"
+#include "world/ControllerKinds.h"
 #include "world/World.h"
 
 namespace ecosim {
 
 void MeasureTablesAhead(World& world, bool tickEndsEpisode) {
     WorkerPool& pool = world.Workers();
-    DataFolder& folder = world.dataFolder;
+    DataFolder& folder = world.Folder();
     if (pool.Threads() <= 1 || folder.Mode() != RecordMode::Buffered) return;
-    // Only the three table-steered algorithms read their files back.
-    const std::optional<ControllerKind> kind = world.SoleAgentKind();
-    if (kind && !InfoOf(*kind).keeps.readsEthogram) return;
-
     // The swarm numbers whose files are read at this tick: a leader records an episode end
     // at its step when it led a swarm at its last one and an episode has ended since; both
     // are as the tick begins until its own step.
-    const auto& objects = world.objects;
+    const auto& objects = world.Objects();
     const std::size_t grain = pool.Grain(objects.size());
     std::vector<std::vector<int>> found((objects.size() + grain - 1) / grain);
     pool.ForEachRange(objects.size(), grain, [&](std::size_t begin, std::size_t end, int) {
@@ -31,7 +28,7 @@ void MeasureTablesAhead(World& world, bool tickEndsEpisode) {
             const auto& agent = static_cast<const Agent&>(*objects[i]);
             const Perception& p = agent.perception;
             if (p.isLeader && p.inSwarm && (agent.episodeEnded || tickEndsEpisode) &&
-                InfoOf(agent.controllerKind).keeps.readsEthogram) {
+                KeepsOf(agent.controllerKind).readsEthogram) {
                 swarms.push_back(p.swarmNumber);
             }
         }

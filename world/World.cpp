@@ -1,8 +1,8 @@
 #include "world/World.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 
-#include "world/Agent.h"
 #include "world/RLObject.h"
 #include "world/Sensing.h"
 
@@ -19,71 +19,65 @@ RecordMode RecordModeOf(PathMode paths, RecordKeeping records) {
 }  // namespace
 
 World::World(std::string workingDirectory, PathMode paths, RecordKeeping records)
-    : dataFolder(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
+    : dataFolder_(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
 
 World::~World() = default;
 
 void World::SetRecordKeeping(RecordKeeping records) {
-    dataFolder.SetMode(RecordModeOf(paths_, records));
+    dataFolder_.SetMode(RecordModeOf(paths_, records));
 }
 
 RLObject& World::Append(std::unique_ptr<RLObject> object) {
-    if (const auto* agent = dynamic_cast<const Agent*>(object.get())) {
-        if (!agentKind_) agentKind_ = agent->controllerKind;
-        kindsMixed_ = kindsMixed_ || *agentKind_ != agent->controllerKind;
+    objects_.push_back(std::move(object));
+    return *objects_.back();
+}
+
+bool World::RemoveFirst(const std::function<bool(const RLObject&)>& matches) {
+    const auto at =
+        std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return matches(*o); });
+    if (at == objects_.end()) return false;
+    if (onRemove_) onRemove_(**at);
+    objects_.erase(at);
+    return true;
+}
+
+void World::RemoveEvery(const std::function<bool(const RLObject&)>& matches) {
+    if (onRemove_) {
+        for (const auto& o : objects_) {
+            if (matches(*o)) onRemove_(*o);
+        }
     }
-    objects.push_back(std::move(object));
-    return *objects.back();
+    std::erase_if(objects_, [&](const auto& o) { return matches(*o); });
 }
 
 void World::Clear() {
     EndTick();
-    objects.clear();
-    agentKind_.reset();
-    kindsMixed_ = false;
+    objects_.clear();
 }
 
 void World::BeginTick() {
     if (paths_ == PathMode::Fast) {
-        index.BeginTick(objects, width, height, objectCounter, workers_);
+        index_.BeginTick(objects_, width_, height_, objectCounter_, workers_);
         SenseAgentsAtStart(*this);
     }
 }
 
 void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {
-    if (index.KnowsLeaders()) {
-        index.ForEachAgentLedBy(leaderId, f);
+    if (index_.KnowsLeaders()) {
+        index_.ForEachAgentLedBy(leaderId, f);
         return;
     }
-    for (const auto& o : objects) {
+    for (const auto& o : objects_) {
         if (o->kind == ObjectKind::Agent && o->PerceptionSnapshot().leaderId == leaderId) f(*o);
     }
 }
 
-const ControllerSet& World::EmptyControllers() {
-    if (!emptyControllers_) {
-        emptyControllers_ = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
+const FreshControllers& World::FreshFor(const AgentParameters& p) {
+    static_assert(sizeof(AgentParameters) == 5 * sizeof(double), "the five parameters alone");
+    for (const auto& fresh : fresh_) {
+        if (std::memcmp(&fresh->Parameters(), &p, sizeof p) == 0) return *fresh;
     }
-    return *emptyControllers_;
-}
-
-const ControllerSet& World::FreshAgentControllers(const AgentParameters& p) {
-    auto same = [&p](const AgentParameters& q) {
-        return q.alpha == p.alpha && q.epsilon == p.epsilon && q.discountRate == p.discountRate &&
-               q.lambda == p.lambda && q.beta == p.beta && std::signbit(q.alpha) == std::signbit(p.alpha) &&
-               std::signbit(q.epsilon) == std::signbit(p.epsilon) &&
-               std::signbit(q.discountRate) == std::signbit(p.discountRate) &&
-               std::signbit(q.lambda) == std::signbit(p.lambda) &&
-               std::signbit(q.beta) == std::signbit(p.beta);
-    };
-    for (const auto& [parameters, controllers] : agentControllers_) {
-        if (same(parameters)) return *controllers;
-    }
-    auto controllers = std::make_unique<ControllerSet>(RLObject::kStateCapacity, Context());
-    controllers->SetParameters(p);
-    AddAgentStates(*controllers);
-    agentControllers_.emplace_back(p, std::move(controllers));
-    return *agentControllers_.back().second;
+    return *fresh_.emplace_back(std::make_unique<FreshControllers>(p, Context()));
 }
 
 }  // namespace ecosim

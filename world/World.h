@@ -11,6 +11,7 @@
 #include "common/RecordKinds.h"
 #include "common/WorkerPool.h"
 #include "learning/ControlInterface.h"
+#include "world/FreshControllers.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"
 
@@ -40,6 +41,8 @@ struct LeaderRecord {
 // records, the reference form writes each line straight to its file).
 class World {
 public:
+    using ObjectList = std::vector<std::unique_ptr<RLObject>>;
+
     explicit World(std::string workingDirectory = ".", PathMode paths = PathMode::Fast,
                    RecordKeeping records = RecordKeeping::On);
     World(const World&) = delete;
@@ -47,22 +50,54 @@ public:
     ~World();
 
     // WorldObjects: the order decides stepping order, sensing ties and swarm leadership.
-    std::vector<std::unique_ptr<RLObject>> objects;
-    int width = 0;   // WorldWidth, pixels
-    int height = 0;  // WorldHeight, pixels
-    int objectCounter = 0;  // the objectId the next created object receives
-    Random random;
-    DataFolder dataFolder;
+    // The list changes only through the operations below; its objects are the world's.
+    const ObjectList& Objects() const { return objects_; }
+    RLObject& Append(std::unique_ptr<RLObject> object);
+    // Removes the first object that matches, told to the removal observer first; false when
+    // none matches.
+    bool RemoveFirst(const std::function<bool(const RLObject&)>& matches);
+    // Removes every object that matches in one pass, each told to the removal observer first
+    // in list order; the others keep their order.
+    void RemoveEvery(const std::function<bool(const RLObject&)>& matches);
+    void Clear();
+
+    // WorldWidth x WorldHeight, pixels, fixed at Start.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    // The objectId the next created object receives; Start counts from 0 again.
+    int ObjectCounter() const { return objectCounter_; }
+    int TakeObjectId() { return objectCounter_++; }
+    void RestartObjectCounter() { objectCounter_ = 0; }
+
+    // The world's generator, the one source of every draw.
+    Random& Rng() { return random_; }
+    const Random& Rng() const { return random_; }
+    // Where its records go.
+    DataFolder& Folder() { return dataFolder_; }
+    const DataFolder& Folder() const { return dataFolder_; }
+    // The kinds of record file written (see RecordKinds).
+    const RecordKinds& KeptRecords() const { return keptRecords_; }
+    void SetKeptRecords(const RecordKinds& kinds) { keptRecords_ = kinds; }
 
     // Told of every leader's record at an episode end, after its record lines, for the
     // run's own tables (Ecosystem); unset, it costs nothing.
-    std::function<void(const LeaderRecord&)> onLeaderRecord;
+    void ObserveLeaderRecords(std::function<void(const LeaderRecord&)> observer) {
+        onLeaderRecord_ = std::move(observer);
+    }
+    bool ObservesLeaderRecords() const { return static_cast<bool>(onLeaderRecord_); }
+    void TellLeaderRecord(const LeaderRecord& record) const {
+        if (onLeaderRecord_) onLeaderRecord_(record);
+    }
     // Told of every object just before it leaves the world in a run (its death, the random
     // kill, a strike at a tower), for a shell that follows the objects; unset, it costs
     // nothing.
-    std::function<void(const RLObject&)> onRemove;
-    // The kinds of record file written (see RecordKinds).
-    RecordKinds keptRecords;
+    void ObserveRemovals(std::function<void(const RLObject&)> observer) {
+        onRemove_ = std::move(observer);
+    }
 
     PathMode Paths() const { return paths_; }
     bool OnReferencePaths() const { return paths_ == PathMode::Reference; }
@@ -70,7 +105,7 @@ public:
     // of the writing stays the path mode's.
     void SetRecordKeeping(RecordKeeping records);
 
-    ControllerContext Context() { return {&random, &dataFolder, paths_}; }
+    ControllerContext Context() { return {&random_, &dataFolder_, paths_}; }
 
     // The threads that the passes of a main tick which split without changing a byte run
     // on (the indexes, the sensing from where objects began the tick, the ethogram measures
@@ -79,41 +114,44 @@ public:
     int Threads() const { return workers_.Threads(); }
     void SetThreads(int threads) { workers_.SetThreads(threads); }
     WorkerPool& Workers() { return workers_; }
-    int TakeObjectId() { return objectCounter++; }
 
-    // The controllers every new object starts with: none of them holds a state yet.
-    const ControllerSet& EmptyControllers();
-    // The controllers of a new agent: the five parameters set and the 17 states added.
-    // Built once per parameter set and shared until an agent first learns.
-    const ControllerSet& FreshAgentControllers(const AgentParameters& parameters);
-
-    RLObject& Append(std::unique_ptr<RLObject> object);
-    void Clear();
-    // The kind every agent appended since the last Clear drives, or nothing when they drive
-    // different kinds (a second Start with another algorithm) or there was none.
-    std::optional<ControllerKind> SoleAgentKind() const {
-        return kindsMixed_ ? std::nullopt : agentKind_;
-    }
+    // The fresh controllers of agents made with these parameters, one for every set of
+    // parameters told apart bit for bit (-0.0 and 0.0 differ: a signed zero shows in the
+    // records), kept for the world's life.
+    const FreshControllers& FreshFor(const AgentParameters& parameters);
 
     // The fast indexes for one main tick, built on the fast paths only: on the reference
     // paths the world stays unindexed and every step scans the list.
     void BeginTick();
-    void EndTick() { index.EndTick(); }
+    void EndTick() { index_.EndTick(); }
+    WorldIndex& Index() { return index_; }
+    const WorldIndex& Index() const { return index_; }
     // Every agent whose perception.leaderId is leaderId: in list order when the index does
     // not know the leaders, in no particular order when it does.
     void ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f);
-    WorldIndex index;
+
+    // What a saved world keeps of the world itself (common/Archive.h); its objects, its
+    // generator and its records are saved beside it.
+    template <class A>
+    void Fields(A& a) {
+        a(width_, height_, objectCounter_, keptRecords_);
+        a.Check(objectCounter_ >= 0, "the object counter is negative");
+    }
 
 private:
+    ObjectList objects_;
+    int width_ = 0;
+    int height_ = 0;
+    int objectCounter_ = 0;
+    Random random_;
+    DataFolder dataFolder_;
+    RecordKinds keptRecords_;
+    std::function<void(const LeaderRecord&)> onLeaderRecord_;
+    std::function<void(const RLObject&)> onRemove_;
+    WorldIndex index_;
     WorkerPool workers_;
     PathMode paths_;
-    std::optional<ControllerKind> agentKind_;
-    bool kindsMixed_ = false;
-    std::unique_ptr<ControllerSet> emptyControllers_;
-    std::vector<std::pair<AgentParameters, std::unique_ptr<ControllerSet>>> agentControllers_;
+    std::vector<std::unique_ptr<FreshControllers>> fresh_;
 };
-
-// Builds the 17 states of an agent's controllers, with their fixed action lists.
-void AddAgentStates(ControllerSet& controllers);
 
 }  // namespace ecosim

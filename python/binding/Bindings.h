@@ -10,5 +10,7 @@ void BindSimulation(pybind11::module_& module);
 void BindCommands(pybind11::module_& module);
 // A built-in algorithm driven from Python with a world's generator.
 void BindController(pybind11::module_& module);
+// Many external worlds stepped together on threads of their own.
+void BindVector(pybind11::module_& module);
 
 }  // namespace ecosim::python

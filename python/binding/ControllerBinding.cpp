@@ -5,10 +5,12 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "python/binding/Bindings.h"
+#include "python/binding/Numbers.h"
 #include "python/binding/Simulation.h"
 #include "world/Agent.h"
 #include "world/ControllerSet.h"
@@ -21,26 +23,36 @@ public:
     BoundController(py::object simulation, ControllerKind kind)
         : simulation_(std::move(simulation)),
           kind_(kind),
-          controllers_(WorldOf().FreshAgentControllers(Owner().GetEcosystem().parameters)) {}
+          controllers_(WorldOf().FreshFor(Owner().GetEcosystem().Parameters())) {}
 
     std::string Algorithm() const { return std::string(InfoOf(kind_).name); }
 
-    int Select(int state) const {
-        CheckState(state);
+    int Select(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         const Simulation::Busy busy(Owner(), Simulation::Use::Read);
-        return controllers_.Peek(kind_).SelectAction(state) & 0xFF;
+        return controllers_.Visit(kind_, [state](const auto& c) { return c.SelectAction(state); }) &
+               0xFF;
     }
 
-    void Update(int prevState, int prevAction, double reward, int state, int action) {
-        CheckState(prevState);
-        CheckState(state);
-        CheckAction(prevAction);
-        CheckAction(action);
-        controllers_.Mutable(kind_).Update(prevState, prevAction, reward, state, action);
+    void Update(const py::object& prevStateGiven, const py::object& prevActionGiven,
+                const py::object& rewardGiven, const py::object& stateGiven,
+                const py::object& actionGiven) {
+        const int prevState = StateOf(prevStateGiven, "previous_state");
+        const int prevAction = ActionOf(prevActionGiven, "previous_action");
+        const double reward = RealArgument(rewardGiven, "reward");
+        const int state = StateOf(stateGiven, "state");
+        const int action = ActionOf(actionGiven, "action");
+        controllers_.VisitMutable(kind_, [&](auto& c) {
+            c.Update(prevState, prevAction, reward, state, action);
+        });
     }
 
-    void EndEpisode(std::optional<int> swarm) {
-        const bool readsEthogram = InfoOf(kind_).keeps.readsEthogram;
+    void EndEpisode(const py::object& swarmGiven) {
+        const std::optional<int> swarm =
+            swarmGiven.is_none() ? std::nullopt
+                                 : std::optional<int>(static_cast<int>(WholeArgument(
+                                       swarmGiven, "swarm", 0, std::numeric_limits<int>::max())));
+        const bool readsEthogram = KeepsOf(kind_).readsEthogram;
         if (readsEthogram && !swarm) {
             throw py::value_error(Algorithm() + " reads its swarm's ethogram file at an episode "
                                   "end: end_episode(swarm=NUMBER)");
@@ -52,15 +64,15 @@ public:
         });
     }
 
-    py::tuple Actions(int state) const {
-        CheckState(state);
+    py::tuple Actions(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return py::cast(std::vector<int>(Agent::ActionsOf(state).begin(),
                                          Agent::ActionsOf(state).end()));
     }
 
     // Per action of the state, in the order of Actions(state).
-    py::array_t<double> Probabilities(int state) const {
-        CheckState(state);
+    py::array_t<double> Probabilities(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return PerAction(state, [&](int action) {
             return controllers_.Visit(kind_, [&]<class C>(const C& c) {
                 return c.ActionProbability(state, action);
@@ -68,33 +80,19 @@ public:
         });
     }
     // The action values, or the preferences of the algorithms that keep preferences.
-    py::array_t<double> Values(int state) const {
-        CheckState(state);
+    py::array_t<double> Values(const py::object& stateGiven) const {
+        const int state = StateOf(stateGiven, "state");
         return PerAction(state, [&](int action) {
-            return controllers_.Visit(kind_, [&]<class C>(const C& c) -> double {
-                if constexpr (kKeeps<C>.decidedOutside) {
-                    return c.ReportedValue(state, action);  // never made: not built in
-                } else if constexpr (kKeeps<C>.actionValues) {
-                    return c.ActionValue(state, action, false);
-                } else {
-                    return c.ActionPreference(state, action, false);
-                }
-            });
+            return controllers_.Visit(
+                kind_, [&](const auto& c) -> double { return c.ShownValue(state, action); });
         });
     }
     // What the swarm data file shows of it: the greedy value sum, or the reward mean.
     double Summary() const {
-        return controllers_.Visit(kind_, []<class C>(const C& c) -> double {
-            if constexpr (kKeeps<C>.decidedOutside) {
-                return c.Summary();  // never made: not built in
-            } else if constexpr (kKeeps<C>.actionValues) {
-                return c.GreedyValueSum();
-            } else {
-                return static_cast<double>(c.AverageReward());
-            }
-        });
+        return controllers_.Visit(
+            kind_, [](const auto& c) { return static_cast<double>(c.Summary()); });
     }
-    bool Preferences() const { return !InfoOf(kind_).keeps.actionValues; }
+    bool Preferences() const { return !KeepsOf(kind_).actionValues; }
 
     // Shares the records until one of the two learns.
     BoundController Copy() const { return *this; }
@@ -103,17 +101,11 @@ private:
     Simulation& Owner() const { return simulation_.cast<Simulation&>(); }
     ecosim::World& WorldOf() const { return Owner().GetEcosystem().GetWorld(); }
 
-    static void CheckState(int state) {
-        if (state < 0 || state >= Agent::kStateCount) {
-            throw py::value_error("state " + std::to_string(state) + " is not one of 0.." +
-                                  std::to_string(Agent::kStateCount - 1));
-        }
+    static int StateOf(const py::handle& state, const char* name) {
+        return static_cast<int>(WholeArgument(state, name, 0, Agent::kStateCount - 1));
     }
-    static void CheckAction(int action) {
-        if (action < 0 || action > behaviour::kLeaveTower) {
-            throw py::value_error("action " + std::to_string(action) + " is not a behaviour code 0.." +
-                                  std::to_string(behaviour::kLeaveTower));
-        }
+    static int ActionOf(const py::handle& action, const char* name) {
+        return static_cast<int>(WholeArgument(action, name, 0, behaviour::kLeaveTower));
     }
     template <class F>
     static py::array_t<double> PerAction(int state, F&& of) {
@@ -158,17 +150,27 @@ void BindController(py::module_& module) {
         "and their values (preferences, for the algorithms that keep them), summary() what the "
         "swarm data file shows; copy() an independent copy.")
         .def(py::init(&MakeController), py::arg("world"), py::arg("algorithm"))
-        .def_property_readonly("algorithm", &BoundController::Algorithm)
-        .def_property_readonly("preferences", &BoundController::Preferences)
-        .def("select", &BoundController::Select, py::arg("state"))
+        .def_property_readonly("algorithm", &BoundController::Algorithm,
+                               "The algorithm's name, one of ecosim.ALGORITHMS.")
+        .def_property_readonly("preferences", &BoundController::Preferences,
+                               "Whether its values are softmax preferences, not action values.")
+        .def("select", &BoundController::Select, py::arg("state"),
+             "A behaviour code for the state (0..16), drawn as the algorithm draws it.")
         .def("update", &BoundController::Update, py::arg("previous_state"),
-             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"))
-        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none())
-        .def("actions", &BoundController::Actions, py::arg("state"))
-        .def("probabilities", &BoundController::Probabilities, py::arg("state"))
-        .def("values", &BoundController::Values, py::arg("state"))
-        .def("summary", &BoundController::Summary)
-        .def("copy", &BoundController::Copy);
+             py::arg("previous_action"), py::arg("reward"), py::arg("state"), py::arg("action"),
+             "Learns from the reward of previous_action in previous_state, now in state with "
+             "action chosen.")
+        .def("end_episode", &BoundController::EndEpisode, py::arg("swarm") = py::none(),
+             "Ends an episode; the table-steered algorithms read the swarm's ethogram file.")
+        .def("actions", &BoundController::Actions, py::arg("state"),
+             "The behaviour codes the state offers, in the algorithm's order.")
+        .def("probabilities", &BoundController::Probabilities, py::arg("state"),
+             "The chance of each of the state's behaviours, in the order of actions(state).")
+        .def("values", &BoundController::Values, py::arg("state"),
+             "The value (or preference) of each of the state's behaviours, in that order.")
+        .def("summary", &BoundController::Summary,
+             "What the swarm data file would show for it now.")
+        .def("copy", &BoundController::Copy, "An independent copy.");
 }
 
 }  // namespace ecosim::python

@@ -9,6 +9,7 @@
 
 #include "ecosystem/Ecosystem.h"
 #include "learning/External.h"
+#include "python/binding/Numbers.h"
 #include "world/Agent.h"
 
 namespace ecosim::python {
@@ -37,7 +38,7 @@ std::vector<double> PerAction(const Agent& agent, const py::handle& given, const
                              std::string(py::repr(given)));
     }
     std::vector<double> numbers;
-    for (const py::handle item : given) numbers.push_back(py::cast<double>(item));
+    for (const py::handle item : given) numbers.push_back(RealArgument(item, key));
     if (numbers.size() == static_cast<std::size_t>(kBehaviourCodes) &&
         actions.size() != numbers.size()) {
         std::vector<double> byCode;
@@ -113,6 +114,8 @@ py::dict DecisionInfo(const Agent& agent, long long decision) {
     }
     const External& held = agent.controllers.Peek<External>();
     py::dict info;
+    info["id"] = agent.objectId;
+    info["reward"] = agent.StepReward();
     info["action_mask"] = mask;
     info["actions"] = py::tuple(codes);
     info["episode_ended"] = held.EpisodeEnded();
@@ -131,10 +134,17 @@ py::dict DecisionInfo(const Agent& agent, long long decision) {
 ExternalDecision DecisionOf(const Agent& agent, const py::handle& action, const py::handle& report) {
     if (py::isinstance<py::bool_>(action) || !py::hasattr(action, "__index__")) {
         throw py::type_error("the action for " + AgentName(agent) +
-                             " must be a behaviour code (a whole number), not " +
-                             std::string(py::repr(action)));
+                             " must be a behaviour code (a whole number), not " + ShortRepr(action));
     }
-    const long long code = py::cast<long long>(action.attr("__index__")());
+    int overflow = 0;
+    const py::object index = action.attr("__index__")();
+    const long long code = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (code == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow != 0) {
+        throw py::value_error("action: " + ShortRepr(index) + " is not a behaviour that " +
+                              AgentName(agent) + "'s state " + std::to_string(agent.state) +
+                              " offers: " + ListText(Agent::ActionsOf(agent.state)));
+    }
     const auto actions = Agent::ActionsOf(agent.state);
     if (std::find(actions.begin(), actions.end(), code) == actions.end()) {
         throw py::value_error("behaviour " + std::to_string(code) + " is not one that " +
@@ -151,7 +161,7 @@ ExternalDecision DecisionOf(const Agent& agent, const py::handle& action, const 
     for (const auto& [key, given] : py::reinterpret_borrow<py::dict>(report)) {
         const std::string name = py::str(key);
         if (name == "value") {
-            decision.report.summary = py::cast<double>(given);
+            decision.report.summary = RealArgument(given, "value");
         } else if (name == "probabilities") {
             decision.report.probabilities = PerAction(agent, given, "probabilities");
         } else if (name == "action_values") {

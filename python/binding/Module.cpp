@@ -9,6 +9,7 @@ PYBIND11_MODULE(_ecosim, module) {
     ecosim::python::BindSimulation(module);
     ecosim::python::BindCommands(module);
     ecosim::python::BindController(module);
+    ecosim::python::BindVector(module);
     module.attr("VERSION") = ecosim::kProgramVersion;
     module.attr("COMMIT") = ecosim::kSourceCommit;
 }

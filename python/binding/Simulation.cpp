@@ -11,6 +11,7 @@
 #include "world/Adversary.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim::python {
 namespace {
@@ -47,7 +48,8 @@ Simulation::Busy::~Busy() {
     if (owned_) simulation_.busy_ = false;
 }
 
-Simulation::Simulation(const std::vector<std::string>& arguments) {
+Simulation::Simulation(const std::vector<std::string>& arguments, const std::string& label,
+                       const std::string& shell, long long ticks) {
     auto parsed = ParseRunArguments(arguments);
     if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
         throw py::value_error(ReasonOf(*exit));
@@ -59,24 +61,48 @@ Simulation::Simulation(const std::vector<std::string>& arguments) {
     command_ = arguments;
     warnings_ = options.warnings;
     if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
+    std::vector<std::string> command = {shell};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    shell_ = {"python", label, command, ticks, UtcNow(), ""};
+    WriteManifest(RunState::Running);
+}
+
+void Simulation::WriteManifest(RunState state) {
+    if (auto problem = WriteRunManifest(*ecosystem_, shell_, state)) {
+        PyErr_SetString(PyExc_OSError, problem->c_str());
+        throw py::error_already_set();
+    }
 }
 
 std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
                                              const std::optional<std::string>& records,
-                                             const PopulationChange& population) {
+                                             const PopulationChange& population,
+                                             const std::string& label, bool discardLater) {
     ResumeOptions options;
     options.workingDirectory = records;
     options.population = population;
+    options.discardLater = discardLater;
+    options.branchHow = "records=FOLDER, a folder without records";
+    options.discardHow = "discard_later_records=True";
     auto loaded = LoadCheckpoint(path, options);
     if (const auto* problem = std::get_if<std::string>(&loaded)) throw py::value_error(*problem);
     ResumedWorld& resumed = std::get<ResumedWorld>(loaded);
     std::unique_ptr<Simulation> simulation(new Simulation());
     simulation->ecosystem_ = std::move(resumed.ecosystem);
-    simulation->ecosystem_->flushRecordsEveryTick = false;  // flushed at the end of every step
+    simulation->ecosystem_->SetFlushRecordsEveryTick(false);  // flushed at the end of every step
     simulation->command_ = std::move(resumed.header.command);
+    simulation->discardedBytes_ = resumed.discardedBytes;
     if (auto warning = UnwritableFolderWarning(simulation->Records())) {
         simulation->warnings_.push_back(*warning);
     }
+    // Going on in place it is the same run, as its manifest told it; a branch is a run of its own.
+    simulation->shell_ = {"python", label, {"ecosim.World.load", path}, 0, UtcNow(), ""};
+    if (!resumed.branched && resumed.previous) {
+        const RunManifest& before = *resumed.previous;
+        simulation->shell_ = {before.shell, label.empty() ? before.label : label, before.command,
+                              0, before.started, before.experimentSha256};
+    }
+    simulation->WriteManifest(RunState::Running);
     return simulation;
 }
 
@@ -101,6 +127,7 @@ void Simulation::Save(const std::string& path) {
         problem = SaveCheckpoint(*ecosystem_, path, command_);
     }
     ThrowWhenRecordsLost();
+    WriteManifest(RunState::Running);  // where the run got to
     if (problem) {
         PyErr_SetString(PyExc_OSError, problem->c_str());
         throw py::error_already_set();
@@ -108,7 +135,9 @@ void Simulation::Save(const std::string& path) {
 }
 
 Simulation::~Simulation() {
-    if (!closed_) ecosystem_->EndRun();
+    if (closed_) return;
+    ecosystem_->EndRun();
+    WriteRunManifest(*ecosystem_, shell_, RunState::Ended);  // nothing to raise to
 }
 
 void Simulation::Close() {
@@ -116,8 +145,13 @@ void Simulation::Close() {
     if (closed_) return;
     closed_ = true;
     ecosystem_->EndRun();
-    ecosystem_->GetWorld().dataFolder.Release();  // and its lock, for another run
+    const auto manifestLost = WriteRunManifest(*ecosystem_, shell_, RunState::Ended);
+    ecosystem_->GetWorld().Folder().Release();  // and its lock, for another run
     ThrowWhenRecordsLost();
+    if (manifestLost) {
+        PyErr_SetString(PyExc_OSError, manifestLost->c_str());
+        throw py::error_already_set();
+    }
 }
 
 void Simulation::Flush() {
@@ -164,7 +198,7 @@ void Simulation::ThrowWhenRecordsLost() {
 long long Simulation::Step(long long count, const py::object& policy, bool perception) {
     const Busy busy(*this, Use::Change);
     RefuseWhenClosed();
-    const bool external = !IsBuiltIn(ecosystem_->controllerKind);
+    const bool external = !IsBuiltIn(ecosystem_->Algorithm());
     if (external && policy.is_none()) {
         throw py::value_error("the external algorithm's decisions need a policy: step(n, "
                               "policy=f), or drive the world through ecosim.Environment");
@@ -272,9 +306,10 @@ long long Simulation::Decisions() const {
 py::set Simulation::LearningStates() const {
     const Busy busy(*this, Use::Read);
     py::set held;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind != ObjectKind::Agent) continue;
-        held.add(py::int_(object->controllers.Peek<External>().LearningState()));
+        const auto& agent = static_cast<const Agent&>(*object);
+        held.add(py::int_(agent.controllers.Peek<External>().LearningState()));
     }
     return held;
 }
@@ -282,7 +317,7 @@ py::set Simulation::LearningStates() const {
 std::vector<int> Simulation::AgentIds() const {
     const Busy busy(*this, Use::Read);
     std::vector<int> ids;
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         if (object->kind == ObjectKind::Agent) ids.push_back(object->objectId);
     }
     return ids;
@@ -293,7 +328,7 @@ py::object Simulation::Observation(int objectId, bool perception) const {
     if (const Agent* pending = ecosystem_->PendingDecision(); pending && pending->objectId == objectId) {
         return ObservationOf(ViewOf(*pending), perception);
     }
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent != nullptr && agent->objectId == objectId) {
             return ObservationOf(ViewOf(*agent), perception);
@@ -305,12 +340,13 @@ py::object Simulation::Observation(int objectId, bool perception) const {
 py::list Simulation::TakeDeparted(bool perception) {
     const Busy busy(*this, Use::Read);
     World& world = ecosystem_->GetWorld();
-    if (!world.onRemove) {  // from the first call on
-        world.onRemove = [this](const RLObject& object) {
+    if (!observingRemovals_) {  // from the first call on
+        world.ObserveRemovals([this](const RLObject& object) {
             if (const auto* agent = dynamic_cast<const Agent*>(&object)) {
                 departed_.push_back(ViewOf(*agent));
             }
-        };
+        });
+        observingRemovals_ = true;
     }
     py::list departed;
     for (const AgentView& view : departed_) {
@@ -322,7 +358,7 @@ py::list Simulation::TakeDeparted(bool perception) {
 
 py::array_t<ObjectRow> Simulation::Objects() const {
     const Busy busy(*this, Use::Read);
-    const auto& objects = ecosystem_->GetWorld().objects;
+    const auto& objects = ecosystem_->GetWorld().Objects();
     py::array_t<ObjectRow> rows(static_cast<py::ssize_t>(objects.size()));
     ObjectRow* row = rows.mutable_data();
     for (const auto& object : objects) {
@@ -350,7 +386,7 @@ py::array_t<ObjectRow> Simulation::Objects() const {
 
 py::object Simulation::AgentReportOf(int objectId) const {
     const Busy busy(*this, Use::Read);
-    for (const auto& object : ecosystem_->GetWorld().objects) {
+    for (const auto& object : ecosystem_->GetWorld().Objects()) {
         const auto* agent = dynamic_cast<const Agent*>(object.get());
         if (agent == nullptr || agent->objectId != objectId) continue;
         const AgentReport report = ReportOf(*agent);
@@ -376,17 +412,17 @@ py::object Simulation::AgentReportOf(int objectId) const {
 
 long long Simulation::Tick() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->mainTicks;
+    return ecosystem_->MainTicks();
 }
 
 long long Simulation::Episode() const {
     const Busy busy(*this, Use::Read);
-    return ecosystem_->episodes;
+    return ecosystem_->Episodes();
 }
 
 py::dict Simulation::Environment() const {
     const Busy busy(*this, Use::Read);
-    const EnvironmentFlags e = ecosystem_->environment;
+    const EnvironmentFlags e = ecosystem_->Environment();
     py::dict flags;
     flags["emf"] = e.emf;
     flags["lightning"] = e.lightning;
@@ -396,7 +432,7 @@ py::dict Simulation::Environment() const {
 }
 
 py::dict Simulation::Parameters() const {
-    const AgentParameters& p = ecosystem_->parameters;
+    const AgentParameters& p = ecosystem_->Parameters();
     py::dict parameters;
     parameters["epsilon"] = p.epsilon;
     parameters["alpha"] = p.alpha;

@@ -12,6 +12,7 @@
 
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunManifest.h"
 #include "python/binding/Decision.h"
 
 namespace ecosim::python {
@@ -58,14 +59,18 @@ public:
     };
 
     // The runner's refusal of the arguments is a ValueError with its reason; what it would
-    // warn of is in Warnings().
-    explicit Simulation(const std::vector<std::string>& arguments);
+    // warn of is in Warnings(). The manifest names the shell (ecosim.World, or the
+    // Environment that made it), the label and the ticks it is to run (0: as it runs).
+    Simulation(const std::vector<std::string>& arguments, const std::string& label = "",
+               const std::string& shell = "ecosim.World", long long ticks = 0);
     // A world saved with Save, going on from its checkpoint: in its own folder, or branched
     // into records (a folder without records of its own); its population switches changed
-    // as asked. A checkpoint or folder it cannot use is a ValueError with the reason.
+    // as asked. Going on in place past a run that ended later needs discardLater. A
+    // checkpoint or folder it cannot use is a ValueError with the reason.
     static std::unique_ptr<Simulation> Load(const std::string& path,
                                             const std::optional<std::string>& records,
-                                            const PopulationChange& population);
+                                            const PopulationChange& population,
+                                            const std::string& label = "", bool discardLater = false);
     // As the runner's run ends when the world goes: the ethogram files written only to be
     // read back are removed.
     ~Simulation();
@@ -73,6 +78,8 @@ public:
     Simulation& operator=(const Simulation&) = delete;
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
+    // Bytes of records written after the checkpoint that a load in place discarded.
+    long long DiscardedBytes() const { return discardedBytes_; }
     void Close();
     bool Closed() const { return closed_; }
     // The waiting records written out; records lost to the disk are an OSError.
@@ -115,10 +122,10 @@ public:
 
     long long Tick() const;
     long long Episode() const;
-    std::uint32_t Seed() const { return ecosystem_->seed; }  // fixed at the start
-    int Width() const { return ecosystem_->GetWorld().width; }
-    int Height() const { return ecosystem_->GetWorld().height; }
-    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->controllerKind).name); }
+    std::uint32_t Seed() const { return ecosystem_->Seed(); }  // fixed at the start
+    int Width() const { return ecosystem_->GetWorld().Width(); }
+    int Height() const { return ecosystem_->GetWorld().Height(); }
+    std::string Algorithm() const { return std::string(InfoOf(ecosystem_->Algorithm()).name); }
     py::dict Environment() const;
     py::dict Parameters() const;
     py::object RecordsFolder() const;
@@ -131,9 +138,11 @@ public:
 private:
     Simulation() = default;
     void ThrowWhenRecordsLost();
+    // The run's manifest as it stands; what cannot be written is an OSError.
+    void WriteManifest(RunState state);
     void RefuseWhenClosed() const;
     void RefuseWhilePending(const char* what) const;
-    const DataFolder& Records() const { return ecosystem_->GetWorld().dataFolder; }
+    const DataFolder& Records() const { return ecosystem_->GetWorld().Folder(); }
     // The pending agent's decision from a policy's answer.
     ExternalDecision DecisionFrom(const py::object& action, const py::object& report) const;
 
@@ -144,9 +153,12 @@ private:
     bool closed_ = false;
     std::vector<std::string> warnings_;
     std::vector<std::string> command_;  // the arguments it was first started with
+    ManifestShell shell_;
+    long long discardedBytes_ = 0;
     std::string lastReport_;  // of records not kept, as last told
     // The agents that left the world, with their state and perception when they left.
     std::vector<AgentView> departed_;
+    bool observingRemovals_ = false;
 };
 
 }  // namespace ecosim::python

@@ -1,12 +1,25 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <limits>
+
 #include "python/binding/Bindings.h"
+#include "python/binding/Numbers.h"
 #include "python/binding/Simulation.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim::python {
+
+namespace {
+
+int ObjectIdOf(const py::handle& id) {
+    return static_cast<int>(WholeArgument(id, "object_id", std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 void BindSimulation(py::module_& module) {
     PYBIND11_NUMPY_DTYPE(ObjectRow, id, kind, x, y, heading, energy, state, behaviour, leader_id,
@@ -23,11 +36,14 @@ void BindSimulation(py::module_& module) {
 
     py::class_<Simulation>(module, "Simulation",
                            "A started world; ecosim.World is its documented face.")
-        .def(py::init<const std::vector<std::string>&>(), py::arg("arguments"),
-             "Starts a world from ecosim-run's options (without --ticks).")
+        .def(py::init<const std::vector<std::string>&, const std::string&, const std::string&,
+                      long long>(),
+             py::arg("arguments"), py::arg("label") = "", py::arg("shell") = "ecosim.World",
+             py::arg("ticks") = 0, "Starts a world from ecosim-run's options (without --ticks).")
         .def_static("load", &Simulation::Load, py::arg("path"), py::arg("records") = py::none(),
-                    py::arg("population") = PopulationChange{},
-                    "Goes on from a checkpoint that save wrote.")
+                    py::arg("population") = PopulationChange{}, py::arg("label") = "",
+                    py::arg("discard_later") = false, "Goes on from a checkpoint that save wrote.")
+        .def_property_readonly("discarded_bytes", &Simulation::DiscardedBytes)
         .def("save", &Simulation::Save, py::arg("path"))
         .def("step", &Simulation::Step, py::arg("count"), py::arg("policy") = py::none(),
              py::arg("perception") = false)
@@ -39,11 +55,20 @@ void BindSimulation(py::module_& module) {
         .def_property("threads", &Simulation::Threads, &Simulation::SetThreads)
         .def("learning_states", &Simulation::LearningStates)
         .def("agent_ids", &Simulation::AgentIds)
-        .def("observation", &Simulation::Observation, py::arg("object_id"),
-             py::arg("perception") = false)
+        .def(
+            "observation",
+            [](const Simulation& simulation, const py::object& id, bool perception) {
+                return simulation.Observation(ObjectIdOf(id), perception);
+            },
+            py::arg("object_id"), py::arg("perception") = false)
         .def("take_departed", &Simulation::TakeDeparted, py::arg("perception") = false)
         .def("objects", &Simulation::Objects)
-        .def("agent", &Simulation::AgentReportOf, py::arg("object_id"))
+        .def(
+            "agent",
+            [](const Simulation& simulation, const py::object& id) {
+                return simulation.AgentReportOf(ObjectIdOf(id));
+            },
+            py::arg("object_id"))
         .def_property_readonly("tick", &Simulation::Tick)
         .def_property_readonly("episode", &Simulation::Episode)
         .def_property_readonly("seed", &Simulation::Seed)
@@ -60,9 +85,7 @@ void BindSimulation(py::module_& module) {
         .def("close", &Simulation::Close);
 
     py::list algorithms;
-    for (int k = 0; k < kBuiltInKindCount; ++k) {
-        algorithms.append(std::string(kControllerKinds[k].name));
-    }
+    for (const ControllerKind kind : kBuiltInKinds) algorithms.append(std::string(InfoOf(kind).name));
     module.attr("ALGORITHMS") = py::tuple(algorithms);
     module.attr("EXTERNAL") = std::string(InfoOf(ControllerKind::External).name);
     py::list behaviours;
@@ -73,7 +96,7 @@ void BindSimulation(py::module_& module) {
         [](const std::string& algorithm) -> std::optional<bool> {
             const auto kind = ParseControllerKind(algorithm);
             if (!kind) return std::nullopt;
-            return InfoOf(*kind).keeps.readsEthogram;
+            return KeepsOf(*kind).readsEthogram;
         },
         py::arg("algorithm"),
         "Whether the algorithm (a name or an index) learns from its own records; None when "

@@ -19,10 +19,12 @@ from ._ecosim import (ALGORITHMS, BEHAVIOURS, COMMIT, EXTERNAL, PERCEPTION, STAT
 from ._environment import PETTINGZOO, Environment
 from ._records import RecordFileError, read_ethogram, read_rms, read_swarm_data
 from ._spaces import GYMNASIUM
+from ._vector import VectorEnvironment
 from ._world import KINDS, ROLES, AgentReport, World
 
 __all__ = [
     "ALGORITHMS", "BEHAVIOURS", "EXTERNAL", "GYMNASIUM", "KINDS", "PERCEPTION", "PETTINGZOO",
-    "ROLES", "STATES", "AgentReport", "Controller", "Environment", "RecordFileError", "World",
+    "ROLES", "STATES", "AgentReport", "Controller", "Environment", "RecordFileError",
+    "VectorEnvironment", "World",
     "collect", "read_ethogram", "read_rms", "read_swarm_data",
 ]

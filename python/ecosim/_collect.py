@@ -30,21 +30,27 @@ def _read_table(path):
     return frame
 
 
-def collect(folder, into=None, *, against=None, measure=None, bin=None, late=None):
-    """The finished runs in the folders of `folder` (a sweep's output folder) gathered as
+def collect(folder, into=None, *, against=None, measure=None, bin=None, late=None,
+            partial=False):
+    """The finished runs in the folders of `folder` (a sweep's output folder, or any folder
+    of runs, a World's or an Environment's included) gathered as
     `ecosim-run collect` gathers them: a dict from table name ("episodes", "summary",
     "curves", "per_seed") to DataFrame, every table that collect writes. `against`,
     `measure`, `bin` and `late` are collect's options of the same names (None: its
     defaults); a parameter an algorithm does not read is NaN, which groupby keeps only with
     dropna=False. The tables are made
     in a scratch folder, or kept in `into` when given. What collect says of runs it left
-    out, or of values it could not use, are RuntimeWarnings; nothing to collect, or an
-    option it refuses, is a ValueError with collect's own sentence."""
+    out, or of values it could not use, are RuntimeWarnings; nothing to collect, an option
+    it refuses, a run whose run.json its own tables belie, or a sweep whose planned runs are
+    not all finished (unless `partial` is True), is a ValueError with collect's own
+    sentence."""
     options = []
     for name, value in (("--against", against), ("--measure", measure), ("--bin", bin),
                         ("--late", late)):
         if value is not None:
             options.append(f"{name}={value}")
+    if partial:
+        options.append("--partial")
     with tempfile.TemporaryDirectory(prefix="ecosim-collect-") as scratch:
         status, _, errors = _ecosim.run_collect(
             [*options, "--into", scratch, "--", os.fspath(folder)])

@@ -15,7 +15,7 @@ import secrets
 import numpy as np
 
 from . import _ecosim
-from ._spaces import Box, Dict, Discrete
+from ._spaces import Box, Dict, Discrete, Space
 from ._world import World, _label, _records_folder
 
 try:  # PettingZoo's base class where it is installed; the interface is the same without it
@@ -27,6 +27,9 @@ except ImportError:
     PETTINGZOO = False
 
 _BEHAVIOURS = len(_ecosim.BEHAVIOURS)  # the codes 0..12; the mask allows a state's own
+_PREFIX = "agent_"  # an agent's name is its object id after it
+_NO_ACTION = np.zeros(_BEHAVIOURS, np.int8)  # the mask of an agent that is done
+_NO_ACTION.flags.writeable = False
 
 
 def _seed_text(seed):
@@ -66,26 +69,32 @@ class _AgentIterator:
 class Environment(_Base):
     """The agents of an "external" world, deciding one at a time (PettingZoo's AEC API).
 
-    Environment(ticks=N, perception=False, records=None, label=None, **world) takes the
-    run's tick budget (its truncation), whether observations carry the perception vector,
-    where records go, a name for your learner, and ecosim.World's other arguments but
-    algorithm and seed; reset(seed) starts a world. With `records` None (the default) or
-    False no records are kept. With `records` a folder, each reset's run is kept in a
-    folder of its own in it, named by the label ("external" when none is given) and the
-    seed, "LABEL_seedSEED", with its records, its tables and its manifest run.json (whose
-    "label" is the label), so that `ecosim-run collect` pools it with other runs there, a
-    built-in sweep's included; a reset whose folder holds a run already is refused
-    (ValueError). Agents are named by their object ids (World.objects().id). Then:
+    Environment(ticks=N, perception=False, mask_in_observation=False, records=None,
+    label=None, **world) takes the run's tick budget (its truncation), whether observations
+    carry the perception vector, whether they carry the action mask too, where records go, a
+    name for your learner, and ecosim.World's other arguments but algorithm and seed;
+    reset(seed) starts a world. With `records` None (the default) or False no records are
+    kept. With `records` a folder, each reset's run is kept in a folder of its own in it,
+    named by the label ("external" when none is given) and the seed, "LABEL_seedSEED", with
+    its records, its tables and its manifest run.json (whose "label" is the label), so that
+    `ecosim-run collect` pools it with other runs there, a built-in sweep's included; a
+    reset whose folder holds a run already is refused (ValueError). Agents are named
+    "agent_<id>", by their object ids (World.objects().id): info["id"] holds it,
+    Environment.object_id(name) gives it back and Environment.agent_name(id) the name. Then:
 
     - agent_iter() yields, in the world's list order, the agents that decide now: each swarm
       leader at its own step, after its situation is sensed and its reward computed, before
       its behaviour is chosen;
-    - last() gives the selected agent's observation (its state code 0..16, or with
-      perception a dict of "state" and "perception", a vector named by ecosim.PERCEPTION),
-      its reward (the reward the world computes at this step for the behaviour it performed
-      in the previous main tick, whatever its role then), termination (it died), truncation
-      (the tick budget is spent) and info: "action_mask" (int8 per behaviour code 0..12, 1
-      for the state's own behaviours), "actions" (those codes, in the controllers' order),
+    - last() gives the selected agent's observation (its state code 0..16 as np.int64, or
+      with perception a dict of "state" and "perception", a float64 vector named by
+      ecosim.PERCEPTION; with mask_in_observation, {"observation": that, "action_mask":
+      info["action_mask"]}), its reward (the sum of the `rewards` entries since it last
+      acted: the reward the world computes at its decision for the behaviour it performed
+      in the previous main tick, whatever its role then; 0 at the first decision after
+      reset, which no step gave), termination (it died), truncation (the tick budget is
+      spent) and info: "id" (its object id), "reward" (the world's reward at this decision,
+      the first after reset's too), "action_mask" (int8 per behaviour code 0..12, 1 for the
+      state's own behaviours), "actions" (those codes, in the controllers' order),
       "episode_ended" (an episode ended for the learning state it holds since that state was
       made), "previous_behaviour", "previous_own" (that behaviour was this agent's own
       decision), "previous_state", "learning_from" (the leader whose learning state it last
@@ -102,7 +111,8 @@ class Environment(_Base):
 
     metadata = {"name": "ecosim_v0", "render_modes": [], "is_parallelizable": False}
 
-    def __init__(self, *, ticks, perception=False, records=None, label=None, **world):
+    def __init__(self, *, ticks, perception=False, mask_in_observation=False, records=None,
+                 label=None, **world):
         if "algorithm" in world or "seed" in world:
             raise TypeError("Environment takes no algorithm (it is always external) and no "
                             "seed (reset(seed) gives it)")
@@ -112,6 +122,7 @@ class Environment(_Base):
         if self._ticks < 0:
             raise ValueError(f"ticks: '{self._ticks}' is not a whole number of 0 or more")
         self._perception = bool(perception)
+        self._mask_in_observation = bool(mask_in_observation)
         self._records = _records_folder(records)
         self._label = _label(label)
         # Their names now; their values when reset() makes the world, in World's words.
@@ -125,6 +136,10 @@ class Environment(_Base):
                 "perception": Box(low, high, shape=low.shape, dtype=np.float64)})
         else:
             self._observation_space = Discrete(_ecosim.STATES)
+        if self._mask_in_observation:
+            self._observation_space = Dict({
+                "observation": self._observation_space,
+                "action_mask": Box(0, 1, shape=(_BEHAVIOURS,), dtype=np.int8)})
         self.world = None
         self.render_mode = None
         self.agents = []
@@ -136,20 +151,39 @@ class Environment(_Base):
         self._decision = None  # (agent, observation) of the pending decision
         self._rewarded = None  # the agent whose reward stands in `rewards`
 
-    # The spaces, the same for every agent.
-    def observation_space(self, agent):
+    def observation_space(self, agent: str) -> Space:
+        """The space of the agent's observations: the same object for every agent and call,
+        Discrete(17), or a Dict of "state" and "perception" (a Box of the perception's
+        bounds), inside a Dict of "observation" and "action_mask" with mask_in_observation."""
         return self._observation_space
 
-    def action_space(self, agent):
+    def action_space(self, agent: str) -> Space:
+        """Discrete(13), the behaviour codes: the same object for every agent and call.
+        sample(info["action_mask"]) draws one that the agent's state allows."""
         return self._action_space
 
     @property
-    def num_agents(self):
+    def num_agents(self) -> int:
+        """len(agents)."""
         return len(self.agents)
 
     @property
-    def max_num_agents(self):
+    def max_num_agents(self) -> int:
+        """len(possible_agents): every agent the run has had so far."""
         return len(self.possible_agents)
+
+    @staticmethod
+    def agent_name(object_id: int) -> str:
+        """The name of the agent with this object id: "agent_<id>"."""
+        return f"{_PREFIX}{operator.index(object_id)}"
+
+    @staticmethod
+    def object_id(agent: str) -> int:
+        """The object id of the agent of this name (of World.objects().id, World.agent)."""
+        if not (isinstance(agent, str) and agent.startswith(_PREFIX)
+                and agent[len(_PREFIX):].isdigit()):
+            raise ValueError(f"{agent!r} is no agent's name (agent_<object id>)")
+        return int(agent[len(_PREFIX):])
 
     def reset(self, seed=None, options=None):
         """Ends the run before (see close) and starts a world anew from the seed (None: one
@@ -165,8 +199,9 @@ class Environment(_Base):
             folder = os.path.join(self._records,
                                   f"{self._label or 'external'}_seed{_seed_text(seed)}")
             _make_run_folder(folder)
-        self.world = World(_ecosim.EXTERNAL, seed=seed, records=folder, label=self._label,
-                           **self._world_arguments)
+        self.world = World.__new__(World)
+        self.world._begin("ecosim.Environment", self._ticks, _ecosim.EXTERNAL, seed=seed,
+                          records=folder, label=self._label, **self._world_arguments)
         self.world._driven = True
         self._simulation = self.world._simulation
         self._simulation.take_departed()  # from now on the world tells who leaves
@@ -179,17 +214,26 @@ class Environment(_Base):
         self._rewarded = None
         self.agent_selection = None
         self._join(self._simulation.agent_ids())
-        self._go_on()
+        self._go_on(rewarded=False)  # no step gave the first decision its reward
 
     def observe(self, agent):
         """The agent's observation now; for one that left the world, the one it left with."""
         if agent in self._departed:
-            return self._departed[agent]
-        if self._decision is not None and self._decision[0] == agent:
-            return self._decision[1]
-        return self._simulation.observation(agent, self._perception)
+            observation = self._departed[agent]
+        elif self._decision is not None and self._decision[0] == agent:
+            observation = self._decision[1]
+        else:
+            observation = self._observation(
+                self._simulation.observation(self.object_id(agent), self._perception))
+        if not self._mask_in_observation:
+            return observation
+        info = self.infos.get(agent)
+        mask = info["action_mask"] if info and "action_mask" in info else _NO_ACTION
+        return {"observation": observation, "action_mask": mask}
 
     def last(self, observe=True):
+        """(observation, reward, termination, truncation, info) of the selected agent; its
+        reward is what the steps since it last acted gave it (PettingZoo's rule)."""
         agent = self.agent_selection
         if agent is None:
             raise RuntimeError("no agent is selected: reset() first")
@@ -197,6 +241,7 @@ class Environment(_Base):
                 self.terminations[agent], self.truncations[agent], self.infos[agent])
 
     def agent_iter(self, max_iter=2**63):
+        """The selected agent, step after step, while there are agents (at most max_iter)."""
         return _AgentIterator(self, max_iter)
 
     def step(self, action, report=None):
@@ -209,14 +254,14 @@ class Environment(_Base):
             self._dead_step(action)
             return
         if action is None:
-            raise ValueError(f"agent {agent} decides now: None is only for an agent that is "
+            raise ValueError(f"{agent} decides now: None is only for an agent that is "
                              "terminated or truncated")
         pending = self._simulation.decide(action, report)  # refuses a bad action first
         self._decision = None
         self._cumulative_rewards[agent] = 0.0
         self._clear_rewards()
         if pending is not None:
-            self._select(pending)
+            self._select()
         elif not self._tick_ended():
             self._go_on()
 
@@ -230,10 +275,12 @@ class Environment(_Base):
         return None
 
     def state(self):
+        """Not kept as an array: the world's whole state is World.objects() (env.world)."""
         raise NotImplementedError("the world's global state is World.objects() (env.world)")
 
     @property
     def unwrapped(self):
+        """The environment itself: it wraps nothing."""
         return self
 
     def __str__(self):
@@ -252,7 +299,7 @@ class Environment(_Base):
 
     def _dead_step(self, action):
         if action is not None:
-            raise ValueError(f"agent {self.agent_selection} is "
+            raise ValueError(f"{self.agent_selection} is "
                              f"{'terminated' if self.terminations[self.agent_selection] else 'truncated'}"
                              f": step it with None, not {action!r}")
         agent = self.agent_selection
@@ -265,9 +312,16 @@ class Environment(_Base):
         if not self._select_first_done():
             self._go_on()
 
+    def _observation(self, observation):
+        """The world's observation with the space's dtype: np.int64 for the state code."""
+        if isinstance(observation, dict):
+            return {"state": np.int64(observation["state"]),
+                    "perception": observation["perception"]}
+        return np.int64(observation)
+
     def _join(self, ids):
         """Agents new to the run join, at the end of the list as in the world's."""
-        for agent in ids:
+        for agent in map(self.agent_name, ids):
             if agent in self.rewards:
                 continue
             self.agents.append(agent)
@@ -281,11 +335,12 @@ class Environment(_Base):
     def _tick_ended(self):
         """After a main tick: the agents that left are terminated, those born join; true when
         a terminated one is selected, to be stepped with None."""
-        for agent, observation in self._simulation.take_departed(self._perception):
+        for object_id, observation in self._simulation.take_departed(self._perception):
+            agent = self.agent_name(object_id)
             if agent in self.terminations:  # born and killed in one tick: never known
                 self.terminations[agent] = True
-                self.infos[agent] = {"action_mask": np.zeros(_BEHAVIOURS, np.int8)}
-                self._departed[agent] = observation
+                self.infos[agent] = {"id": object_id, "action_mask": _NO_ACTION}
+                self._departed[agent] = self._observation(observation)
         # Agents are born at the environment tick, which follows every 25th main tick.
         if self.world.tick % 25 == 0:
             self._join(self._simulation.agent_ids())
@@ -298,12 +353,12 @@ class Environment(_Base):
                 return True
         return False
 
-    def _go_on(self):
+    def _go_on(self, rewarded=True):
         """Runs the world from a tick's end to the next decision, or to the tick budget."""
         while self.world.tick < self._ticks:
             pending = self._simulation.advance()
             if pending is not None:
-                self._select(pending)
+                self._select(rewarded)
                 return
             if self._tick_ended():
                 return
@@ -311,17 +366,21 @@ class Environment(_Base):
         self._simulation.flush()
         for agent in self.agents:
             self.truncations[agent] = True
-            self.infos[agent] = {"action_mask": np.zeros(_BEHAVIOURS, np.int8)}
+            self.infos[agent] = {"id": self.object_id(agent), "action_mask": _NO_ACTION}
         self._clear_rewards()
         self._decision = None
         self.agent_selection = self.agents[0] if self.agents else None
 
-    def _select(self, pending):
-        agent, observation, reward, info = self._simulation.pending_decision(self._perception)
-        self._decision = (agent, observation)
-        self.rewards[agent] = reward
-        self._rewarded = agent
-        self._accumulate_rewards()
+    def _select(self, rewarded=True):
+        """Selects the agent whose decision is pending; the step that led to it gave it the
+        world's reward (info["reward"] keeps that of the first decision after reset)."""
+        object_id, observation, reward, info = self._simulation.pending_decision(self._perception)
+        agent = self.agent_name(object_id)
+        self._decision = (agent, self._observation(observation))
+        if rewarded:
+            self.rewards[agent] = reward
+            self._rewarded = agent
+            self._accumulate_rewards()
         self.infos[agent] = info
         self.agent_selection = agent
 

@@ -1,5 +1,6 @@
 """The three record files as pandas DataFrames, with clear errors for damaged ones."""
 
+import io
 import os
 import re
 import warnings
@@ -45,14 +46,18 @@ _ETHOGRAM = _Layout(
      "taken": (0, 1)})
 
 
-def _parse_fast(path, layout):
+def _parse_fast(data, layout):
     """pandas' own reader, strict enough that what it accepts is well formed; None when
-    it refuses the file, which is then read line by line to say where."""
+    it refuses the file, which is then read line by line to say where. A NUL byte would
+    end a field in its reader without a word, so a file with one is read line by line."""
+    if b"\0" in data:
+        return None
     dtypes = {name: _DTYPES[kind] for name, kind in layout.fields}
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("error", pd.errors.ParserWarning)
-            frame = pd.read_csv(path, sep=" ", header=None, names=layout.names, dtype=dtypes,
+            frame = pd.read_csv(io.BytesIO(data), sep=" ", header=None, names=layout.names,
+                                dtype=dtypes,
                                 index_col=False, skip_blank_lines=False, keep_default_na=False,
                                 na_values=["nan", "-nan"], engine="c")
     except (ValueError, pd.errors.ParserError, pd.errors.ParserWarning, OverflowError):
@@ -64,17 +69,20 @@ def _fields(count):
     return f"{count} field" if count == 1 else f"{count} fields"
 
 
-def _parse_lines(path, layout):
+def _shown(text):
+    """Bytes of a record as a message shows them, a NUL byte as \\0."""
+    return text.decode("utf-8", "replace").replace("\0", "\\0")
+
+
+def _parse_lines(path, data, layout):
     """Every line read on its own: the frame, or the first damaged line's error."""
-    with open(path, "rb") as file:
-        data = file.read()
     lines = data.split(b"\n")
     if lines and lines[-1] == b"":
         lines.pop()  # the end of the last line
     columns = {name: [] for name in layout.names}
     for number, line in enumerate(lines, start=1):
         line = line.removesuffix(b"\r")
-        shown = line.decode("utf-8", "replace")
+        shown = _shown(line)
         fields = line.split(b" ")
         if len(fields) != len(layout.fields):
             found = "an empty line" if not line else _fields(len(fields))
@@ -85,7 +93,7 @@ def _parse_lines(path, layout):
             if not pattern.fullmatch(field):
                 what = "a whole number" if kind is int else "a number"
                 raise RecordFileError(path, number, f"{name} is not {what}: "
-                                      f"'{field.decode('utf-8', 'replace')}' in '{shown}'")
+                                      f"'{_shown(field)}' in '{shown}'")
             columns[name].append(kind(field.decode()))
     return pd.DataFrame({name: pd.Series(columns[name], dtype=_DTYPES[kind])
                          for name, kind in layout.fields})
@@ -110,11 +118,15 @@ def _empty(layout):
 
 
 def _read_file(path, layout):
-    if os.path.getsize(path) == 0:
+    if not os.path.isfile(path):  # a FIFO would never end, a device may not either
+        raise RecordFileError(path, 0, "is not a regular file")
+    with open(path, "rb") as file:
+        data = file.read()
+    if not data:
         return _empty(layout)
-    frame = _parse_fast(path, layout)
+    frame = _parse_fast(data, layout)
     if frame is None:
-        frame = _parse_lines(path, layout)
+        frame = _parse_lines(path, data, layout)
     _check_values(path, layout, frame)
     return frame
 

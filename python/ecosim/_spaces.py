@@ -51,13 +51,14 @@ except ImportError:
             return self.start <= int(value) < self.start + self.n
 
         def sample(self, mask=None):
-            """A value drawn uniformly, among those whose mask entry is 1 when mask is given."""
+            """A value (np.int64) drawn uniformly, among those whose mask entry is 1 when mask
+            is given."""
             if mask is None:
-                return self.start + int(self.np_random.integers(self.n))
+                return np.int64(self.start + self.np_random.integers(self.n))
             allowed = np.flatnonzero(np.asarray(mask) == 1)
             if len(allowed) == 0:
-                return self.start
-            return self.start + int(self.np_random.choice(allowed))
+                return np.int64(self.start)
+            return np.int64(self.start + self.np_random.choice(allowed))
 
         def __eq__(self, other):
             return isinstance(other, Discrete) and (self.n, self.start) == (other.n, other.start)

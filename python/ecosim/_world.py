@@ -112,6 +112,33 @@ def _truth(name, value):
     return bool(value)
 
 
+def _runner_words(algorithm, *, seed, width, height, epsilon, alpha, discount, lambda_, beta,
+                  folder, record_kinds, generate_agents, kill_agents, generate_adversaries,
+                  scale):
+    """ecosim-run's arguments (without ticks) for World's, the records in `folder` (None:
+    none)."""
+    # --name=value: a value that looks like an option stays a value.
+    words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
+    for option, value, whole in (("--seed", seed, True), ("--width", width, True),
+                                 ("--height", height, True), ("--scale", scale, True),
+                                 ("--epsilon", epsilon, False), ("--alpha", alpha, False),
+                                 ("--discount-rate", discount, False),
+                                 ("--lambda", lambda_, False), ("--beta", beta, False)):
+        if value is not None:
+            name = _KEYWORD_OF_OPTION[option]
+            words.append(f"{option}={_text_of_number(name, value, whole)}")
+    words.append("--no-records" if folder is None else "--data-dir=" + folder)
+    if record_kinds is not None:
+        words.append("--records=" + _kinds_text(record_kinds))
+    for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
+                                ("--no-kill-agents", kill_agents, "kill_agents"),
+                                ("--no-generate-adversaries", generate_adversaries,
+                                 "generate_adversaries")):
+        if not _truth(name, value):
+            words.append(option)
+    return words
+
+
 @dataclasses.dataclass(frozen=True)
 class AgentReport:
     """One agent as the window's inspector shows it."""
@@ -141,7 +168,9 @@ class World:
     kept in World.seed and in the run's tables); `lambda_` is --lambda (lambda is Python's
     keyword) and `discount` --discount-rate. `records` is the existing folder in which
     Program_Data is prepared (its earlier records deleted, as at every start), with the
-    run's tables and its manifest run.json beside it; None (the default) or False keeps no
+    run's tables and its manifest run.json beside it (its "label" is `label`, a name for
+    your runs that collect's tables show in place of the algorithm's); None (the default)
+    or False keeps no
     records: none are written, except that the three table-steered algorithms, which learn
     from their own records, write theirs into a private temporary folder removed when the
     world is closed, so that they learn as in ecosim-run. `record_kinds` is --records: the
@@ -158,37 +187,36 @@ class World:
                  alpha=None, discount=None, lambda_=None, beta=None, records=None,
                  record_kinds=None, generate_agents=True, kill_agents=True,
                  generate_adversaries=True, scale=None, threads=None, label=None):
+        arguments = dict(locals())
+        del arguments["self"]
+        self._begin("ecosim.World", 0, **arguments)
+
+    def _begin(self, shell, ticks, algorithm, *, seed=None, width=None, height=None,
+               epsilon=None, alpha=None, discount=None, lambda_=None, beta=None, records=None,
+               record_kinds=None, generate_agents=True, kill_agents=True,
+               generate_adversaries=True, scale=None, threads=None, label=None):
+        """The world's start; its manifest names the shell and the ticks it is to run."""
         label = _label(label)
-        # --name=value: a value that looks like an option stays a value.
-        words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
-        for option, value, whole in (("--seed", seed, True), ("--width", width, True),
-                                     ("--height", height, True), ("--scale", scale, True),
-                                     ("--epsilon", epsilon, False), ("--alpha", alpha, False),
-                                     ("--discount-rate", discount, False),
-                                     ("--lambda", lambda_, False), ("--beta", beta, False)):
-            if value is not None:
-                name = _KEYWORD_OF_OPTION[option]
-                words.append(f"{option}={_text_of_number(name, value, whole)}")
         folder = _records_folder(records)
         private = None
-        if folder is None and _ecosim.reads_own_records(words[1].removeprefix("--algorithm=")):
+        if folder is None and _ecosim.reads_own_records(_text_of_number("algorithm", algorithm, True)):
             folder = private = _private_folder()
-        words.append("--no-records" if folder is None else "--data-dir=" + folder)
-        if record_kinds is not None:
-            words.append("--records=" + _kinds_text(record_kinds))
-        for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
-                                    ("--no-kill-agents", kill_agents, "kill_agents"),
-                                    ("--no-generate-adversaries", generate_adversaries,
-                                     "generate_adversaries")):
-            if not _truth(name, value):
-                words.append(option)
+        words = _runner_words(algorithm, seed=seed, width=width, height=height,
+                              epsilon=epsilon, alpha=alpha, discount=discount, lambda_=lambda_,
+                              beta=beta, folder=folder, record_kinds=record_kinds,
+                              generate_agents=generate_agents, kill_agents=kill_agents,
+                              generate_adversaries=generate_adversaries, scale=scale)
         self._driven = False  # by an ecosim.Environment, which gives its decisions
         try:
-            self._simulation = _ecosim.Simulation(words)
+            self._simulation = _ecosim.Simulation(words, label or "", shell, ticks)
         except ValueError as error:
             if private is not None:
                 shutil.rmtree(private, ignore_errors=True)
             raise ValueError(_runner_message(str(error))) from None
+        except BaseException:
+            if private is not None:
+                shutil.rmtree(private, ignore_errors=True)
+            raise
         self._keep_private(private)
         if threads is not None:
             self.threads = threads
@@ -257,7 +285,7 @@ class World:
 
     @classmethod
     def load(cls, path, *, records=None, generate_agents=None, kill_agents=None,
-             generate_adversaries=None, threads=None):
+             generate_adversaries=None, discard_later_records=False, label=None, threads=None):
         """The world saved in the checkpoint `path`, going on exactly as it would have.
 
         With `records` None (the default) or False, as in World(), no records are kept and
@@ -267,10 +295,14 @@ class World:
         no records yet, they are copied there and the world goes on in it (a branch, as
         `ecosim-run --resume FILE --data-dir FOLDER` does); with the checkpoint's own
         folder, the world goes on in place, its records cut back to the checkpoint, as
-        `ecosim-run --resume` does. The population switches stay as saved unless given; `threads`
-        is 1 unless given (a checkpoint does not keep it). A
-        checkpoint that is not whole, not of this build, or whose folder no longer holds
-        its records is a ValueError that says why, and nothing is changed."""
+        `ecosim-run --resume` does. That is refused (ValueError) when the run in the folder
+        went on past the checkpoint and ended, since it would discard what it wrote after
+        the checkpoint, unless `discard_later_records` is True (a RuntimeWarning then says
+        how many bytes went); a run that was stopped or killed after the checkpoint goes on
+        in place as it is. The population switches stay as saved unless given; `label`
+        names a branch's runs as in World(); `threads` is 1 unless given (a checkpoint does
+        not keep it). A checkpoint that is not whole, not of this build, or whose folder no
+        longer holds its records is a ValueError that says why, and nothing is changed."""
         population = _ecosim.PopulationChange(
             generate_agents=None if generate_agents is None else _truth("generate_agents", generate_agents),
             kill_agents=None if kill_agents is None else _truth("kill_agents", kill_agents),
@@ -283,7 +315,9 @@ class World:
         if folder is None:
             folder = private = _private_folder()
         try:
-            world._simulation = _ecosim.Simulation.load(os.fspath(path), folder, population)
+            world._simulation = _ecosim.Simulation.load(
+                os.fspath(path), folder, population, _label(label) or "",
+                _truth("discard_later_records", discard_later_records))
         except BaseException:
             if private is not None:
                 shutil.rmtree(private, ignore_errors=True)
@@ -293,6 +327,10 @@ class World:
             world.threads = threads
         for warning in world._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+        if world._simulation.discarded_bytes:
+            warnings.warn(f"discarded {world._simulation.discarded_bytes} bytes of records and "
+                          f"tables written after main tick {world.tick}", RuntimeWarning,
+                          stacklevel=2)
         return world
 
     # The decisions of an "external" world one by one.
@@ -341,6 +379,7 @@ class World:
 
     @property
     def closed(self):
+        """Whether its run has ended (close())."""
         return self._simulation.closed
 
     def __enter__(self):

@@ -1,18 +1,13 @@
 # python/examples/own_learner.py: a tabular Q-learner of your own in the swarm leaders' place,
-# trained through ecosim.Environment, against the built-in Q-learning from the same seeds.
+# trained through ecosim.Environment in a study folder beside a sweep of the built-in
+# Q-learning from the same seeds, and collected with it.
 import sys
-import tempfile
 
-import matplotlib
 import numpy as np
-import pandas as pd
 
 import ecosim
 
-matplotlib.use("Agg")  # draws into a file, no display needed
-import matplotlib.pyplot as plt  # noqa: E402
-
-TICKS, SEEDS = 20000, (1, 2, 3)
+TICKS, SEEDS = 20000, (1, 2, 3)  # the sweep's: --ticks 20000, -s 1-3
 ALPHA, GAMMA, EPSILON = 0.1, 0.1, 0.1  # the built-in one's defaults
 
 
@@ -20,7 +15,7 @@ def train(env, seed):
     """One run of one Q-table, Q[state, behaviour], shared by every leader."""
     q = np.zeros((ecosim.STATES, len(ecosim.BEHAVIOURS)))
     random = np.random.default_rng(seed)
-    env.reset(seed=seed)
+    env.reset(seed=seed)  # its run goes into STUDY/python-q_seedSEED
     for agent in env.agent_iter():
         state, reward, terminated, truncated, info = env.last()
         if terminated or truncated:
@@ -39,28 +34,14 @@ def train(env, seed):
                           "action_values": q[state, actions]})
 
 
-def curve(folder):
-    """A run's learning curve: the mean over its swarms of their n-th mean reward."""
-    return ecosim.read_swarm_data(folder).groupby("episode").mean_reward.mean()
-
-
-curves = {"Q-learner in Python": [], "built-in q-learning": []}
+study = sys.argv[1]
+env = ecosim.Environment(ticks=TICKS, records=study, label="python-q")
 for seed in SEEDS:
-    with tempfile.TemporaryDirectory() as folder:
-        env = ecosim.Environment(ticks=TICKS, records=folder)
-        train(env, seed)
-        env.close()  # each reset's run has a folder of its own
-        curves["Q-learner in Python"].append(curve(f"{folder}/external_seed{seed}"))
-    with tempfile.TemporaryDirectory() as folder:
-        ecosim.World("q-learning", seed=seed, records=folder).step(TICKS).close()
-        curves["built-in q-learning"].append(curve(folder))
+    train(env, seed)
+env.close()
 
-figure, axes = plt.subplots(figsize=(7, 4))
-for name, runs in curves.items():
-    seeds = pd.concat(runs, axis=1).dropna()  # the episodes every seed reached
-    axes.plot(seeds.index, seeds.mean(axis=1), label=name)
-    print(f"{name}: {len(seeds)} episodes, last mean reward {seeds.iloc[-1].mean():.3f}")
-axes.set_xlabel("episode of the swarm")
-axes.set_ylabel("mean reward, mean over swarms and seeds")
-axes.legend()
-figure.savefig(sys.argv[1], dpi=100)
+# The sweep's runs and these, pooled: one point per learner, its replicates the seeds.
+summary = ecosim.collect(study)["summary"]
+for _, point in summary.iterrows():
+    print(f"{point.algorithm}: {point.seeds} seeds, final mean reward "
+          f"{point.final_mean_reward_mean:.3f} ± {point.final_mean_reward_ci95:.3f}")

@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kEdits[] = {"EditEpsilon", "EditAlpha", "EditDRate", "EditLambda", "EditBeta"};
+// Each edit's field as a refusal names it.
+const char* const kCaptions[] = {"Epsilon", "Alpha", "Discount Rate", "Lambda", "Beta"};
 
 // Texts refused with the conversion message, and texts that are numbers.
 const char* const kRefused[] = {"",     "   ",   "abc", "0.1.2", "nan",  "inf",
@@ -47,7 +49,8 @@ class BadInput : public WindowTest {
 };
 
 TEST_F(BadInput, EveryEditRefusesATextThatIsNoNumberAndStartChangesNothing) {
-    for (const char* edit : kEdits) {
+    for (int e = 0; e < 5; ++e) {
+        const char* edit = kEdits[e];
         for (const char* text : kRefused) {
             SCOPED_TRACE(std::string(edit) + " '" + text + "'");
             messages.clear();
@@ -59,6 +62,11 @@ TEST_F(BadInput, EveryEditRefusesATextThatIsNoNumberAndStartChangesNothing) {
             EXPECT_EQ(messages[0].text,
                       "'" + std::string(text) + "' is not a valid floating point value");
             EXPECT_TRUE(messages[0].isError);
+            // Below the conversion's message, and in the status bar: the field, and what it
+            // takes.
+            EXPECT_EQ(messages[0].detail.rfind(kCaptions[e], 0), 0u) << messages[0].detail;
+            EXPECT_NE(messages[0].detail.find("e.g. "), std::string::npos) << messages[0].detail;
+            EXPECT_EQ(Find<QLabel>("StatusMessage")->text().toStdString(), messages[0].detail);
             EXPECT_FALSE(form->IsRunning());
             EXPECT_EQ(ObjectCount(), 0u);
             EXPECT_FALSE(DataFolderExists());
@@ -78,7 +86,7 @@ TEST_F(BadInput, SignedAndExponentTextsAreNumbers) {
             StartWith("RadioButtonSarsa");
             EXPECT_TRUE(messages.empty());
             ASSERT_TRUE(form->IsRunning());
-            const double value = ParameterOf(Eco().parameters, edit);
+            const double value = ParameterOf(Eco().Parameters(), edit);
             EXPECT_EQ(value, accepted.value);
             EXPECT_EQ(std::signbit(value), std::signbit(accepted.value));
             form->TimerMainTimer();
@@ -102,6 +110,7 @@ TEST_F(BadInput, APlacementWithATextThatIsNoNumberAddsNothing) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text,
                   "'" + std::string(text) + "' is not a valid floating point value");
+        EXPECT_EQ(messages[0].detail.rfind("Beta", 0), 0u) << messages[0].detail;
         EXPECT_EQ(WorldTrace(Eco()), before);
     }
 }
@@ -130,8 +139,8 @@ TEST_F(BadInput, AFolderThatCannotTakeRecordsLeavesTheRunGoing) {
         form->TimerEnviroTimer();
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(form->IsRunning());
-        EXPECT_EQ(Eco().mainTicks, 60);
-        const long long lost = Eco().GetWorld().dataFolder.UnwrittenBytes();
+        EXPECT_EQ(Eco().MainTicks(), 60);
+        const long long lost = Eco().GetWorld().Folder().UnwrittenBytes();
         EXPECT_GT(lost, 0);
         const QString records = Find<QLabel>("StatusRecords")->text();
         EXPECT_EQ(records, QString("Records 0 B in 0 files, %1 not written")

@@ -1,13 +1,25 @@
 // The live charts: one point per swarm data line with the value the line received, the
 // curve of their means, the population after every tick, and series that stay small
 // however long the run.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
 #include <QAction>
 #include <QDockWidget>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
+
+#include "app/ChartHistory.h"
+#include "app/ChartStyles.h"
 
 #include "app/ChartsDock.h"
 #include "app/EpisodeRewards.h"
@@ -66,7 +78,7 @@ TEST_F(Charts, OnePointPerSwarmDataLineWithTheValueTheLineReceived) {
         // By main tick: none beyond the ticks run.
         for (const QPointF& p : form->Charts().RewardSeries()->points()) {
             EXPECT_GE(p.x(), 1);
-            EXPECT_LE(p.x(), Eco().mainTicks);
+            EXPECT_LE(p.x(), Eco().MainTicks());
         }
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
@@ -197,6 +209,124 @@ TEST(ThinnedSeries, ALongRunKeepsAtMostItsCapacity) {
     EXPECT_GE(series.Points().size(), 500u);
     EXPECT_EQ(series.Received(), 1'000'000);
     EXPECT_NEAR(series.Points().front().y, 3.0, 0.1);
+    // Each kept point knows the range of the points it stands for.
+    EXPECT_EQ(series.Points().front().low, 0);
+    EXPECT_EQ(series.Points().front().high, 6);
+    EXPECT_EQ(series.SpreadRange().high, 6);
+}
+
+TEST(RoundAxis, RoundEndsAndAFewRoundSteps) {
+    const struct {
+        double low, high;
+        bool whole;
+        AxisTicks ticks;
+    } cases[] = {
+        {0, 0, true, {0, 100, 3}},       // an empty chart: 0 50 100
+        {0, 0, false, {0, 1, 3}},        // 0 0.5 1
+        {0, 1, true, {0, 1, 2}},         // a tick's axis has no halves
+        {0, 7, true, {0, 8, 5}},
+        {0, 27, true, {0, 30, 4}},
+        {0, 1'000'000, true, {0, 1'000'000, 3}},
+        {0, 1'234'567, true, {0, 1'500'000, 4}},
+        {-0.3, 0.8, false, {-0.5, 1, 4}},
+        {0, 0.084, false, {0, 0.1, 3}},
+    };
+    for (const auto& c : cases) {
+        const AxisTicks ticks = RoundAxis(c.low, c.high, c.whole);
+        EXPECT_EQ(ticks, c.ticks) << c.low << " to " << c.high << ": " << ticks.low << " to "
+                                  << ticks.high << " in " << ticks.count;
+        EXPECT_LE(ticks.count, 6);
+    }
+}
+
+TEST(ChartsDock, AnEmptyChartsAxesHaveRoundTicks) {
+    TestApplication();
+    ChartsDock charts(nullptr);
+    charts.show();
+    charts.Redraw(/*force=*/true);
+    const auto* x = qobject_cast<QValueAxis*>(charts.AgentSeries()->attachedAxes().at(0));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->min(), 0);
+    EXPECT_EQ(x->max(), 100);
+    EXPECT_EQ(x->tickCount(), 3);
+}
+
+// A million ticks: the episode ends a band under the moving average, every series a
+// thousand points at most, and each series told apart from the others by its colour and
+// by its marker or its line.
+TEST(ChartsDock, AMillionTicksDrawTheEpisodesAsABandUnderTheMovingAverage) {
+    TestApplication();
+    ChartsDock charts(nullptr);
+    charts.show();
+    constexpr long long kTicks = 1'000'000;
+    for (long long tick = 1; tick <= kTicks; ++tick) {
+        if (tick % 15 == 0) {
+            charts.AddReward(tick, 0.3 + 0.1 * std::sin(static_cast<double>(tick)));
+            charts.AddReward(tick, 0.5);
+        }
+        charts.EndTick(tick);
+        charts.AddPopulation(tick, 25 + tick % 3, 2);
+    }
+    charts.Redraw(/*force=*/true);
+    QAreaSeries* band = charts.EpisodeBand();
+    ASSERT_TRUE(band->isVisible());
+    EXPECT_FALSE(charts.EpisodeMeanSeries()->isVisible());
+    const QList<QPointF> upper = band->upperSeries()->points();
+    const QList<QPointF> lower = band->lowerSeries()->points();
+    const QList<QPointF> means = charts.EpisodeMeanSeries()->points();
+    ASSERT_EQ(upper.size(), means.size());
+    ASSERT_EQ(lower.size(), means.size());
+    for (qsizetype i = 0; i < means.size(); ++i) {
+        EXPECT_LE(lower[i].y(), means[i].y());
+        EXPECT_GE(upper[i].y(), means[i].y());
+    }
+    EXPECT_GT(upper.front().y() - lower.front().y(), 0.05) << "a band, not a line";
+    for (QXYSeries* series : {charts.EpisodeMeanSeries(), charts.MovingAverageSeries(),
+                              charts.AgentSeries(), charts.AdversarySeries()}) {
+        EXPECT_LE(series->count(), static_cast<int>(ChartsDock::kPointsPerSeries)) << series->name().toStdString();
+    }
+    QChart* chart = charts.MovingAverageSeries()->chart();
+    EXPECT_EQ(chart->series().back(), charts.MovingAverageSeries()) << "drawn over the rest";
+    const auto* x = qobject_cast<QValueAxis*>(charts.MovingAverageSeries()->attachedAxes().at(0));
+    EXPECT_EQ(x->max(), kTicks);
+
+    // Colour, and marker or line: each differs from every other series of its chart.
+    auto* records = qobject_cast<QScatterSeries*>(charts.RewardSeries());
+    auto* ends = qobject_cast<QScatterSeries*>(charts.EpisodeMeanSeries());
+    auto* average = qobject_cast<QLineSeries*>(charts.MovingAverageSeries());
+    ASSERT_TRUE(records && ends && average);
+    EXPECT_NE(records->color(), ends->color());
+    EXPECT_NE(records->markerShape(), ends->markerShape());
+    EXPECT_NE(average->pen().color(), ends->color());
+    EXPECT_NE(average->pen().color(), records->color());
+    EXPECT_NE(band->brush().color().rgb(), average->pen().color().rgb());
+    EXPECT_NE(charts.AgentSeries()->pen().color(), charts.AdversarySeries()->pen().color());
+    EXPECT_NE(charts.AgentSeries()->pen().style(), charts.AdversarySeries()->pen().style());
+}
+
+TEST(ChartHistory, ReadsTheRunsTablesByColumnName) {
+    const fs::path folder = fs::temp_directory_path() / ("ecosim-chart-history-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "leader_records.csv")
+        << "# ecosim: leader records at episode ends\n# algorithm=q-learning\n"
+           "tick,episode_ends,swarm,leader,summary,mean_reward,episode_reward,rms\n"
+           "12,1,24,24,0,0.25,1,0\n12,1,33,33,0,0.75,1,0\n27,2,24,24,0,-0.5,1,0\n"
+           "28,3,24,24,0,oops,1,0\n";
+    std::ofstream(folder / "population.csv")
+        << "# ecosim: population and weather\n"
+           "tick,agents,leaders,followers,adversaries,swarm_numbers,sunny,windy,lightning,emf\n"
+           "0,27,0,0,2,0,1,0,0,0\n25,26,4,20,3,4,1,0,0,0\n";
+    const ChartsDock::History history = ReadChartHistory(folder.string());
+    ASSERT_EQ(history.rewards.size(), 3u) << "a row that cannot be read is passed over";
+    EXPECT_EQ(history.rewards[1].tick, 12);
+    EXPECT_EQ(history.rewards[1].meanReward, 0.75);
+    EXPECT_EQ(history.rewards[2].meanReward, -0.5);
+    ASSERT_EQ(history.population.size(), 2u);
+    EXPECT_EQ(history.population[1].tick, 25);
+    EXPECT_EQ(history.population[1].agents, 26);
+    EXPECT_EQ(history.population[1].adversaries, 3);
+    EXPECT_TRUE(ReadChartHistory((folder / "none").string()).rewards.empty());
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The window's command line: the runner's names and checks, refusals with status 2 before
 // any window, and the options landing in the window's controls.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -30,6 +31,7 @@ TEST(WindowCommandLine, RefusesWhatTheRunnerRefusesNamingTheOption) {
         {{"--algorithm", "q"}, "--algorithm: unknown algorithm 'q'"},
         {{"--start"}, "--start needs --algorithm"},
         {{"--speed", "3x"}, "--speed: '3x' is not one of"},
+        {{"--magnify", "4x"}, "--magnify: '4x' is not one of 1x, 2x, 3x, fit"},
         {{"--ticks", "0"}, "--ticks takes a number of main ticks from 1"},
         {{"--ticks", "5x"}, "--ticks takes"},
         {{"--world", "1000"}, "--world: '1000' is not a world size"},
@@ -60,7 +62,7 @@ TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
     EXPECT_EQ(exit.status, 0);
     EXPECT_EQ(exit.text.rfind("Usage: ecosim [options]", 0), 0u) << exit.text;
     for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
-                             "--lambda", "--beta", "--speed", "--world", "--no-records",
+                             "--lambda", "--beta", "--speed", "--world", "--magnify", "--no-records",
                              "--records-warning", "--threads", "--ticks", "--start", "--version",
                              "q-learning", "actor-critic-rs"}) {
         EXPECT_NE(exit.text.find(name), std::string::npos) << name;
@@ -104,7 +106,7 @@ using CommandLineWindow = WindowTest;
 
 TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     const auto parsed = Parse({"--algorithm", "mc-on-policy", "--seed", "42", "--alpha", "0.5",
-                               "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700",
+                               "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700", "--magnify", "3x",
                                "--no-records", "--records-warning", "2.5 GB", "--threads", "3",
                                "--ticks", "30", "--start"});
     const auto& options = std::get<WindowOptions>(parsed);
@@ -124,17 +126,19 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     EXPECT_EQ(Edit("EditEpsilon")->text(), "0.1");
     EXPECT_EQ(Edit("EditDRate")->text(), "0.1");
     EXPECT_EQ(Find<QComboBox>("ComboSpeed")->currentText(), "10x");
+    EXPECT_EQ(form->GetMagnification(), Magnification::x3);
+    EXPECT_TRUE(Find<QAction>("ActionMagnify3x")->isChecked());
 
     form->ButtonEcoStartClick();
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
-    EXPECT_EQ(Eco().seed, 42u);
-    EXPECT_EQ(Eco().parameters.alpha, 0.5);
-    EXPECT_EQ(Eco().parameters.lambda, 0.001);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::OPMC);
+    EXPECT_EQ(Eco().Seed(), 42u);
+    EXPECT_EQ(Eco().Parameters().alpha, 0.5);
+    EXPECT_EQ(Eco().Parameters().lambda, 0.001);
     EXPECT_EQ(Find<QTimer>("TimerMain")->interval(), 20);
-    EXPECT_EQ(Eco().GetWorld().width, 1000);
-    EXPECT_EQ(Eco().GetWorld().height, 700);
-    EXPECT_EQ(Eco().GetWorld().dataFolder.Mode(), RecordMode::Off);
+    EXPECT_EQ(Eco().GetWorld().Width(), 1000);
+    EXPECT_EQ(Eco().GetWorld().Height(), 700);
+    EXPECT_EQ(Eco().GetWorld().Folder().Mode(), RecordMode::Off);
 }
 
 }  // namespace

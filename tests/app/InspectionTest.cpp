@@ -37,7 +37,7 @@ protected:
         for (int i = 0; i < n; ++i) step->click();
     }
     const Agent* FirstLeader() {
-        for (const auto& o : Eco().GetWorld().objects) {
+        for (const auto& o : Eco().GetWorld().Objects()) {
             const auto* agent = dynamic_cast<const Agent*>(o.get());
             if (agent && agent->perception.isLeader && agent->perception.inSwarm) return agent;
         }
@@ -98,7 +98,7 @@ TEST_F(Inspection, AWorldInspectedAtEveryStepGoesOnAsOneNeverInspected) {
 
     StepTicks(*form, 60);
     StepTicks(other, 60);
-    ASSERT_EQ(Eco().GetWorld().width, other.GetEcosystem().GetWorld().width);
+    ASSERT_EQ(Eco().GetWorld().Width(), other.GetEcosystem().GetWorld().Width());
     EXPECT_EQ(WorldTrace(Eco()), WorldTrace(other.GetEcosystem()));
     EXPECT_TRUE(ReadFolder(fs::path(Root()) / "Program_Data") ==
                 ReadFolder(fs::path(otherRoot) / "Program_Data"));
@@ -112,9 +112,9 @@ TEST_F(Inspection, APressAwayFromEveryAgentSelectsNothing) {
     ASSERT_TRUE(form->SelectedAgent());
     // Far from every agent: the selection goes.
     int x = 0;
-    for (; x < Eco().GetWorld().width; x += 10) {
+    for (; x < Eco().GetWorld().Width(); x += 10) {
         bool clear = true;
-        for (const auto& o : Eco().GetWorld().objects) {
+        for (const auto& o : Eco().GetWorld().Objects()) {
             if (o->kind == ObjectKind::Agent && Distance(o->position, {x, 5}) <= 20) clear = false;
         }
         if (clear) break;
@@ -164,8 +164,7 @@ TEST_F(Inspection, TheOutlineStandsOverTheSceneAndAGoneAgentIsSaidToBe) {
               PixelColour(image->Picture(), ring.x(), ring.y()));
 
     // The agent dies: the inspector says so and the ring goes.
-    auto& objects = Eco().GetWorld().objects;
-    std::erase_if(objects, [id](const auto& o) { return o->objectId == id; });
+    Eco().GetWorld().RemoveFirst([id](const RLObject& o) { return o.objectId == id; });
     StepTicks(*form, 1);
     EXPECT_EQ(Summary(), QString("Agent %1 is gone.").arg(id));
     EXPECT_FALSE(image->Marker());

@@ -17,7 +17,7 @@ protected:
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(image, &press);
     }
-    RLObject& Last() { return *Eco().GetWorld().objects.back(); }
+    RLObject& Last() { return *Eco().GetWorld().Objects().back(); }
 };
 
 TEST_F(Placement, NeitherButtonDownAddsNothing) {

@@ -123,8 +123,7 @@ TEST(QtScene, TowersTheirLinesAndTheRestWhite) {
     TestApplication();
     Ecosystem ecosystem(std::filesystem::temp_directory_path().string());
     World& world = ecosystem.GetWorld();
-    world.width = 400;
-    world.height = 300;
+    world.SetBounds(400, 300);
     for (const int y : {0, 200, 303, 100}) {
         world.Append(std::make_unique<Tower>(world, Vector2D{50, y}, 4, world.TakeObjectId()));
     }

@@ -26,17 +26,17 @@ TEST_F(RecordsControl, ALargeRunIsWarnedOfOncePerRunAndNeverWithoutALimit) {
     steps(5);
     EXPECT_TRUE(messages.empty()) << "nothing much written yet";
     steps(400);
-    ASSERT_GT(Eco().GetWorld().dataFolder.BytesKept(), 20'000);
+    ASSERT_GT(Eco().GetWorld().Folder().BytesKept(), 20'000);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].isError);
     EXPECT_NE(messages[0].text.find("have passed 20 kB"), std::string::npos) << messages[0].text;
-    EXPECT_EQ(Find<QLabel>("StatusWarning")->text(), "Records passed 20 kB");
+    EXPECT_EQ(Find<QLabel>("StatusMessage")->text(), "Records passed 20 kB");
     steps(100);
     EXPECT_EQ(messages.size(), 1u) << "once per run";
 
     Find<QAbstractButton>("ButtonEcoStop")->click();
     startPaused();
-    EXPECT_TRUE(Find<QLabel>("StatusWarning")->isHidden()) << "a new run, no warning yet";
+    EXPECT_TRUE(Find<QLabel>("StatusMessage")->isHidden()) << "a new run, no warning yet";
     steps(400);
     EXPECT_EQ(messages.size(), 2u) << "and once in the next run";
 

@@ -36,7 +36,7 @@ TEST_F(RunControl, PauseStopsTheClockAndStepAdvancesExactlyOneTick) {
     ChooseSpeed(RunSpeed::Fastest);
     StartWith("RadioButtonQ");
     RunEventLoopFor(30);
-    ASSERT_GT(Eco().mainTicks, 0) << "the fastest speed ticks on its own";
+    ASSERT_GT(Eco().MainTicks(), 0) << "the fastest speed ticks on its own";
 
     Press("ButtonPause");
     EXPECT_TRUE(Clock().IsPaused());
@@ -44,20 +44,20 @@ TEST_F(RunControl, PauseStopsTheClockAndStepAdvancesExactlyOneTick) {
     EXPECT_FALSE(EnviroTimer()->isActive());
     EXPECT_EQ(Find<QAbstractButton>("ButtonPause")->text(), "Resume");
     EXPECT_EQ(Find<QLabel>("StatusRun")->text(), "Paused");
-    const long long paused = Eco().mainTicks;
+    const long long paused = Eco().MainTicks();
     RunEventLoopFor(30);
-    EXPECT_EQ(Eco().mainTicks, paused);
+    EXPECT_EQ(Eco().MainTicks(), paused);
 
     Press("ButtonStep");
-    EXPECT_EQ(Eco().mainTicks, paused + 1);
+    EXPECT_EQ(Eco().MainTicks(), paused + 1);
     EXPECT_EQ(Find<QLabel>("StatusTick")->text(), QString("Tick %1").arg(paused + 1));
     RunEventLoopFor(30);
-    EXPECT_EQ(Eco().mainTicks, paused + 1) << "a step leaves the clock paused";
+    EXPECT_EQ(Eco().MainTicks(), paused + 1) << "a step leaves the clock paused";
 
     Press("ButtonPause");
     EXPECT_FALSE(Clock().IsPaused());
     RunEventLoopFor(30);
-    EXPECT_GT(Eco().mainTicks, paused + 1);
+    EXPECT_GT(Eco().MainTicks(), paused + 1);
 }
 
 // Counts the scenes an image is asked to show.
@@ -86,7 +86,7 @@ TEST_F(RunControl, TheFastestSpeedLeavesTheEventLoopItsTurnsAndRepaintsAtMost30T
     Press("ButtonPause");
 
     EXPECT_TRUE(otherEventRan);
-    EXPECT_GT(Eco().mainTicks, 100);
+    EXPECT_GT(Eco().MainTicks(), 100);
     EXPECT_GE(counter.paints, 2) << "the scene is shown while it runs";
     EXPECT_LE(counter.paints, 30 * seconds + 3);
 }
@@ -95,7 +95,7 @@ TEST_F(RunControl, StepOnARunningWorldPausesItFirst) {
     StartWith("RadioButtonEGreedy");
     ASSERT_TRUE(MainTimer()->isActive());
     Press("ButtonStep");
-    EXPECT_EQ(Eco().mainTicks, 1);
+    EXPECT_EQ(Eco().MainTicks(), 1);
     EXPECT_TRUE(Clock().IsPaused());
     EXPECT_FALSE(MainTimer()->isActive());
 }
@@ -140,8 +140,8 @@ TEST_F(RunControl, EverySpeedKeepsTheTimersAtOneToTwentyFive) {
         // At 1x the environment timer runs on its own; faster, the main ticks count it out.
         EXPECT_EQ(EnviroTimer()->isActive(), c.speed == RunSpeed::x1);
         if (c.speed != RunSpeed::x1) {
-            while (Eco().mainTicks < 120) form->TimerMainTimer();
-            EXPECT_EQ(Clock().EnvironmentTicks(), Eco().mainTicks / 25);
+            while (Eco().MainTicks() < 120) form->TimerMainTimer();
+            EXPECT_EQ(Clock().EnvironmentTicks(), Eco().MainTicks() / 25);
         }
         Press("ButtonEcoStop");
     }
@@ -187,7 +187,7 @@ TEST_F(RunControl, KeyboardShortcuts) {
     key(Qt::Key_Space, " ");
     EXPECT_TRUE(Clock().IsPaused()) << "Space pauses";
     key(Qt::Key_Right, "");
-    EXPECT_EQ(Eco().mainTicks, 1) << "Right steps";
+    EXPECT_EQ(Eco().MainTicks(), 1) << "Right steps";
     const struct {
         int key;
         const char* text;

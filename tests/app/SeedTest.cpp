@@ -142,7 +142,7 @@ TEST_F(Seed, ATickLimitEndsTheRunAfterItsTick) {
     waited.start();
     while (form->isVisible() && waited.elapsed() < 10000) QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Eco().mainTicks, 40);
+    EXPECT_EQ(Eco().MainTicks(), 40);
     EXPECT_NE(report.find("stopped after main tick 40;"), std::string::npos) << report;
 }
 
@@ -150,9 +150,9 @@ TEST_F(Seed, AnEmptyFieldTakesTheCalendarTimeAndShowsIt) {
     const auto before = static_cast<std::uint32_t>(std::time(nullptr));
     StartWith("RadioButtonEGreedy");
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
-    EXPECT_GE(Eco().seed, before);
-    EXPECT_LE(Eco().seed, after);
-    EXPECT_EQ(RunSeedText(), "Run seed: " + QString::number(Eco().seed));
+    EXPECT_GE(Eco().Seed(), before);
+    EXPECT_LE(Eco().Seed(), after);
+    EXPECT_EQ(RunSeedText(), "Run seed: " + QString::number(Eco().Seed()));
 }
 
 TEST_F(Seed, TheFieldIsLockedInARunAndKeptAfterStop) {
@@ -185,7 +185,7 @@ TEST_F(Seed, ABadSeedRefusesStartAndChangesNothing) {
     messages.clear();
     StartWith("RadioButtonEGreedy");
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Eco().seed, 4294967295u);
+    EXPECT_EQ(Eco().Seed(), 4294967295u);
 }
 
 }  // namespace

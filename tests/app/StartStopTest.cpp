@@ -1,4 +1,5 @@
 // Start and Stop through the window's own buttons, and the refusals that leave it as it was.
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
@@ -6,6 +7,9 @@
 
 #include "app/ColourPanel.h"
 #include "app/ImageView.h"
+#include "app/RunClock.h"
+#include "common/ByteSize.h"
+#include "ecosystem/RunManifest.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace ecosim::test {
@@ -49,16 +53,15 @@ protected:
 };
 
 TEST_F(StartStop, WithoutAnAlgorithmOnlyTheBoxAndANewCountdown) {
-    Eco().episodeTick = 7;
-    Eco().episodeLength = 3;
+    Eco().SetEpisodeCountdown(7, 3);
     Find<QAbstractButton>("ButtonEcoStart")->click();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Please choose a control algorithm");
     EXPECT_EQ(messages[0].caption, "");
-    EXPECT_EQ(Eco().episodeTick, 0);
-    EXPECT_GE(Eco().episodeLength, 10);
-    EXPECT_LE(Eco().episodeLength, 19);
+    EXPECT_EQ(Eco().EpisodeTick(), 0);
+    EXPECT_GE(Eco().EpisodeLength(), 10);
+    EXPECT_LE(Eco().EpisodeLength(), 19);
     EXPECT_EQ(ObjectCount(), 0u);
     EXPECT_FALSE(DataFolderExists());
     ExpectTimers(false);
@@ -70,7 +73,7 @@ TEST_F(StartStop, EachButtonSelectsItsControllerKind) {
     // The window's twelve buttons, whatever else the kind table holds.
     for (int kind = 0; kind < static_cast<int>(std::size(kRadioNames)); ++kind) {
         StartWith(kRadioNames[kind]);
-        EXPECT_EQ(static_cast<int>(Eco().controllerKind), kind) << kRadioNames[kind];
+        EXPECT_EQ(static_cast<int>(Eco().Algorithm()), kind) << kRadioNames[kind];
         Find<QAbstractButton>("ButtonEcoStop")->click();
     }
     EXPECT_TRUE(messages.empty());
@@ -87,11 +90,11 @@ TEST_F(StartStop, StartLocksTheChoiceAndRunsAWorldOfThePanelsSize) {
                              "SpeedButtonAddAgent", "SpeedButtonAddAdversary"}) {
         EXPECT_TRUE(Find(name)->isEnabled()) << name;
     }
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::OPMC);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::OPMC);
     const World& world = Eco().GetWorld();
-    EXPECT_EQ(world.width, Find("PanelImageMain")->width());
-    EXPECT_EQ(world.height, Find("PanelImageMain")->height() - 5);
-    EXPECT_EQ(world.objects.size(), 53u);
+    EXPECT_EQ(world.Width(), Find("PanelImageMain")->width());
+    EXPECT_EQ(world.Height(), Find("PanelImageMain")->height() - 5);
+    EXPECT_EQ(world.Objects().size(), 53u);
     EXPECT_TRUE(DataFolderExists());
     EXPECT_EQ(Lamp("PanelSunny"), clLime);
     EXPECT_EQ(Lamp("PanelWindy"), clRed);
@@ -101,22 +104,109 @@ TEST_F(StartStop, StartParametersReachTheAgents) {
     Edit("EditEpsilon")->setText("0.25");
     Edit("EditBeta")->setText("-2.5e-1");
     StartWith("RadioButtonSarsa");
-    EXPECT_EQ(Eco().parameters.epsilon, 0.25);
+    EXPECT_EQ(Eco().Parameters().epsilon, 0.25);
     // A rate outside 0 to 1 is taken, with a word in the status bar.
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Find<QLabel>("StatusWarning")->text(),
+    EXPECT_EQ(Find<QLabel>("StatusMessage")->text(),
               "beta -0.25 lies outside 0 to 1; the run uses it as given");
-    EXPECT_EQ(Eco().parameters.beta, -0.25);
-    EXPECT_EQ(Eco().parameters.lambda, 0.9);
+    EXPECT_EQ(Eco().Parameters().beta, -0.25);
+    EXPECT_EQ(Eco().Parameters().lambda, 0.9);
 }
 
 TEST_F(StartStop, ASecondStartWithoutStopDoublesTheWorldAndRestartsIds) {
     StartWith("RadioButtonQ");
     Find<QAbstractButton>("ButtonEcoStart")->click();
-    const auto& objects = Eco().GetWorld().objects;
+    const auto& objects = Eco().GetWorld().Objects();
     ASSERT_EQ(objects.size(), 106u);
     EXPECT_EQ(objects[52]->objectId, 52);
     EXPECT_EQ(objects[53]->objectId, 0);
+}
+
+// Start during a run asks first, with the run waiting, and names what a new start deletes;
+// kept, the run goes on as it was; ended, its closing report is given before the new start.
+TEST_F(StartStop, StartDuringARunAsksFirstAndReportsTheRunItEnds) {
+    std::vector<std::string> reports;
+    form->SetReportSink([&](const std::string& report) { reports.push_back(report); });
+    for (const bool recordsOn : {true, false}) {
+        SCOPED_TRACE(recordsOn ? "records on" : "records off");
+        reports.clear();
+        questions.clear();
+        form->SetRecordsOn(recordsOn);
+        Edit("EditSeed")->setText("3");
+        StartWith("RadioButtonQ");
+        Find<QAbstractButton>("ButtonPause")->click();
+        for (int i = 0; i < 60; ++i) Find<QAbstractButton>("ButtonStep")->click();
+        Find<QAbstractButton>("ButtonPause")->click();  // running again
+        const std::string trace = WorldTrace(Eco());
+        const DataFolder& folder = Eco().GetWorld().Folder();
+        const long long files = folder.FilesCreated(), bytes = folder.BytesKept();
+        ASSERT_EQ(files > 0, recordsOn);
+
+        answer = false;
+        Find<QAbstractButton>("ButtonEcoStart")->click();
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string& asked = questions[0].text;
+        EXPECT_NE(asked.find("at main tick 60."), std::string::npos) << asked;
+        if (recordsOn) {
+            EXPECT_NE(asked.find("deletes its records: " + std::to_string(files) + " files, " +
+                                 ByteSizeText(bytes) + " in " + folder.Path()),
+                      std::string::npos)
+                << asked;
+        } else {
+            EXPECT_NE(asked.find("nothing is deleted"), std::string::npos) << asked;
+        }
+        EXPECT_TRUE(form->Clock().IsRunning()) << "kept: the run goes on";
+        EXPECT_EQ(WorldTrace(Eco()), trace);
+        EXPECT_TRUE(reports.empty());
+
+        answer = true;
+        const std::size_t before = ObjectCount();
+        Find<QAbstractButton>("ButtonEcoStart")->click();
+        ASSERT_EQ(questions.size(), 2u);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind("ecosim: the run stopped after main tick 60;", 0), 0u)
+            << reports[0];
+        EXPECT_NE(reports[0].find("ecosim-run --algorithm q-learning --seed 3 --ticks 60"),
+                  std::string::npos)
+            << reports[0];
+        // Then Start as it always was: the objects stay, the new ones follow.
+        EXPECT_TRUE(form->Clock().IsRunning());
+        EXPECT_EQ(Eco().MainTicks(), 0);
+        EXPECT_EQ(ObjectCount(), before + 53);
+        Find<QAbstractButton>("ButtonEcoStop")->click();
+    }
+}
+
+// Stop resets the controls; Run, Restore Last Parameters brings the last run's back.
+TEST_F(StartStop, RestoreLastParametersBringsBackWhatStopReset) {
+    auto* restore = Find<QAction>("ActionRestoreParameters");
+    EXPECT_FALSE(restore->isEnabled()) << "no run yet";
+    form->SetParameterTexts({"0.3", "0.25", "0.95", "0.5", "2"});
+    StartWith("RadioButtonTS");
+    EXPECT_FALSE(restore->isEnabled()) << "in a run";
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    ASSERT_EQ(Texts(), (std::vector<QString>{"0.1", "0.1", "1", "0.1", "0.1"}));
+    ASSERT_TRUE(restore->isEnabled());
+    restore->trigger();
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonTS")->isChecked());
+    EXPECT_EQ(Texts(), (std::vector<QString>{"0.3", "0.25", "0.95", "0.5", "2"}));
+    Find<QAbstractButton>("ButtonEcoStart")->click();
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::TabSarsa);
+    EXPECT_EQ(Eco().Parameters().discountRate, 0.95);
+}
+
+// The empty world says what to do, over its picture and not in it.
+TEST_F(StartStop, TheEmptyWorldHintsAtWhatToDo) {
+    auto* image = Find<ImageView>("ImageMain");
+    EXPECT_EQ(image->Hint(), TFormRL::kEmptyWorldHint);
+    StartWith("RadioButtonQ");
+    EXPECT_TRUE(image->Hint().isEmpty());
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    EXPECT_EQ(image->Hint(), TFormRL::kEmptyWorldHint);
+    EXPECT_TRUE(ImageIsWhite()) << "the hint is not in the picture";
+    Find<QAbstractButton>("SpeedButtonAddAgent")->click();
+    form->ImageMainMouseDown(100, 100);
+    EXPECT_TRUE(image->Hint().isEmpty()) << "the world is no longer empty";
 }
 
 TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
@@ -134,8 +224,30 @@ TEST_F(StartStop, StopUnlocksResetsTheTextsClearsTheImageAndEmptiesTheWorld) {
     EXPECT_TRUE(ImageIsWhite());
     EXPECT_EQ(ObjectCount(), 0u);
     // What the run chose stays for placements after it; the lamps keep their colours.
-    EXPECT_EQ(Eco().controllerKind, ControllerKind::TabSarsa);
+    EXPECT_EQ(Eco().Algorithm(), ControllerKind::TabSarsa);
     EXPECT_EQ(Lamp("PanelSunny"), sunny);
+}
+
+// The window's run leaves its manifest beside its records, as every run does: running from
+// its Start, ended at its Stop, with the tick it reached.
+TEST_F(StartStop, ARunsManifestSaysItRanAndWhereItEnded) {
+    StartWith("RadioButtonQ");
+    for (int i = 0; i < 30; ++i) form->TimerMainTimer();
+    ManifestRead running = ReadManifest(Root());
+    ASSERT_TRUE(running.manifest.has_value());
+    EXPECT_EQ(running.manifest->state, RunState::Running);
+    EXPECT_EQ(running.manifest->shell, "ecosim");
+    EXPECT_EQ(running.manifest->algorithm, "q-learning");
+    EXPECT_EQ(running.manifest->seed, Eco().Seed());
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    ManifestRead ended = ReadManifest(Root());
+    ASSERT_TRUE(ended.manifest.has_value());
+    EXPECT_EQ(ended.manifest->state, RunState::Ended);
+    EXPECT_EQ(ended.manifest->tick, 30);
+    EXPECT_EQ(ended.manifest->started, running.manifest->started);
+    // A Stop with no run leaves it as it was.
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+    EXPECT_EQ(ReadManifest(Root()).manifest->finished, ended.manifest->finished);
 }
 
 TEST_F(StartStop, ABadTextRefusesStartAndChangesNothing) {
@@ -235,7 +347,7 @@ TEST_F(StartStop, AWorldSizeGivenFixesTheWorldAndItsImageForTheRun) {
             continue;
         }
         ASSERT_TRUE(messages.empty()) << messages[0].text;
-        EXPECT_EQ(QSize(Eco().GetWorld().width, Eco().GetWorld().height), c.world);
+        EXPECT_EQ(QSize(Eco().GetWorld().Width(), Eco().GetWorld().Height()), c.world);
         EXPECT_EQ(Find("ImageMain")->size(), c.world + QSize(0, 5));
         EXPECT_FALSE(Edit("EditWorld")->isEnabled()) << "fixed during a run";
         form->resize(form->size() - QSize(100, 80));
@@ -253,7 +365,7 @@ TEST_F(StartStop, TheMainTimerTicksAndPaints) {
     StartWith("RadioButtonEGreedy");
     ASSERT_TRUE(ImageIsWhite());
     form->TimerMainTimer();
-    EXPECT_EQ(Eco().mainTicks, 1);
+    EXPECT_EQ(Eco().MainTicks(), 1);
     EXPECT_FALSE(ImageIsWhite());
 }
 
@@ -263,10 +375,10 @@ TEST_F(StartStop, TheEnvironmentTimerReadsTheCheckBoxesAndShowsTheLamps) {
     Find<QAbstractButton>("CheckBoxGAdv")->click();
     for (int tick = 0; tick < 20; ++tick) {
         form->TimerEnviroTimer();
-        EXPECT_FALSE(Eco().population.generateAgents);
-        EXPECT_TRUE(Eco().population.killAgents);
-        EXPECT_FALSE(Eco().population.generateAdversaries);
-        const EnvironmentFlags& e = Eco().environment;
+        EXPECT_FALSE(Eco().Population().generateAgents);
+        EXPECT_TRUE(Eco().Population().killAgents);
+        EXPECT_FALSE(Eco().Population().generateAdversaries);
+        const EnvironmentFlags& e = Eco().Environment();
         EXPECT_EQ(Lamp("PanelSunny"), e.sunny ? clLime : clRed);
         EXPECT_EQ(Lamp("PanelWindy"), e.windy ? clLime : clRed);
         EXPECT_EQ(Lamp("PanelLightning"), e.lightning ? clLime : clRed);

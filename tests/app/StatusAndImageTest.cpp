@@ -30,7 +30,7 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     for (int i = 0; i < 40; ++i) Find<QAbstractButton>("ButtonStep")->click();
 
     int agents = 0, leaders = 0, adversaries = 0;
-    for (const auto& o : Eco().GetWorld().objects) {
+    for (const auto& o : Eco().GetWorld().Objects()) {
         agents += o->kind == ObjectKind::Agent;
         leaders += o->kind == ObjectKind::Agent && o->perception.isLeader && o->perception.inSwarm;
         adversaries += o->kind == ObjectKind::Adversary;
@@ -38,11 +38,11 @@ TEST_F(StatusAndImage, TheStatusBarCountsWhatTheWorldHolds) {
     ASSERT_GT(leaders, 0);
     EXPECT_EQ(Field("StatusRun"), "Paused");
     EXPECT_EQ(Field("StatusTick"), "Tick 40");
-    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().episodes));
+    EXPECT_EQ(Field("StatusEpisode"), QString("Episode %1").arg(Eco().Episodes()));
     EXPECT_EQ(Field("StatusAgents"), QString("Agents %1").arg(agents));
     EXPECT_EQ(Field("StatusLeaders"), QString("Leaders %1").arg(leaders));
     EXPECT_EQ(Field("StatusAdversaries"), QString("Adversaries %1").arg(adversaries));
-    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().environment));
+    EXPECT_EQ(Field("StatusWeather"), WeatherText(Eco().Environment()));
     EXPECT_TRUE(Field("StatusRate").startsWith("–")) << "no rate while paused";
 
     Find<QAbstractButton>("ButtonEcoStop")->click();
@@ -142,7 +142,7 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
     StartWith("RadioButtonQ");
     form->TimerMainTimer();
     // An agent outlined: the ring is the window's, not the scene's.
-    const auto& first = *Eco().GetWorld().objects[24];
+    const auto& first = *Eco().GetWorld().Objects()[24];
     form->ImageMainMouseDown(first.position.x, first.position.y);
     const std::string file = Root() + "/scene.png";
     ASSERT_TRUE(form->SaveImage(QString::fromStdString(file)));
@@ -151,7 +151,64 @@ TEST_F(StatusAndImage, SaveImageWritesTheSceneAsDrawnWithoutTheOutline) {
     ASSERT_EQ(saved.size(), scene.size());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               scene.convertToFormat(QImage::Format_RGB32));
+    // The status bar says where it went and which tick it shows.
+    const StatusMessage told = Find<StatusLine>("StatusBar")->Message();
+    EXPECT_EQ(told.kind, MessageKind::Info);
+    EXPECT_EQ(told.text, QString("Image of main tick 1 saved to %1").arg(QString::fromStdString(file)));
     EXPECT_FALSE(form->SaveImage(QString::fromStdString(Root() + "/no/such/folder/scene.png")));
+    EXPECT_EQ(Find<StatusLine>("StatusBar")->Message().kind, MessageKind::Error);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].isError);
+}
+
+// A message has the colour of its kind, and those of a run go with it: at Stop, and when
+// the next run starts.
+TEST_F(StatusAndImage, MessagesByKindGoWithTheirRun) {
+    auto* bar = Find<StatusLine>("StatusBar");
+    const std::string world = Root() + "/saved.ecosim";
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        MessageKind kind;
+        QString starts;  // the message's beginning; empty: no message
+    } steps[] = {
+        {"a refused text", [&] {
+             Edit("EditBeta")->setText("x");
+             StartWith("RadioButtonQ");
+         }, MessageKind::Error, "Beta: "},
+        {"a rate outside 0 to 1", [&] {
+             Edit("EditBeta")->setText("2");
+             StartWith("RadioButtonQ");
+         }, MessageKind::Warning, "beta 2 lies outside 0 to 1"},
+        {"a world saved", [&] {
+             Find<QAbstractButton>("ButtonPause")->click();
+             ASSERT_TRUE(form->SaveWorld(world));
+         }, MessageKind::Info, "World saved at main tick 0 to " + QString::fromStdString(world)},
+        {"Stop", [&] { Find<QAbstractButton>("ButtonEcoStop")->click(); }, MessageKind::Info, ""},
+        {"a good start", [&] { StartWith("RadioButtonQ"); }, MessageKind::Info, ""},
+        {"a world saved again", [&] { ASSERT_TRUE(form->SaveWorld(world)); }, MessageKind::Info,
+         "World saved"},
+        {"the next run", [&] { Find<QAbstractButton>("ButtonEcoStart")->click(); },
+         MessageKind::Info, ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        if (s.starts.isEmpty()) {
+            EXPECT_TRUE(bar->Message().text.isEmpty()) << bar->Message().text.toStdString();
+            EXPECT_TRUE(Find<QLabel>("StatusMessage")->isHidden());
+            continue;
+        }
+        EXPECT_TRUE(bar->Message().text.startsWith(s.starts)) << bar->Message().text.toStdString();
+        EXPECT_EQ(bar->Message().kind, s.kind);
+        EXPECT_EQ(Find<QLabel>("StatusMessage")->text(), bar->Message().text);
+    }
+}
+
+TEST(MessageStyle, EachKindHasItsOwnColour) {
+    EXPECT_TRUE(MessageStyle(MessageKind::Info).isEmpty()) << "the bar's own colour";
+    EXPECT_NE(MessageStyle(MessageKind::Warning), MessageStyle(MessageKind::Error));
+    EXPECT_TRUE(MessageStyle(MessageKind::Error).contains("#c00000"));
 }
 
 }  // namespace

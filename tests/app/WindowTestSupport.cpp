@@ -37,7 +37,7 @@ std::map<std::string, std::string> ReadFolder(const std::filesystem::path& folde
 
 std::string WorldTrace(const Ecosystem& ecosystem) {
     std::ostringstream out;
-    WriteTrace(out, ecosystem, "now", ecosystem.mainTicks);
+    WriteTrace(out, ecosystem, "now", ecosystem.MainTicks());
     return out.str();
 }
 

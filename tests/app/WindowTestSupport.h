@@ -44,6 +44,10 @@ protected:
         root_ = mkdtemp(pattern.data());
         form = std::make_unique<TFormRL>(root_);
         form->SetMessageSink([this](const Message& m) { messages.push_back(m); });
+        form->SetQuestionSink([this](const Question& q) {
+            questions.push_back(q);
+            return answer;
+        });
         form->setWindowState(Qt::WindowNoState);
         form->resize(kWidth, kHeight);
         form->show();
@@ -73,11 +77,13 @@ protected:
     }
 
     Ecosystem& Eco() { return form->GetEcosystem(); }
-    std::size_t ObjectCount() { return Eco().GetWorld().objects.size(); }
+    std::size_t ObjectCount() { return Eco().GetWorld().Objects().size(); }
     const std::string& Root() const { return root_; }
 
     std::unique_ptr<TFormRL> form;
     std::vector<Message> messages;
+    std::vector<Question> questions;
+    bool answer = true;  // to every question
 
 private:
     std::string root_;

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QtCharts/QXYSeries>
 
+#include "app/ChartsDock.h"
 #include "app/RunClock.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
@@ -49,6 +51,49 @@ protected:
     }
 };
 
+// The charts of an opened world are its run's up to the saved tick, from the run's tables:
+// every episode end, and the population every 25th main tick.
+TEST_F(WorldFiles, AnOpenedWorldsChartsAreItsRunsUpToTheSavedTick) {
+    form->SetReportSink([](const std::string&) {});
+    Edit("EditSeed")->setText("8");
+    Edit("EditWorld")->setText("1000x700");
+    StartWith("RadioButtonQ");
+    RunAtTenTimes(*form, 400);
+    form->Charts().Redraw(/*force=*/true);
+    const QList<QPointF> means = form->Charts().EpisodeMeanSeries()->points();
+    const QList<QPointF> agents = form->Charts().AgentSeries()->points();
+    ASSERT_GT(means.size(), 20);
+    ASSERT_EQ(agents.size(), 400);
+    const std::string file = Root() + "/world.ecosim";
+    ASSERT_TRUE(form->SaveWorld(file));
+    RunAtTenTimes(*form, 100);  // past the saved tick: not in the opened world's charts
+    Find<QAbstractButton>("ButtonEcoStop")->click();
+
+    // Opened in a folder of its own, its records and tables copied there up to the tick.
+    const fs::path branch = fs::path(Root()) / "branch";
+    fs::create_directories(branch);
+    auto second = std::make_unique<TFormRL>(branch.string());
+    second->SetMessageSink([this](const Message& m) { messages.push_back(m); });
+    second->SetReportSink([](const std::string&) {});
+    second->show();
+    ASSERT_TRUE(second->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
+    const QList<QPointF> opened = second->Charts().EpisodeMeanSeries()->points();
+    ASSERT_EQ(opened.size(), means.size());
+    for (qsizetype i = 0; i < means.size(); ++i) {
+        EXPECT_EQ(opened[i].x(), means[i].x());
+        EXPECT_NEAR(opened[i].y(), means[i].y(), 1e-5);
+    }
+    // The tables count the population before the environment tick that may follow, the
+    // live chart after it: the ticks are the same, the counts may differ by its changes.
+    const QList<QPointF> census = second->Charts().AgentSeries()->points();
+    ASSERT_EQ(census.size(), 400 / 25 + 1) << "at the start and every 25th tick";
+    EXPECT_EQ(census.front(), QPointF(0, 27));
+    for (qsizetype i = 1; i < census.size(); ++i) {
+        EXPECT_EQ(census[i].x(), agents[i * 25 - 1].x());
+        EXPECT_NEAR(census[i].y(), agents[i * 25 - 1].y(), 3) << census[i].x();
+    }
+}
+
 TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
     const struct {
         const char* radio;
@@ -72,7 +117,7 @@ TEST_F(WorldFiles, AWorldSavedAndOpenedInANewWindowRunsOnAsTheRunner) {
         auto second = NewWindow();
         ASSERT_TRUE(second->OpenWorld(file)) << (messages.empty() ? "" : messages.back().text);
         EXPECT_TRUE(second->Clock().IsPaused());
-        EXPECT_EQ(second->GetEcosystem().mainTicks, 137);
+        EXPECT_EQ(second->GetEcosystem().MainTicks(), 137);
         EXPECT_TRUE(second->findChild<QRadioButton*>(c.radio)->isChecked());
         EXPECT_FALSE(second->findChild<QRadioButton*>(c.radio)->isEnabled());
         EXPECT_EQ(second->Texts().lambda, "0.75");
@@ -127,7 +172,7 @@ TEST_F(WorldFiles, AWorldItCannotRunIsRefusedAndTheWindowStaysAsItWas) {
     EXPECT_FALSE(form->OpenWorld(file));
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().text.find("Stop the running world"), std::string::npos);
-    EXPECT_EQ(Eco().mainTicks, 30);
+    EXPECT_EQ(Eco().MainTicks(), 30);
     Find<QAbstractButton>("ButtonEcoStop")->click();
 
     const std::string damaged = Root() + "/damaged.ecosim";

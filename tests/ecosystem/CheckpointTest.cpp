@@ -66,7 +66,7 @@ std::string RunAndTrace(Ecosystem& ecosystem, long long until, long long from = 
     hooks.atTickEnd = [&](long long tick) {
         if (tick > from) WriteTrace(trace, ecosystem, "tick", tick);
     };
-    RunTicks(ecosystem, until - ecosystem.mainTicks, hooks);
+    RunTicks(ecosystem, until - ecosystem.MainTicks(), hooks);
     ecosystem.EndRun();
     return trace.str();
 }
@@ -117,7 +117,7 @@ TEST(CheckpointTest, EveryAlgorithmGoesOnAsIfNeverSaved) {
             const std::string checkpoint = (dir / "world.ecosim").string();
             {
                 Ecosystem ecosystem(dir.Str(), paths);
-                ecosystem.flushRecordsEveryTick = false;
+                ecosystem.SetFlushRecordsEveryTick(false);
                 ecosystem.Start(Settings(info.kind));
                 TickLoopHooks hooks;
                 hooks.decide = [&](Agent& agent) { return Decide(ecosystem, agent); };
@@ -183,7 +183,7 @@ TEST(CheckpointTest, ABranchCopiesTheRecordsAndLeavesTheOriginal) {
         TempDir other;
         ResumedWorld closedWorld = Load(checkpoint, {other.Str(), {false, false, false}});
         ASSERT_TRUE(closedWorld.ecosystem);
-        EXPECT_FALSE(closedWorld.ecosystem->population.generateAgents);
+        EXPECT_FALSE(closedWorld.ecosystem->Population().generateAgents);
         EXPECT_NE(RunAndTrace(*closedWorld.ecosystem, kTotal, kSavedAt), straight.trace);
     }
 }

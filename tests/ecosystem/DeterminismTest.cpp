@@ -15,16 +15,16 @@ std::string Difference(const Ecosystem& a, const Ecosystem& b) {
     const World& wa = a.GetWorld();
     const World& wb = b.GetWorld();
     std::ostringstream out;
-    if (wa.random.State() != wb.random.State()) out << "generator states differ; ";
-    if (!(a.environment == b.environment)) out << "environments differ; ";
-    if (a.episodeTick != b.episodeTick || a.episodeLength != b.episodeLength) out << "countdowns differ; ";
-    if (wa.objects.size() != wb.objects.size()) {
-        out << "object counts " << wa.objects.size() << " and " << wb.objects.size();
+    if (wa.Rng().State() != wb.Rng().State()) out << "generator states differ; ";
+    if (!(a.Environment() == b.Environment())) out << "environments differ; ";
+    if (a.EpisodeTick() != b.EpisodeTick() || a.EpisodeLength() != b.EpisodeLength()) out << "countdowns differ; ";
+    if (wa.Objects().size() != wb.Objects().size()) {
+        out << "object counts " << wa.Objects().size() << " and " << wb.Objects().size();
         return out.str();
     }
-    for (std::size_t i = 0; i < wa.objects.size(); ++i) {
-        const RLObject& oa = *wa.objects[i];
-        const RLObject& ob = *wb.objects[i];
+    for (std::size_t i = 0; i < wa.Objects().size(); ++i) {
+        const RLObject& oa = *wa.Objects()[i];
+        const RLObject& ob = *wb.Objects()[i];
         if (oa.ObjectId() != ob.ObjectId() || oa.Kind() != ob.Kind() || !(oa.position == ob.position) ||
             oa.Energy() != ob.Energy() || oa.CurrentBehaviour() != ob.CurrentBehaviour()) {
             out << "object " << i << ": id " << oa.ObjectId() << "/" << ob.ObjectId() << " at ("
@@ -46,7 +46,7 @@ TEST(DeterminismTest, TwoEcosystemsFromOneSeedStayEqual) {
         // waiting until the end: the files come out the same.
         test::TempDir dirA, dirB;
         Ecosystem a(dirA.Str(), PathMode::Reference), b(dirB.Str(), PathMode::Fast);
-        b.flushRecordsEveryTick = false;
+        b.SetFlushRecordsEveryTick(false);
         StartSettings settings;
         settings.controllerKind = kind;
         settings.seed = seed;
@@ -63,9 +63,9 @@ TEST(DeterminismTest, TwoEcosystemsFromOneSeedStayEqual) {
             const std::string difference = Difference(a, b);
             ASSERT_EQ(difference, "") << "tick " << tick << ", seed " << seed;
         }
-        b.GetWorld().dataFolder.Flush();
-        const auto recordsA = test::FolderContents(a.GetWorld().dataFolder.Path());
-        const auto recordsB = test::FolderContents(b.GetWorld().dataFolder.Path());
+        b.GetWorld().Folder().Flush();
+        const auto recordsA = test::FolderContents(a.GetWorld().Folder().Path());
+        const auto recordsB = test::FolderContents(b.GetWorld().Folder().Path());
         EXPECT_FALSE(recordsA.empty());
         ASSERT_EQ(recordsA.size(), recordsB.size());
         for (const auto& [name, bytes] : recordsA) {

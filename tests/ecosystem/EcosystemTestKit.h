@@ -28,11 +28,9 @@ public:
 struct HandBuiltEcosystem {
     explicit HandBuiltEcosystem(int width = 400, int height = 300) : ecosystem(dir.Str()) {
         World& w = ecosystem.GetWorld();
-        w.width = width;
-        w.height = height;
-        w.dataFolder.Prepare();
-        ecosystem.episodeTick = 0;
-        ecosystem.episodeLength = 1000000;
+        w.SetBounds(width, height);
+        w.Folder().Prepare();
+        ecosystem.SetEpisodeCountdown(0, 1000000);
     }
 
     World& GetWorld() { return ecosystem.GetWorld(); }
@@ -45,11 +43,11 @@ struct HandBuiltEcosystem {
     }
     Agent& AddAgent(Vector2D position) {
         ecosystem.PlaceAgent(position, {});
-        return static_cast<Agent&>(*GetWorld().objects.back());
+        return static_cast<Agent&>(*GetWorld().Objects().back());
     }
     Adversary& AddAdversary(Vector2D position) {
         ecosystem.PlaceAdversary(position);
-        return static_cast<Adversary&>(*GetWorld().objects.back());
+        return static_cast<Adversary&>(*GetWorld().Objects().back());
     }
     Tower& AddTower(Vector2D position) {
         World& w = GetWorld();

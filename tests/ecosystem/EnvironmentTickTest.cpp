@@ -14,11 +14,21 @@ using test::StateWhere;
 
 std::vector<int> Ids(const World& w) {
     std::vector<int> ids;
-    for (const auto& o : w.objects) ids.push_back(o->ObjectId());
+    for (const auto& o : w.Objects()) ids.push_back(o->ObjectId());
     return ids;
 }
 
-void Uncheck(Ecosystem& e) { e.population = {false, false, false}; }
+void Uncheck(Ecosystem& e) { e.SetPopulation({false, false, false}); }
+void Check(Ecosystem& e, bool PopulationOptions::*box) {
+    PopulationOptions population = e.Population();
+    population.*box = true;
+    e.SetPopulation(population);
+}
+void Sunny(Ecosystem& e) {
+    EnvironmentFlags flags = e.Environment();
+    flags.sunny = true;
+    e.SetEnvironment(flags);
+}
 
 // One switching step as the rule states it.
 bool Toggled(bool flag, double u, double p) { return flag ? !(u > 0.75) : u < p; }
@@ -29,11 +39,12 @@ TEST(EnvironmentTickTest, WeatherSwitchingAndLamps) {
             SCOPED_TRACE(testing::Message() << test::SeedNote(seed) << ", flags " << initial);
             HandBuiltEcosystem h;
             Uncheck(h.ecosystem);
-            EnvironmentFlags& env = h.ecosystem.environment;
-            env = {bool(initial & 1), bool(initial & 2), bool(initial & 4), bool(initial & 8)};
-            const EnvironmentFlags before = env;
-            h.GetWorld().random.Seed(seed);
+            const EnvironmentFlags before = {bool(initial & 1), bool(initial & 2),
+                                             bool(initial & 4), bool(initial & 8)};
+            h.ecosystem.SetEnvironment(before);
+            h.GetWorld().Rng().Seed(seed);
             h.ecosystem.EnvironmentTick();
+            const EnvironmentFlags& env = h.ecosystem.Environment();
 
             Random draws(seed);
             EnvironmentFlags expected;
@@ -45,8 +56,8 @@ TEST(EnvironmentTickTest, WeatherSwitchingAndLamps) {
             EXPECT_EQ(env, expected);
             EXPECT_FALSE(env.sunny && env.lightning);
             // Unchecked boxes draw nothing.
-            EXPECT_EQ(h.GetWorld().random.State(), draws.State());
-            const StatusLamps& lamps = h.ecosystem.lamps;
+            EXPECT_EQ(h.GetWorld().Rng().State(), draws.State());
+            const StatusLamps& lamps = h.ecosystem.Lamps();
             EXPECT_EQ(lamps.sunny, env.sunny ? clLime : clRed);
             EXPECT_EQ(lamps.lightning, env.lightning ? clLime : clRed);
             EXPECT_EQ(lamps.windy, env.windy ? clLime : clRed);
@@ -78,11 +89,11 @@ TEST(EnvironmentTickTest, WindAndLightningEachStrikeTheFirstAgentAtATower) {
         h.AddAgent({200, 200}).perception.atTower = true;                // 3
         h.AddAgent({250, 250}).perception.atTower = true;                // 4
         h.AddAgent({300, 250}).perception.atTower = true;                // 5
-        h.ecosystem.environment = {false, true, false, true};
-        h.GetWorld().random.Seed(seed);
+        h.ecosystem.SetEnvironment({false, true, false, true});
+        h.GetWorld().Rng().Seed(seed);
         h.ecosystem.EnvironmentTick();
-        ASSERT_TRUE(h.ecosystem.environment.windy);
-        ASSERT_EQ(h.ecosystem.environment.lightning, lightning);
+        ASSERT_TRUE(h.ecosystem.Environment().windy);
+        ASSERT_EQ(h.ecosystem.Environment().lightning, lightning);
         EXPECT_EQ(Ids(h.GetWorld()), lightning ? (std::vector<int>{0, 1, 2, 5})
                                                : (std::vector<int>{0, 1, 2, 4, 5}));
     }
@@ -108,12 +119,11 @@ TEST(EnvironmentTickTest, GeneratedAgentsShareOnePlace) {
         SCOPED_TRACE(test::SeedNote(seed));
         HandBuiltEcosystem h(400, 300);
         Uncheck(h.ecosystem);
-        h.ecosystem.population.generateAgents = true;
-        h.ecosystem.environment.sunny = true;
-        h.ecosystem.controllerKind = ControllerKind::Sarsa;
-        h.ecosystem.parameters.epsilon = 0.35;
+        Check(h.ecosystem, &PopulationOptions::generateAgents);
+        Sunny(h.ecosystem);
+        h.ecosystem.SetAlgorithm(ControllerKind::Sarsa, {.epsilon = 0.35});
         h.AddTower({50, 50});
-        h.GetWorld().random.Seed(seed);
+        h.GetWorld().Rng().Seed(seed);
         h.ecosystem.EnvironmentTick();
 
         Random draws(seed);
@@ -121,10 +131,10 @@ TEST(EnvironmentTickTest, GeneratedAgentsShareOnePlace) {
         const Vector2D place{draws.RandomInt() % 400, draws.RandomInt() % 300};
         draws.RandomInt();
         for (int i = 0; i < wanted; ++i) draws.RandomInt();  // each new agent's heading
-        EXPECT_EQ(h.GetWorld().random.State(), draws.State());
-        const auto& objects = h.GetWorld().objects;
+        EXPECT_EQ(h.GetWorld().Rng().State(), draws.State());
+        const auto& objects = h.GetWorld().Objects();
         ASSERT_EQ(objects.size(), 1u + wanted);
-        EXPECT_EQ(h.GetWorld().objectCounter, 1 + wanted);
+        EXPECT_EQ(h.GetWorld().ObjectCounter(), 1 + wanted);
         for (int i = 1; i <= wanted; ++i) {
             const auto& agent = static_cast<const Agent&>(*objects[i]);
             EXPECT_EQ(agent.Kind(), ObjectKind::Agent);
@@ -141,19 +151,19 @@ TEST(EnvironmentTickTest, AnAdversaryIsGeneratedAtARandomPlace) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h(400, 300);
     Uncheck(h.ecosystem);
-    h.ecosystem.population.generateAdversaries = true;
-    h.ecosystem.environment.sunny = true;
-    h.GetWorld().objectCounter = 7;
-    h.GetWorld().random.Seed(seed);
+    Check(h.ecosystem, &PopulationOptions::generateAdversaries);
+    Sunny(h.ecosystem);
+    while (h.GetWorld().ObjectCounter() < 7) h.GetWorld().TakeObjectId();
+    h.GetWorld().Rng().Seed(seed);
     h.ecosystem.EnvironmentTick();
     Random draws(seed);
     for (int i = 0; i < 4; ++i) draws.RandomInt();
     const Vector2D place{draws.RandomInt() % 400, draws.RandomInt() % 300};
-    ASSERT_EQ(h.GetWorld().objects.size(), 1u);
-    EXPECT_EQ(h.GetWorld().objects[0]->Kind(), ObjectKind::Adversary);
-    EXPECT_EQ(h.GetWorld().objects[0]->ObjectId(), 7);
-    EXPECT_EQ(h.GetWorld().objects[0]->position, place);
-    EXPECT_EQ(h.GetWorld().objectCounter, 8);
+    ASSERT_EQ(h.GetWorld().Objects().size(), 1u);
+    EXPECT_EQ(h.GetWorld().Objects()[0]->Kind(), ObjectKind::Adversary);
+    EXPECT_EQ(h.GetWorld().Objects()[0]->ObjectId(), 7);
+    EXPECT_EQ(h.GetWorld().Objects()[0]->position, place);
+    EXPECT_EQ(h.GetWorld().ObjectCounter(), 8);
 }
 
 TEST(EnvironmentTickTest, KillsARandomAgent) {
@@ -163,28 +173,28 @@ TEST(EnvironmentTickTest, KillsARandomAgent) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     h.AddAgent({10, 10});
     h.AddTower({50, 50});
     h.AddAgent({100, 10});
     h.AddAdversary({200, 200});
     h.AddAgent({150, 10});
-    h.GetWorld().random.Seed(seed);
+    h.GetWorld().Rng().Seed(seed);
     h.ecosystem.EnvironmentTick();
     EXPECT_EQ(Ids(h.GetWorld()), (std::vector<int>{0, 1, 3, 4}));
 
     // Without agents the kill draws only its chance.
     HandBuiltEcosystem empty;
     Uncheck(empty.ecosystem);
-    empty.ecosystem.population.killAgents = true;
-    empty.ecosystem.environment.sunny = true;
+    Check(empty.ecosystem, &PopulationOptions::killAgents);
+    Sunny(empty.ecosystem);
     empty.AddTower({50, 50});
-    empty.GetWorld().random.Seed(seed);
+    empty.GetWorld().Rng().Seed(seed);
     empty.ecosystem.EnvironmentTick();
     Random draws(seed);
     for (int i = 0; i < 4; ++i) draws.RandomInt();
-    EXPECT_EQ(empty.GetWorld().random.State(), draws.State());
+    EXPECT_EQ(empty.GetWorld().Rng().State(), draws.State());
     EXPECT_EQ(Ids(empty.GetWorld()), (std::vector<int>{0}));
 }
 
@@ -204,12 +214,12 @@ TEST(EnvironmentTickTest, AnAgentGeneratedInATickMayBeItsVictim) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.generateAgents = true;
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::generateAgents);
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     h.AddAgent({10, 10});
     h.AddAgent({100, 10});
-    h.GetWorld().random.Seed(seed);
+    h.GetWorld().Rng().Seed(seed);
     h.ecosystem.EnvironmentTick();
     std::vector<int> expected{0, 1};
     for (int id = 2; id < 2 + generated; ++id) {
@@ -225,16 +235,16 @@ TEST(EnvironmentTickTest, TheKillTakesTheFirstObjectWithTheVictimsId) {
     SCOPED_TRACE(test::SeedNote(seed));
     HandBuiltEcosystem h;
     Uncheck(h.ecosystem);
-    h.ecosystem.population.killAgents = true;
-    h.ecosystem.environment.sunny = true;
+    Check(h.ecosystem, &PopulationOptions::killAgents);
+    Sunny(h.ecosystem);
     World& w = h.GetWorld();
     w.Append(std::make_unique<Tower>(w, Vector2D{50, 50}, 4, 5));
     w.Append(std::make_unique<Agent>(w, Vector2D{100, 100}, 2, 5, ControllerKind::EGreedy,
                                      AgentParameters{}));
-    w.random.Seed(seed);
+    w.Rng().Seed(seed);
     h.ecosystem.EnvironmentTick();
-    ASSERT_EQ(w.objects.size(), 1u);
-    EXPECT_EQ(w.objects[0]->Kind(), ObjectKind::Agent);
+    ASSERT_EQ(w.Objects().size(), 1u);
+    EXPECT_EQ(w.Objects()[0]->Kind(), ObjectKind::Agent);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 std::string TraceOf(const Ecosystem& e) {
     std::ostringstream out;
-    WriteTrace(out, e, "now", e.mainTicks);
+    WriteTrace(out, e, "now", e.MainTicks());
     return out.str();
 }
 
@@ -34,7 +34,7 @@ class Delegate {
 public:
     explicit Delegate(Ecosystem& e) {
         World& world = e.GetWorld();
-        states_.emplace(0, world.FreshAgentControllers(e.parameters).Peek<C>());
+        states_.emplace(0, *world.FreshFor(e.Parameters()).Get<C>());
         decisions_ = &e;
     }
 
@@ -64,7 +64,7 @@ private:
 
 struct ARun {
     explicit ARun(ControllerKind kind, PathMode paths) : e(dir.Str(), paths) {
-        e.flushRecordsEveryTick = false;
+        e.SetFlushRecordsEveryTick(false);
         StartSettings settings;
         settings.controllerKind = kind;
         settings.seed = 515;
@@ -134,7 +134,7 @@ TEST(ExternalDecisionTest, NothingChangesTheWorldWhileADecisionIsPending) {
         {"main tick", [](Ecosystem& e) { e.MainTick(); }},
         {"new main tick", [](Ecosystem& e) { e.BeginMainTick(); }},
         {"environment tick", [](Ecosystem& e) { e.EnvironmentTick(); }},
-        {"agent placed", [](Ecosystem& e) { e.PlaceAgent({50, 50}, e.parameters); }},
+        {"agent placed", [](Ecosystem& e) { e.PlaceAgent({50, 50}, e.Parameters()); }},
         {"adversary placed", [](Ecosystem& e) { e.PlaceAdversary({50, 50}); }},
         {"tick loop", [](Ecosystem& e) { RunTicks(e, 1); }},
     };
@@ -163,7 +163,7 @@ TEST(ExternalDecisionTest, ABadChoiceIsRefusedAndTheDecisionStaysOpen) {
     Agent* next = p.e.ResumeMainTick(3, {});
     EXPECT_EQ(p.e.Decisions(), 1);
     EXPECT_NE(next, p.agent);
-    for (const auto& o : p.e.GetWorld().objects) {
+    for (const auto& o : p.e.GetWorld().Objects()) {
         if (o->objectId == id) {
             EXPECT_EQ(o->CurrentBehaviour(), 3);
         }
@@ -187,7 +187,7 @@ TEST(ExternalDecisionTest, ATickLeftByAFailingDeciderGoesOnWhereItStopped) {
     RunTicks(straight.e, 30, searching);
     EXPECT_THROW(RunTicks(interrupted.e, 30, failing), std::runtime_error);
     ASSERT_NE(interrupted.e.PendingDecision(), nullptr);
-    const long long tick = interrupted.e.mainTicks;
+    const long long tick = interrupted.e.MainTicks();
     Agent* pending = interrupted.e.PendingDecision();
     while (pending != nullptr) pending = interrupted.e.ResumeMainTick(3, {});
     AfterMainTick(interrupted.e, {});

@@ -3,6 +3,8 @@
 // such values read as the number formats print them.
 #include <gtest/gtest.h>
 
+#include "tests/common/AlgorithmNames.h"
+
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -59,16 +61,16 @@ TEST_P(ExtremeParameters, EveryAlgorithmRunsToTheEnd) {
         ecosystem.MainTick();
         if (tick % Ecosystem::kMainTicksPerEnvironmentTick == 0) ecosystem.EnvironmentTick();
     }
-    EXPECT_EQ(ecosystem.mainTicks, kTicks);
-    const auto files = test::FolderContents(ecosystem.GetWorld().dataFolder.Path());
+    EXPECT_EQ(ecosystem.MainTicks(), kTicks);
+    const auto files = test::FolderContents(ecosystem.GetWorld().Folder().Path());
     bool swarmData = false;
     for (const auto& [name, bytes] : files) swarmData = swarmData || name.starts_with("SwarmData_");
     EXPECT_TRUE(swarmData) << "no swarm data after " << kTicks << " ticks";
-    EXPECT_EQ(ecosystem.GetWorld().dataFolder.UnwrittenBytes(), 0);
+    EXPECT_EQ(ecosystem.GetWorld().Folder().UnwrittenBytes(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, ExtremeParameters,
-                         ::testing::Combine(::testing::Range(0, kBuiltInKindCount),
+                         ::testing::Combine(::testing::ValuesIn(test::BuiltInKindIndices()),
                                             ::testing::ValuesIn(kExtremes)),
                          [](const auto& info) {
                              std::string name(kControllerKinds[std::get<0>(info.param)].name);
@@ -89,7 +91,7 @@ TEST(ExtremeParametersRecords, HoldNotFiniteValuesAsTheFormatsPrintThem) {
     ASSERT_EQ(ecosystem.Start(settings), std::nullopt);
     for (int tick = 0; tick < kTicks; ++tick) ecosystem.MainTick();
     std::string all;
-    for (const auto& [name, bytes] : test::FolderContents(ecosystem.GetWorld().dataFolder.Path())) {
+    for (const auto& [name, bytes] : test::FolderContents(ecosystem.GetWorld().Folder().Path())) {
         all += bytes;
     }
     EXPECT_TRUE(all.find("nan") != std::string::npos || all.find("inf") != std::string::npos);

@@ -1,17 +1,20 @@
 // The fast forms of sensing, swarm forming, contacts, removals, controller copies, the
 // ethogram measure and record writing against the straightforward forms: from one seed
 // both must give the same world after every tick and byte-identical record files, for
-// every algorithm, in the standard world, in small, crowded and tiled worlds, and with
-// repeated objectIds.
+// every algorithm, in the standard world, in small, crowded and tiled worlds, with repeated
+// objectIds, and with agents of two algorithms.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/Trace.h"
 #include "tests/common/AlgorithmNames.h"
 #include "tests/common/TempDir.h"
+#include "world/Agent.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -23,12 +26,21 @@ struct Scenario {
     int extraAgents;      // placed in one crowd before the first tick
     bool secondStart;     // a second Start without Stop: objectIds repeat
     int scale = 1;        // tiles on each side
+    // The second Start with the next built-in algorithm and other parameters: agents of two
+    // kinds, whose followers take every kind's controller of their leaders, and with them
+    // their leaders' parameters.
+    bool secondKind = false;
 };
+
+ControllerKind NextBuiltIn(ControllerKind kind) {
+    const auto at = std::find(kBuiltInKinds.begin(), kBuiltInKinds.end(), kind);
+    return at + 1 == kBuiltInKinds.end() ? kBuiltInKinds.front() : *(at + 1);
+}
 
 class Pair {
 public:
     Pair() : reference(referenceDir.Str(), PathMode::Reference), fast(fastDir.Str()) {
-        fast.flushRecordsEveryTick = false;
+        fast.SetFlushRecordsEveryTick(false);
     }
 
     void Start(const StartSettings& settings) {
@@ -60,7 +72,14 @@ void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
     settings.seed = seed;
     settings.scale = s.scale;
     pair.Start(settings);
-    if (s.secondStart) pair.Start(settings);
+    if (s.secondStart) {
+        if (s.secondKind) {
+            settings.controllerKind = NextBuiltIn(kind);
+            settings.seed = seed + 1;  // placed elsewhere, so that the two kinds mix
+            settings.parameters = {0.3, 0.2, 0.7, 0.5, 0.4};
+        }
+        pair.Start(settings);
+    }
     for (int i = 0; i < s.extraAgents; ++i) {
         const Vector2D at{s.width / 2 + (i % 13) * 4, s.height / 2 + (i / 13) * 4};
         pair.ForBoth([&](Ecosystem& e) { e.PlaceAgent(at, settings.parameters); });
@@ -73,7 +92,7 @@ void RunScenario(const Scenario& s, ControllerKind kind, std::uint32_t seed) {
             pair.ForBoth([](Ecosystem& e) { e.EnvironmentTick(); });
         }
     }
-    pair.fast.GetWorld().dataFolder.Flush();
+    pair.fast.GetWorld().Folder().Flush();
     const auto expected = test::FolderContents(pair.referenceDir / "Program_Data");
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(test::FolderContents(pair.fastDir / "Program_Data"), expected);
@@ -87,7 +106,7 @@ TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
         SCOPED_TRACE(reference ? "reference" : "fast");
         test::TempDir dir;
         Ecosystem e(dir.Str(), paths);
-        e.flushRecordsEveryTick = false;
+        e.SetFlushRecordsEveryTick(false);
         StartSettings settings;
         settings.controllerKind = ControllerKind::QL;
         settings.seed = 5;
@@ -95,18 +114,19 @@ TEST(PathModeTest, TheWorldsModeSelectsEveryForm) {
         World& world = e.GetWorld();
         EXPECT_EQ(world.Paths(), paths);
         world.BeginTick();
-        EXPECT_EQ(world.index.Indexed(), !reference);
+        EXPECT_EQ(world.Index().Indexed(), !reference);
         world.EndTick();
 
         for (int tick = 0; tick < 40; ++tick) e.MainTick();
         int followers = 0, sharing = 0;
-        for (const auto& o : world.objects) {
+        for (const auto& o : world.Objects()) {
             const Perception& p = o->perception;
             if (o->kind != ObjectKind::Agent || !p.inSwarm || p.isLeader) continue;
-            for (const auto& leader : world.objects) {
+            for (const auto& leader : world.Objects()) {
                 if (leader->objectId != p.leaderId) continue;
                 ++followers;
-                sharing += o->controllers.Shares<QL>(leader->controllers);
+                sharing += static_cast<const Agent&>(*o).controllers.Shares<QL>(
+                    static_cast<const Agent&>(*leader).controllers);
             }
         }
         EXPECT_GT(followers, 0);
@@ -126,11 +146,13 @@ TEST_P(FastPathTest, SameWorldAndRecordsAsTheStraightforwardForms) {
         {"crowded world", 1000, 700, 150, 160, false},
         {"repeated objectIds", 800, 600, 200, 0, true},
         {"2 x 2 tiles", 1000, 700, 150, 0, false, 2},
+        {"two algorithms", 800, 600, 400, 0, true, 1, true},
     };
     for (const Scenario& s : scenarios) RunScenario(s, kind, 11 + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest, ::testing::Range(0, kBuiltInKindCount),
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, FastPathTest,
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

@@ -14,7 +14,7 @@ using test::StillObject;
 
 std::vector<int> Ids(const World& w) {
     std::vector<int> ids;
-    for (const auto& o : w.objects) ids.push_back(o->ObjectId());
+    for (const auto& o : w.Objects()) ids.push_back(o->ObjectId());
     return ids;
 }
 
@@ -25,23 +25,23 @@ TEST(MainTickTest, AnEpisodeEndMarksEveryMovingObjectNeverTowers) {
     std::vector<RLObject*> moving = {&h.AddAgent({100, 100}), &h.AddAdversary({700, 150}),
                                      &h.AddAgent({400, 400}), &h.AddAgent({900, 600}),
                                      &h.AddAdversary({150, 600})};
-    h.ecosystem.episodeLength = 10;
-    h.ecosystem.environment = {true, false, false, true};
+    h.ecosystem.SetEpisodeCountdown(h.ecosystem.EpisodeTick(), 10);
+    h.ecosystem.SetEnvironment({true, false, false, true});
     for (int tick = 1; tick <= 10; ++tick) {
         h.ecosystem.MainTick();
         for (const RLObject* o : moving) ASSERT_FALSE(o->episodeEnded) << "tick " << tick;
-        EXPECT_EQ(h.ecosystem.episodeTick, tick);
+        EXPECT_EQ(h.ecosystem.EpisodeTick(), tick);
     }
     h.ecosystem.MainTick();
-    ASSERT_EQ(h.GetWorld().objects.size(), 6u);
+    ASSERT_EQ(h.GetWorld().Objects().size(), 6u);
     for (const RLObject* o : moving) {
         EXPECT_TRUE(o->episodeEnded) << "object " << o->ObjectId();
-        EXPECT_EQ(o->environment, h.ecosystem.environment) << "object " << o->ObjectId();
+        EXPECT_EQ(o->environment, h.ecosystem.Environment()) << "object " << o->ObjectId();
     }
     EXPECT_FALSE(tower.episodeEnded);
     EXPECT_EQ(tower.environment, EnvironmentFlags{});
-    EXPECT_EQ(h.ecosystem.episodeTick, 0);
-    const int length = h.ecosystem.episodeLength;
+    EXPECT_EQ(h.ecosystem.EpisodeTick(), 0);
+    const int length = h.ecosystem.EpisodeLength();
     EXPECT_GE(length, 10);
     EXPECT_LE(length, 19);
 
@@ -57,15 +57,15 @@ TEST(MainTickTest, AnEpisodeEndMarksEveryMovingObjectNeverTowers) {
 
 TEST(MainTickTest, AnEmptyWorldOnlyCountsDown) {
     HandBuiltEcosystem h;
-    h.ecosystem.episodeLength = 0;
-    const std::uint32_t state = h.GetWorld().random.State();
+    h.ecosystem.SetEpisodeCountdown(0, 0);
+    const std::uint32_t state = h.GetWorld().Rng().State();
     h.ecosystem.MainTick();  // ends an episode: one draw for the next length
     Random expected(state);
-    EXPECT_EQ(h.ecosystem.episodeLength, expected.RandomInt() % 10 + 10);
-    EXPECT_EQ(h.GetWorld().random.State(), expected.State());
+    EXPECT_EQ(h.ecosystem.EpisodeLength(), expected.RandomInt() % 10 + 10);
+    EXPECT_EQ(h.GetWorld().Rng().State(), expected.State());
     h.ecosystem.MainTick();
-    EXPECT_EQ(h.ecosystem.episodeTick, 1);
-    EXPECT_EQ(h.GetWorld().random.State(), expected.State());
+    EXPECT_EQ(h.ecosystem.EpisodeTick(), 1);
+    EXPECT_EQ(h.GetWorld().Rng().State(), expected.State());
 }
 
 // Two objects, q first in the list, and what the contact pass makes of them.
@@ -109,14 +109,14 @@ TEST(MainTickTest, ContactPass) {
         StillObject& r = h.AddStill(c.r, c.rKind);
         q.vulnerable = c.qVulnerable;
         q.perception.atTower = c.qAtTower;
-        const std::uint32_t state = h.GetWorld().random.State();
+        const std::uint32_t state = h.GetWorld().Rng().State();
         h.ecosystem.MainTick();
-        EXPECT_EQ(h.GetWorld().random.State(), state) << "no random step";
+        EXPECT_EQ(h.GetWorld().Rng().State(), state) << "no random step";
         if (c.bothRemoved) {
-            EXPECT_TRUE(h.GetWorld().objects.empty());
+            EXPECT_TRUE(h.GetWorld().Objects().empty());
             continue;
         }
-        ASSERT_EQ(h.GetWorld().objects.size(), 2u);
+        ASSERT_EQ(h.GetWorld().Objects().size(), 2u);
         EXPECT_EQ(q.position, c.qAfter);
         EXPECT_EQ(r.position, c.rAfter);
         EXPECT_EQ(q.Energy(), 1.0);
@@ -130,14 +130,14 @@ TEST(MainTickTest, ObjectsAtOnePlaceTakeRandomStepsTheLaterFirst) {
         HandBuiltEcosystem h;
         StillObject& q = h.AddStill({100, 100}, ObjectKind::Agent);
         StillObject& r = h.AddStill({100, 100}, ObjectKind::Agent);
-        h.GetWorld().random.Seed(seed);
+        h.GetWorld().Rng().Seed(seed);
         Random draws(seed);
         const int ry = draws.RandomInt() % 3 - 1, rx = draws.RandomInt() % 3 - 1;
         const int qy = draws.RandomInt() % 3 - 1, qx = draws.RandomInt() % 3 - 1;
         h.ecosystem.MainTick();
         EXPECT_EQ(r.position, Vector2D(100 + rx, 100 + ry));
         EXPECT_EQ(q.position, Vector2D(100 + qx, 100 + qy));
-        EXPECT_EQ(h.GetWorld().random.State(), draws.State());
+        EXPECT_EQ(h.GetWorld().Rng().State(), draws.State());
     }
 }
 
@@ -156,7 +156,7 @@ TEST(MainTickTest, AChasingAdversaryAndItsPreyDieInOneTick) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(test::SeedNote(seed));
         HandBuiltEcosystem h;
-        h.GetWorld().random.Seed(seed);
+        h.GetWorld().Rng().Seed(seed);
         h.AddAgent({103, 100});  // a lone agent: it searches one pixel
         h.AddAdversary({100, 100});
         h.AddTower({300, 200});
@@ -168,7 +168,7 @@ TEST(MainTickTest, AChasingAdversaryAndItsPreyDieInOneTick) {
 TEST(MainTickTest, TheRemovalPassKeepsTheOrderOfTheRest) {
     HandBuiltEcosystem h;
     for (int i = 0; i < 12; ++i) h.AddStill({20 + 25 * i, 100}, ObjectKind::Agent);
-    auto& objects = h.GetWorld().objects;
+    auto& objects = h.GetWorld().Objects();
     objects[2]->energy = 0.0;
     objects[5]->energy = 0.0;
     objects[9]->energy = -3.5;
@@ -224,11 +224,11 @@ TEST(MainTickTest, AnAdversaryThatCrossesAnEdgeIsWrapped) {
         HandBuiltEcosystem h(W, H);
         Adversary& adversary = h.AddAdversary({W - 3, 100});
         adversary.heading = 2;
-        h.GetWorld().random.Seed(test::StateBeforeDraw(noTurn));
+        h.GetWorld().Rng().Seed(test::StateBeforeDraw(noTurn));
         h.ecosystem.MainTick();
         EXPECT_EQ(adversary.position, Vector2D(10, 100));
         // Its next step clears the flag: no second wrap.
-        h.GetWorld().random.Seed(test::StateBeforeDraw(noTurn));
+        h.GetWorld().Rng().Seed(test::StateBeforeDraw(noTurn));
         h.ecosystem.MainTick();
         EXPECT_EQ(adversary.position, Vector2D(13, 100));
     }
@@ -237,7 +237,7 @@ TEST(MainTickTest, AnAdversaryThatCrossesAnEdgeIsWrapped) {
         HandBuiltEcosystem h(W, H);
         Adversary& adversary = h.AddAdversary({W - 2, 2});
         adversary.heading = 1;
-        h.GetWorld().random.Seed(test::StateBeforeDraw(noTurn));
+        h.GetWorld().Rng().Seed(test::StateBeforeDraw(noTurn));
         h.ecosystem.MainTick();
         EXPECT_EQ(adversary.position, Vector2D(10, 2));
     }
@@ -295,12 +295,12 @@ TEST(MainTickTest, AFleeingSwarmWrapsTogether) {
         h.ecosystem.PlaceAgent(p, {.epsilon = 0.0});  // greedy with values 0: Flee in state 12
     }
     h.ecosystem.MainTick();
-    for (const auto& o : h.GetWorld().objects) {
+    for (const auto& o : h.GetWorld().Objects()) {
         const auto& agent = static_cast<const Agent&>(*o);
         EXPECT_EQ(agent.behaviour, behaviour::kFlee) << agent.ObjectId();
         EXPECT_LE(agent.position.y, 13) << agent.ObjectId();
     }
-    EXPECT_EQ(h.GetWorld().objects[0]->position, Vector2D(103, 10));
+    EXPECT_EQ(h.GetWorld().Objects()[0]->position, Vector2D(103, 10));
 }
 
 }  // namespace

@@ -37,19 +37,23 @@ TEST(ParameterTexts, TheFirstFailureInReadingOrderIsReported) {
     const struct {
         ParameterTexts texts;
         const char* named;
+        ParameterField field;
     } cases[] = {
-        {{"e", "a", "d", "l", "b"}, "b"},
-        {{"e", "a", "d", "l", "0"}, "l"},
-        {{"e", "a", "d", "0", "0"}, "d"},
-        {{"e", "a", "0", "0", "0"}, "e"},
-        {{"0", "a", "0", "0", "0"}, "a"},
+        {{"e", "a", "d", "l", "b"}, "b", ParameterField::Beta},
+        {{"e", "a", "d", "l", "0"}, "l", ParameterField::Lambda},
+        {{"e", "a", "d", "0", "0"}, "d", ParameterField::DiscountRate},
+        {{"e", "a", "0", "0", "0"}, "e", ParameterField::Epsilon},
+        {{"0", "a", "0", "0", "0"}, "a", ParameterField::Alpha},
     };
     for (const auto& c : cases) {
         const ParameterReading reading = ReadAgentParameters(c.texts);
         ASSERT_TRUE(std::holds_alternative<std::string>(reading)) << c.named;
         EXPECT_EQ(std::get<std::string>(reading),
                   "'" + std::string(c.named) + "' is not a valid floating point value");
+        EXPECT_EQ(RefusedField(c.texts), c.field) << c.named;
+        EXPECT_EQ(TextOf(c.texts, c.field), c.named);
     }
+    EXPECT_EQ(RefusedField({"0", "0", "0", "0", "0"}), std::nullopt);
 }
 
 }  // namespace

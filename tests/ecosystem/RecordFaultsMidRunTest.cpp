@@ -24,7 +24,7 @@ using Files = std::map<std::string, std::string>;
 void RunTicks(Ecosystem& ecosystem, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         ecosystem.MainTick();
-        if (ecosystem.mainTicks % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
+        if (ecosystem.MainTicks() % Ecosystem::kMainTicksPerEnvironmentTick == 0) {
             ecosystem.EnvironmentTick();
         }
     }
@@ -38,7 +38,7 @@ StartSettings Settings(ControllerKind kind) {
 }
 
 Files RecordsOf(const Ecosystem& ecosystem) {
-    return test::FolderContents(ecosystem.GetWorld().dataFolder.Path());
+    return test::FolderContents(ecosystem.GetWorld().Folder().Path());
 }
 
 struct Damage {
@@ -70,23 +70,23 @@ TEST_P(DamagedEthogram, IsReadAndTheRunGoesOn) {
     Ecosystem buffered(bufferedDir.Str(), PathMode::Fast);
     // As in the runner: what the buffered folder knows of the files it emptied then lives
     // from one tick to the next.
-    buffered.flushRecordsEveryTick = false;
+    buffered.SetFlushRecordsEveryTick(false);
     int damaged = 0;
     Files before;
     for (Ecosystem* e : {&direct, &buffered}) {
         ASSERT_EQ(e->Start(Settings(kind)), std::nullopt);
         RunTicks(*e, 150);
-        e->GetWorld().dataFolder.Flush();
+        e->GetWorld().Folder().Flush();
         before = RecordsOf(*e);
         damaged = 0;
         for (const auto& [name, bytes] : before) {
             if (!name.starts_with("Ethogram_")) continue;
-            test::WriteBytes(fs::path(e->GetWorld().dataFolder.PathOf(name)), damage.bytes);
+            test::WriteBytes(fs::path(e->GetWorld().Folder().PathOf(name)), damage.bytes);
             ++damaged;
         }
         RunTicks(*e, 150);
-        e->GetWorld().dataFolder.Flush();
-        EXPECT_EQ(e->mainTicks, 300);
+        e->GetWorld().Folder().Flush();
+        EXPECT_EQ(e->MainTicks(), 300);
     }
     ASSERT_GT(damaged, 0) << "no ethogram file to damage";
 
@@ -164,12 +164,12 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
         }
     }
     ASSERT_FALSE(blocked.empty());
-    const fs::path file = faulty.GetWorld().dataFolder.PathOf(blocked);
+    const fs::path file = faulty.GetWorld().Folder().PathOf(blocked);
     const std::string kept = test::ReadBytes(file).value_or("");
     block.make(file);
     RunTicks(faulty, 400);
 
-    EXPECT_EQ(faulty.mainTicks, 600);
+    EXPECT_EQ(faulty.MainTicks(), 600);
     Files written = RecordsOf(faulty);
     Files others = expected;
     others.erase(blocked);
@@ -179,7 +179,7 @@ TEST_P(BlockedRecord, KeepsWhatItHadAndTheRestIsWhole) {
     }
     EXPECT_EQ(written, others);
     EXPECT_TRUE(expected.at(blocked).starts_with(kept));
-    EXPECT_EQ(faulty.GetWorld().dataFolder.UnwrittenBytes(),
+    EXPECT_EQ(faulty.GetWorld().Folder().UnwrittenBytes(),
               static_cast<long long>(expected.at(blocked).size() - kept.size()));
     std::error_code ignored;
     fs::permissions(file, fs::perms::owner_all, ignored);

@@ -25,8 +25,7 @@ std::vector<std::string> Ops(const RecordingCanvas& canvas) {
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest() {
-        world.width = 800;
-        world.height = 600;
+        world.SetBounds(800, 600);
     }
     Tower& AddTower(Vector2D at) {
         return Add(std::make_unique<Tower>(world, at, 4, world.TakeObjectId()));
@@ -186,7 +185,7 @@ TEST_F(SceneTest, EveryDrawingCallRestoresTheCanvas) {
 }
 
 TEST_F(SceneTest, TowerLinesJoinEachColumnInRowOrderOverEverything) {
-    const int bottom = world.height + 3;
+    const int bottom = world.Height() + 3;
     for (const int y : {0, 400, 200, bottom}) AddTower({120, y});
     AddTower({500, 0});
     AddTower({500, 300});

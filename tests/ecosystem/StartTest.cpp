@@ -28,10 +28,10 @@ void ExpectFreshWorld(const Ecosystem& e, const StartSettings& settings) {
     const World& w = e.GetWorld();
     const int width = settings.width;
     const int height = settings.height;
-    ASSERT_EQ(w.objects.size(), 53u);
-    EXPECT_EQ(w.objectCounter, 53);
+    ASSERT_EQ(w.Objects().size(), 53u);
+    EXPECT_EQ(w.ObjectCounter(), 53);
     for (int i = 0; i < 53; ++i) {
-        const RLObject& o = *w.objects[i];
+        const RLObject& o = *w.Objects()[i];
         EXPECT_EQ(o.ObjectId(), i);
         const ObjectKind kind = i < 24 ? ObjectKind::Tower : i < 51 ? ObjectKind::Agent : ObjectKind::Adversary;
         EXPECT_EQ(o.Kind(), kind) << "object " << i;
@@ -42,12 +42,12 @@ void ExpectFreshWorld(const Ecosystem& e, const StartSettings& settings) {
     // the bottom bound, then two rows; the four rows pairwise at least 175 apart.
     std::vector<int> columns;
     for (int c = 0; c < 6; ++c) {
-        const int x = w.objects[4 * c]->position.x;
+        const int x = w.Objects()[4 * c]->position.x;
         EXPECT_GE(x, 0);
         EXPECT_LT(x, width);
         std::vector<int> rows;
         for (int r = 0; r < 4; ++r) {
-            const RLObject& tower = *w.objects[4 * c + r];
+            const RLObject& tower = *w.Objects()[4 * c + r];
             EXPECT_EQ(tower.position.x, x) << "column " << c;
             rows.push_back(tower.position.y);
         }
@@ -70,7 +70,7 @@ void ExpectFreshWorld(const Ecosystem& e, const StartSettings& settings) {
     for (int cluster = 0; cluster < 3; ++cluster) {
         int minX = width, maxX = -1, minY = height, maxY = -1;
         for (int i = 0; i < 9; ++i) {
-            const auto& agent = static_cast<const Agent&>(*w.objects[24 + 9 * cluster + i]);
+            const auto& agent = static_cast<const Agent&>(*w.Objects()[24 + 9 * cluster + i]);
             EXPECT_GE(agent.position.x, 0);
             EXPECT_LT(agent.position.x, width);
             EXPECT_GE(agent.position.y, 0);
@@ -88,17 +88,17 @@ void ExpectFreshWorld(const Ecosystem& e, const StartSettings& settings) {
         EXPECT_LE(maxY - minY, 78) << "cluster " << cluster;
     }
     for (int i = 51; i < 53; ++i) {
-        const Vector2D p = w.objects[i]->position;
+        const Vector2D p = w.Objects()[i]->position;
         EXPECT_TRUE(p.x >= 0 && p.x < width && p.y >= 0 && p.y < height) << "adversary " << i;
     }
 
-    EXPECT_EQ(e.environment, (EnvironmentFlags{false, false, true, false}));
-    EXPECT_EQ(e.lamps.sunny, clLime);
-    EXPECT_EQ(e.episodeTick, 0);
-    EXPECT_GE(e.episodeLength, 10);
-    EXPECT_LE(e.episodeLength, 19);
-    EXPECT_EQ(e.controllerKind, settings.controllerKind);
-    EXPECT_TRUE(fs::is_directory(w.dataFolder.Path()));
+    EXPECT_EQ(e.Environment(), (EnvironmentFlags{false, false, true, false}));
+    EXPECT_EQ(e.Lamps().sunny, clLime);
+    EXPECT_EQ(e.EpisodeTick(), 0);
+    EXPECT_GE(e.EpisodeLength(), 10);
+    EXPECT_LE(e.EpisodeLength(), 19);
+    EXPECT_EQ(e.Algorithm(), settings.controllerKind);
+    EXPECT_TRUE(fs::is_directory(w.Folder().Path()));
 }
 
 TEST(StartTest, AFreshWorldFollowsThePlacementRules) {
@@ -110,7 +110,7 @@ TEST(StartTest, AFreshWorldFollowsThePlacementRules) {
         Ecosystem e(dir.Str());
         const StartSettings settings = Settings(seed, width, height);
         ASSERT_EQ(e.Start(settings), std::nullopt);
-        EXPECT_EQ(e.seed, seed);
+        EXPECT_EQ(e.Seed(), seed);
         ExpectFreshWorld(e, settings);
     }
 }
@@ -121,8 +121,8 @@ TEST(StartTest, AtTheLeastHeightTheRowsAreFixed) {
     Ecosystem e(dir.Str());
     ASSERT_EQ(e.Start(Settings(3, 1000, 522)), std::nullopt);
     for (int c = 0; c < 6; ++c) {
-        std::vector<int> rows{e.GetWorld().objects[4 * c + 2]->position.y,
-                              e.GetWorld().objects[4 * c + 3]->position.y};
+        std::vector<int> rows{e.GetWorld().Objects()[4 * c + 2]->position.y,
+                              e.GetWorld().Objects()[4 * c + 3]->position.y};
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (std::vector<int>{175, 350})) << "column " << c;
     }
@@ -133,12 +133,12 @@ TEST(StartTest, OneSeedGivesOneWorld) {
     Ecosystem a(dirA.Str()), b(dirB.Str());
     ASSERT_EQ(a.Start(Settings(42)), std::nullopt);
     ASSERT_EQ(b.Start(Settings(42)), std::nullopt);
-    ASSERT_EQ(a.GetWorld().objects.size(), b.GetWorld().objects.size());
-    for (std::size_t i = 0; i < a.GetWorld().objects.size(); ++i) {
-        EXPECT_EQ(a.GetWorld().objects[i]->position, b.GetWorld().objects[i]->position) << i;
+    ASSERT_EQ(a.GetWorld().Objects().size(), b.GetWorld().Objects().size());
+    for (std::size_t i = 0; i < a.GetWorld().Objects().size(); ++i) {
+        EXPECT_EQ(a.GetWorld().Objects()[i]->position, b.GetWorld().Objects()[i]->position) << i;
     }
-    EXPECT_EQ(a.GetWorld().random.State(), b.GetWorld().random.State());
-    EXPECT_EQ(a.episodeLength, b.episodeLength);
+    EXPECT_EQ(a.GetWorld().Rng().State(), b.GetWorld().Rng().State());
+    EXPECT_EQ(a.EpisodeLength(), b.EpisodeLength());
 }
 
 TEST(StartTest, StartClearsTheRecordsOfTheLastRun) {
@@ -162,18 +162,18 @@ TEST(StartTest, AWorldTooSmallIsRefusedAndNothingChanges) {
         fs::create_directory(dir / "Program_Data");
         test::WriteBytes(dir / "Program_Data" / "SwarmData_3.txt", "0 0\r\n");
         Ecosystem e(dir.Str());
-        e.episodeLength = 17;
-        e.GetWorld().random.Seed(1234);
+        e.SetEpisodeCountdown(0, 17);
+        e.GetWorld().Rng().Seed(1234);
         const auto problem = e.Start(Settings(5, width, height));
         ASSERT_TRUE(problem.has_value());
         EXPECT_NE(problem->find("376"), std::string::npos) << *problem;
         EXPECT_NE(problem->find("522"), std::string::npos) << *problem;
-        EXPECT_TRUE(e.GetWorld().objects.empty());
-        EXPECT_EQ(e.GetWorld().width, 0);
-        EXPECT_EQ(e.GetWorld().random.State(), 1234u);
-        EXPECT_EQ(e.environment, EnvironmentFlags{});
-        EXPECT_EQ(e.episodeLength, 17);
-        EXPECT_EQ(e.lamps.sunny, clRed);
+        EXPECT_TRUE(e.GetWorld().Objects().empty());
+        EXPECT_EQ(e.GetWorld().Width(), 0);
+        EXPECT_EQ(e.GetWorld().Rng().State(), 1234u);
+        EXPECT_EQ(e.Environment(), EnvironmentFlags{});
+        EXPECT_EQ(e.EpisodeLength(), 17);
+        EXPECT_EQ(e.Lamps().sunny, clRed);
         EXPECT_TRUE(fs::exists(dir / "Program_Data" / "SwarmData_3.txt"));
     }
     EXPECT_FALSE(Ecosystem::WorldSizeProblem(376, 522).has_value());
@@ -183,10 +183,10 @@ TEST(StartTest, AWorldTooSmallIsRefusedAndNothingChanges) {
     Ecosystem e(dir.Str());
     const StartSettings settings = Settings(11);
     ASSERT_EQ(e.Start(settings), std::nullopt);
-    const std::uint32_t state = e.GetWorld().random.State();
+    const std::uint32_t state = e.GetWorld().Rng().State();
     ASSERT_TRUE(e.Start(Settings(12, 300, 700)).has_value());
-    EXPECT_EQ(e.GetWorld().random.State(), state);
-    EXPECT_EQ(e.seed, 11u);
+    EXPECT_EQ(e.GetWorld().Rng().State(), state);
+    EXPECT_EQ(e.Seed(), 11u);
     ExpectFreshWorld(e, settings);
 }
 

@@ -55,7 +55,7 @@ TEST_P(ThreadsTest, AnyNumberOfThreadsGivesTheSameWorldAndRecords) {
             dirs.push_back(std::make_unique<test::TempDir>());
             runs.push_back(std::make_unique<Ecosystem>(dirs.back()->Str()));
             Ecosystem& e = *runs.back();
-            e.flushRecordsEveryTick = false;
+            e.SetFlushRecordsEveryTick(false);
             ASSERT_FALSE(e.Start(settings).has_value());
             for (int a = 0; a < w.crowd; ++a) {
                 e.PlaceAgent({500 + (a % 13) * 3, 350 + (a / 13) * 3}, settings.parameters);
@@ -85,7 +85,7 @@ TEST_P(ThreadsTest, AnyNumberOfThreadsGivesTheSameWorldAndRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, ThreadsTest, ::testing::Range(0, kBuiltInKindCount),
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, ThreadsTest, ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 std::string TraceOf(const Ecosystem& ecosystem) {
     std::ostringstream out;
-    WriteTrace(out, ecosystem, "now", ecosystem.mainTicks);
+    WriteTrace(out, ecosystem, "now", ecosystem.MainTicks());
     return out.str();
 }
 
@@ -34,7 +34,7 @@ TEST(TickLoopTest, SplitCallsRunTheSameWorldAsOne) {
     EXPECT_EQ(environmentTicks, (std::vector<long long>{25, 50}));
 
     for (const long long part : {7, 0, 18, 1, 34}) EXPECT_EQ(RunTicks(split, part), part);
-    EXPECT_EQ(split.mainTicks, 60);
+    EXPECT_EQ(split.MainTicks(), 60);
     EXPECT_EQ(TraceOf(split), TraceOf(whole));
 }
 
@@ -44,7 +44,7 @@ TEST(TickLoopTest, AStopEndsTheLoopBeforeTheNextTick) {
     long long mainTicksSeen = 0;
     TickLoopHooks hooks;
     hooks.afterMainTick = [&](long long tick) { mainTicksSeen = tick; };
-    hooks.stop = [&] { return ecosystem.mainTicks == 5; };
+    hooks.stop = [&] { return ecosystem.MainTicks() == 5; };
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 5);
     EXPECT_EQ(mainTicksSeen, 5);
     EXPECT_EQ(RunTicks(ecosystem, 100, hooks), 0);

@@ -55,7 +55,7 @@ TEST_P(DamagedTable, GivesNoResult) {
 // Each controller measures 0.25 from a good table, then keeps it through a damaged one.
 template <class Controller>
 double MeasureAfterDamage(TempDataFolder& data, Random& random, const std::string& line) {
-    Controller controller(17, {&random, &data.Folder()});
+    Controller controller({}, {}, {&random, &data.Folder()});  // no state: only the measure
     controller.SetEthogramNumber(kSwarm);
     data.WriteEthogram(kSwarm, DistinctClassesTable(4, 0));
     controller.EndEpisode();

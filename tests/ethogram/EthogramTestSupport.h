@@ -86,16 +86,9 @@ inline const std::vector<int>& StateIdsOf(int state) {
 template <class Controller>
 Controller MakeTableController(Random& random, DataFolder* folder, int ethogramNumber,
                                int states = 4) {
-    Controller c(17, ControllerContext{&random, folder});
-    c.SetAlpha(0.1);
-    c.SetDiscountRate(0.1);
-    c.SetBeta(0.1);
-    c.SetEpsilon(0.1);
-    c.SetLambda(0.9);
-    for (int s = 0; s < states; ++s) {
-        const std::vector<double> zeros(StateIdsOf(s).size(), 0.0);
-        c.AddState(static_cast<int>(zeros.size()), zeros.data(), StateIdsOf(s).data());
-    }
+    std::vector<StateActions> lists;
+    for (int s = 0; s < states; ++s) lists.push_back({StateIdsOf(s), {}});
+    Controller c(AgentParameters{}, lists, ControllerContext{&random, folder});
     c.SetEthogramNumber(ethogramNumber);
     return c;
 }

@@ -80,7 +80,7 @@ TEST(OversizedTableTest, BeyondTheCapNothingIsMeasuredAndTheFileIsEmptied) {
 TEST(OversizedTableTest, TheControllerKeepsItsMeasureUntilATableIsGoodAgain) {
     TempDataFolder data;
     Random random(1);
-    RCIRS controller(17, {&random, &data.Folder()});
+    RCIRS controller({}, {}, {&random, &data.Folder()});  // no state: only the measure
     controller.SetEthogramNumber(kSwarm);
     data.WriteEthogram(kSwarm, DistinctClassesTable(4, 0));
     controller.EndEpisode();

@@ -14,15 +14,11 @@
 namespace ecosim {
 namespace {
 
-constexpr int kIds[] = {1, 2, 3, 4, 8, 9, 10, 12};
+const std::vector<int> kIds = {1, 2, 3, 4, 8, 9, 10, 12};
 
+// Two states: the first seven actions of kIds, then all eight.
 External Made() {
-    External c(2);
-    const double zeros[8] = {};
-    EXPECT_TRUE(c.AddState(7, zeros, kIds));
-    EXPECT_TRUE(c.AddState(8, zeros, kIds));
-    EXPECT_TRUE(c.IsComplete());
-    return c;
+    return External({}, std::vector<StateActions>{{{kIds.begin(), kIds.end() - 1}, {}}, {kIds, {}}});
 }
 
 TEST(ExternalTest, BeforeAnyReportUniformProbabilitiesAndNoValue) {

@@ -58,7 +58,7 @@ TEST_F(OPMCTest, EndEpisodeMovesThePolicyToTheGreedyScan) {
 }
 
 TEST_F(OPMCTest, ZeroEpsilonAlwaysActsGreedily) {
-    c_.SetEpsilon(0.0);
+    c_ = test::MakeController<OPMC>(random_, {.epsilon = 0.0});
     EXPECT_EQ(SelectWithDraw(4, 32767), kSevenIds[0]);
     EXPECT_EQ(c_.ActionProbability(4, kSevenIds[0]), 1.0);
     EXPECT_EQ(c_.ActionProbability(4, kSevenIds[1]), 0.0);

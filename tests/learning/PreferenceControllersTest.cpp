@@ -1,5 +1,5 @@
-// What the two softmax-preference controllers share: their own AddState, rule C, the
-// accessors, and the episode's running reward mean in long double.
+// What the two softmax-preference controllers share: their states made from the initial
+// values, rule C, the accessors, and the episode's running reward mean in long double.
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,10 @@ protected:
 using PreferenceControllers = ::testing::Types<RCInc, ActorCritic>;
 TYPED_TEST_SUITE(PreferenceControllerTest, PreferenceControllers);
 
-TYPED_TEST(PreferenceControllerTest, FreshStatesAreUniformAndHaveNoGreedyAction) {
+TYPED_TEST(PreferenceControllerTest, FreshStatesAreUniform) {
     TypeParam& c = this->c_;
     for (int id : kSevenIds) EXPECT_EQ(c.ActionProbability(0, id), 1.0 / 7);
     for (int id : kEightIds) EXPECT_EQ(c.ActionProbability(1, id), 1.0 / 8);
-    EXPECT_EQ(c.GreedyAction(0), 0);
 }
 
 // Seven equal probabilities: bands of 1/7, so k = 4681 lands on the first bound

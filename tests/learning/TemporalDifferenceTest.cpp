@@ -21,12 +21,8 @@ const std::vector<double> kNextValues = {0.5, 2.0, 2.0};
 // Three states: 0 and 2 with seven values 0, 1 with the values 0.5, 2, 2.
 template <class C>
 C MakeSmallTable(Random& random) {
-    C c(3, ControllerContext{&random, nullptr});
-    test::Configure(c, {});
-    test::AddState(c, std::vector<double>(7, 0.0), kSevenIds);
-    test::AddState(c, kNextValues, kNextIds);
-    test::AddState(c, std::vector<double>(7, 0.0), kSevenIds);
-    return c;
+    return test::MakeWithStates<C>(
+        random, {test::State(kSevenIds), test::State(kNextIds, kNextValues), test::State(kSevenIds)});
 }
 
 template <class C>

@@ -25,12 +25,9 @@ class ValueControllerTest : public ::testing::Test {
 protected:
     // A controller of two states: 7 actions with the given values, 8 with the other ones.
     C Make(const std::vector<double>& first, const std::vector<double>& second,
-           const test::Parameters& p = {}) {
-        C c(2, ControllerContext{&random_, nullptr});
-        test::Configure(c, p);
-        test::AddState(c, first, kSevenIds);
-        test::AddState(c, second, kEightIds);
-        return c;
+           const AgentParameters& p = {}) {
+        return test::MakeWithStates<C>(
+            random_, {test::State(kSevenIds, first), test::State(kEightIds, second)}, p);
     }
     Random random_{1};
 };
@@ -58,7 +55,7 @@ TYPED_TEST(ValueControllerTest, ValuesByIdByPositionAndUnknownId) {
 // The mean is over every value, not a mean of the states' means (that would be 0.5).
 TYPED_TEST(ValueControllerTest, MeanAndGreedySumOverAllStates) {
     TypeParam ones = this->Make(std::vector<double>(7, 1.0), std::vector<double>(8, 0.0));
-    EXPECT_DOUBLE_EQ(ones.MeanValue(), 7.0 / 15);
+    EXPECT_DOUBLE_EQ(ones.MeanValue().value(), 7.0 / 15);
     TypeParam mixed = this->Make({1, 5, 2, 0, 0, 0, 0}, {-1, -3, -2, -4, -5, -6, -7, -8});
     EXPECT_DOUBLE_EQ(mixed.GreedyValueSum(), 5.0 + -1.0);
 }
@@ -71,7 +68,7 @@ using EpsilonGreedyControllers = ::testing::Types<EGreedy, QL, Sarsa, TabSarsa, 
 TYPED_TEST_SUITE(EpsilonGreedyControllerTest, EpsilonGreedyControllers);
 
 TYPED_TEST(EpsilonGreedyControllerTest, SelectsByRuleA) {
-    test::Parameters explore;
+    AgentParameters explore;
     explore.epsilon = 1.0;
     TypeParam c = this->Make({0, 0, 9, 0, 0, 0, 0}, std::vector<double>(8, 0.0), explore);
     this->random_.Seed(test::StateBeforeDraw(32767));

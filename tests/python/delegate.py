@@ -28,7 +28,7 @@ class Delegate:
                   "action_values": controller.values(state)}
         controller.update(info["previous_state"], info["previous_behaviour"],
                           self.last_reward.get(agent, 0.0), state, action)
-        self.last_reward[agent] = reward
+        self.last_reward[agent] = info["reward"]  # the world's, the first decision's too
         report["value"] = controller.summary()  # what the next episode end records
         self.states[info["decision"]] = controller
         if len(self.states) > 500:  # only the states that agents still hold are needed

@@ -79,7 +79,9 @@ def test_a_run_keeps_every_rule_and_ends_truncated_at_its_budget():
     truncations = [s for s in seen if s[4]]
     assert deaths and truncations, "the run shows both ends of an agent"
     born = set(env.possible_agents) - set(first_agents)
-    assert born and min(born) > max(first_agents), "agents born during the run joined it"
+    ids = ecosim.Environment.object_id
+    assert born and min(map(ids, born)) > max(map(ids, first_agents)), \
+        "agents born during the run joined it"
     assert any(s[0] in born and s[5] is not None for s in seen), "and decided"
     # Every agent of the run ended once, dead or at the budget.
     assert {s[0] for s in deaths + truncations} == set(env.possible_agents)
@@ -122,7 +124,7 @@ def test_observations_with_perception_and_what_a_decision_refuses():
     assert observation["perception"].shape == (len(ecosim.PERCEPTION),)
     objects = env.world.objects().set_index("id")
     fields = dict(zip(ecosim.PERCEPTION, observation["perception"]))
-    assert fields["energy"] == objects.energy[env.agent_selection]
+    assert fields["energy"] == objects.energy[info["id"]]
     assert fields["swarm_size"] == info["swarm_size"] >= 2
 
     refused = [0] + [code for code in range(13) if not info["action_mask"][code]]
@@ -136,6 +138,11 @@ def test_observations_with_perception_and_what_a_decision_refuses():
             env.step(info["actions"][0], report)
     with pytest.raises(TypeError):
         env.step("3")
+    # Numbers beyond what the core holds are values out of range, named.
+    with pytest.raises(ValueError, match="^action: 100000000000000000000 is not a behaviour"):
+        env.step(10**20)
+    with pytest.raises(ValueError, match="^value: 1000000000.* is beyond the range"):
+        env.step(info["actions"][0], {"value": 10**400})
     assert (env.agent_selection, env.world.decisions) == before
     # The world is the environment's to step.
     with pytest.raises(RuntimeError, match="driven by its ecosim.Environment"):

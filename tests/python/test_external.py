@@ -99,7 +99,9 @@ def test_a_failing_policy_leaves_its_decision_pending_and_the_run_goes_on_from_t
     world.step(120 - world.tick, policy=failing)
     assert world.tick == 120
     world.close()
-    assert folder_contents(tmp_path / "broken") == folder_contents(tmp_path / "straight")
+    for folder in ("Program_Data", "Run_Tables"):
+        assert folder_contents(tmp_path / "broken" / folder) == \
+            folder_contents(tmp_path / "straight" / folder)
 
 
 @pytest.mark.parametrize("answer, error, message", [
@@ -111,6 +113,9 @@ def test_a_failing_policy_leaves_its_decision_pending_and_the_run_goes_on_from_t
     ((3, {"probabilities": [2.0] * 13}), ValueError, "not a probability in 0..1"),
     ((3, {"action_values": "1234567"}), TypeError, "must be a sequence of numbers"),
     ((3, {"value": float("inf")}), ValueError, "not a finite number"),
+    (10**20, ValueError, "^action: 100000000000000000000 is not a behaviour"),
+    ((3, {"value": 10**400}), ValueError, "^value: 1000000000.*characters\\) is beyond the range"),
+    ((3, {"action_values": [10**400] * 13}), ValueError, "^action_values: 1000"),
 ])
 def test_an_answer_that_does_not_fit_is_refused_and_the_decision_stays_open(answer, error, message):
     world = ecosim.World(ecosim.EXTERNAL, seed=4, records=None)
@@ -132,7 +137,14 @@ def test_what_an_external_world_and_a_controller_refuse():
         (lambda: ecosim.Controller(external, "external"), ValueError, "not one of the built-in"),
         (lambda: ecosim.Controller(external, 12), ValueError, "not one of the built-in"),
         (lambda: ecosim.Controller("world", 3), TypeError, "belongs to an ecosim.World"),
-        (lambda: ecosim.Controller(external, "q-learning").select(17), ValueError, "state 17"),
+        (lambda: ecosim.Controller(external, "q-learning").select(17), ValueError,
+         "^state: 17 is not a whole number in 0..16"),
+        (lambda: ecosim.Controller(external, "q-learning").select(10**20), ValueError, "^state: 1000"),
+        (lambda: ecosim.Controller(external, "q-learning").update(0, 1, 10**400, 0, 1), ValueError,
+         "^reward: 1000"),
+        (lambda: ecosim.Controller(external, "q-learning").update(0, 13, 0.5, 0, 1), ValueError,
+         "^previous_action: 13 is not a whole number in 0..12"),
+        (lambda: external.agent(10**20), ValueError, "^object_id: 1000"),
         (lambda: ecosim.Controller(external, "rein-comp-rs").end_episode(), ValueError,
          "end_episode\\(swarm=NUMBER\\)"),
     ]:

@@ -1,6 +1,9 @@
 """The record readers on a run's real files and on damaged ones, and collect against them."""
 
+import json
 import math
+import os
+import shutil
 
 import pandas as pd
 import pytest
@@ -111,6 +114,12 @@ def test_empty_files_nan_and_infinity_are_records(tmp_path):
     (ecosim.read_swarm_data, b"0.5 0.25 1\r\n", 1, "found 3 fields"),
     (ecosim.read_swarm_data, b"\x00\xff\xfe\r\n", 1, "found 1 field"),
     (ecosim.read_rms, b"0.1\r\n0.2 0.3\r\n", 2, "expected 1 field separated"),
+    # A NUL byte in a field is refused as a stray letter is, not read as its end.
+    (ecosim.read_swarm_data, b"0.5 0.25\r\n0.1\x008571 0.2\r\n", 2,
+     "summary is not a number: '0.1\\08571'"),
+    (ecosim.read_rms, b"0.1\x00\r\n", 1, "rms is not a number: '0.1\\0'"),
+    (ecosim.read_ethogram, b"12 5 1 0.016667 0.000000 0.500000 0\x00\r\n", 1,
+     "taken is not a whole number"),
     (ecosim.read_ethogram, ETHOGRAM_ROW * 3 + b"12 5 1 0.016667 0.0000", 4, "found 5 fields"),
     (ecosim.read_ethogram, ETHOGRAM_ROW + b"12 5 2.5 0.016667 0.000000 0.500000 0\r\n", 2,
      "behaviour is not a whole number: '2.5'"),
@@ -132,6 +141,53 @@ def test_a_damaged_file_is_refused_at_its_first_bad_line(tmp_path, reader, conte
     assert problem in str(raised.value)
 
 
+def test_a_fifo_is_refused_not_read_for_ever(tmp_path):
+    os.mkfifo(tmp_path / "RMS_1.txt")
+    with pytest.raises(ecosim.RecordFileError, match="is not a regular file"):
+        ecosim.read_rms(tmp_path / "RMS_1.txt")
+
+
 def test_a_missing_file_is_named():
     with pytest.raises(FileNotFoundError, match="no record file or folder 'nowhere.txt'"):
         ecosim.read_rms("nowhere.txt")
+
+
+def test_a_learner_of_your_own_is_collected_with_a_built_in_sweep(tmp_path, runner):
+    """Each reset's run has a folder and a manifest of its own in the study folder, under the
+    label, and collect pools them with the sweep's runs there and a World's."""
+    study = tmp_path / "study"
+    runner("sweep", "-a", "q-learning", "-s", "1,2", "-q", "-o", study, "--", "--ticks", 300)
+    env = ecosim.Environment(ticks=300, records=study, label="mine", width=1000, height=700)
+    for seed in (1, 2):
+        env.reset(seed=seed)
+        for agent in env.agent_iter():
+            observation, reward, terminated, truncated, info = env.last()
+            env.step(None if terminated or truncated else info["actions"][0])
+    env.close()
+    (study / "theirs").mkdir()
+    with ecosim.World("sarsa", seed=3, records=study / "theirs", label="other-sarsa") as world:
+        world.step(300)
+    manifest = json.loads((study / "mine_seed2" / "run.json").read_text())
+    assert manifest["label"] == "mine" and manifest["algorithm"] == "external"
+    assert (manifest["state"], manifest["tick"], manifest["ticks"]) == ("ended", 300, 300)
+    summary = ecosim.collect(study)["summary"]
+    assert dict(zip(summary.algorithm, summary.seeds)) == {"q-learning": 2, "mine": 2,
+                                                           "other-sarsa": 1}
+    # A reset into a folder that holds a run already is refused; the run there stays.
+    before = (study / "mine_seed1" / "run.json").read_bytes()
+    with pytest.raises(ValueError, match="mine_seed1' holds a run already"):
+        env.reset(seed=1)
+    assert (study / "mine_seed1" / "run.json").read_bytes() == before
+    for label, message in [("q-learning", "an algorithm of ecosim's own"), ("a/b", "is not a name"),
+                           ("", "is not a name")]:
+        with pytest.raises(ValueError, match=message):
+            ecosim.Environment(ticks=10, label=label)
+
+
+def test_collect_of_a_sweep_stopped_part_way_needs_partial(tmp_path, runner):
+    runner("sweep", "-a", "q-learning,sarsa", "-s", 1, "-q", "-o", tmp_path, "--", "--ticks", 100)
+    shutil.rmtree(tmp_path / "sarsa_eps0.1_alpha0.1_discount0.1_seed1")
+    with pytest.raises(ValueError, match="1 of the 2 runs planned .* sarsa_eps0.1"):
+        ecosim.collect(tmp_path)
+    with pytest.warns(RuntimeWarning, match="--partial: 1 of the 2 runs planned"):
+        assert len(ecosim.collect(tmp_path, partial=True)["summary"]) == 1

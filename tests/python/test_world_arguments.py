@@ -12,7 +12,9 @@ ALGORITHM_LIST_START = "one of e-greedy, mc-off-policy"
     (dict(algorithm="nope"), "algorithm: unknown algorithm 'nope'; " + ALGORITHM_LIST_START),
     # A value that looks like an option is still a value.
     (dict(algorithm="--seed"), "algorithm: unknown algorithm '--seed'"),
-    (dict(algorithm=13), "algorithm: unknown algorithm '13'"),
+    # The first number past the kinds: the built-in ones and the external one.
+    (dict(algorithm=len(ecosim.ALGORITHMS) + 1),
+     f"algorithm: unknown algorithm '{len(ecosim.ALGORITHMS) + 1}'"),
     (dict(seed=-1), "seed: '-1' is not a number in 0..4294967295"),
     (dict(seed=2**32), "seed: '4294967296' is not a number in 0..4294967295"),
     (dict(epsilon="abc"), "epsilon: 'abc' is not a valid floating point value"),

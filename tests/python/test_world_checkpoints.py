@@ -56,7 +56,14 @@ def test_a_world_saved_and_loaded_mid_run_goes_on_as_if_never_saved(tmp_path, al
     with ecosim.World(algorithm, seed=77, records=saved) as world:
         stepped(world, 333, algorithm).save(checkpoint)
         stepped(world, 150, algorithm)  # lost: the load cuts the records back
-    with ecosim.World.load(checkpoint, records=saved) as world:
+    # The run went on past its checkpoint and ended: in place only when told to discard.
+    with pytest.raises(ValueError, match="ended at main tick 483; going on in place would "
+                                         "discard"):
+        ecosim.World.load(checkpoint, records=saved)
+    with pytest.warns(RuntimeWarning, match="discarded [0-9]+ bytes of records and tables "
+                                            "written after main tick 333"):
+        world = ecosim.World.load(checkpoint, records=saved, discard_later_records=True)
+    with world:
         assert world.tick == 333 and world.algorithm == algorithm and world.seed == 77
         stepped(world, 307, algorithm, told_loaded)
         assert world.objects().equals(expected)
@@ -99,6 +106,13 @@ def test_what_cannot_be_saved_or_loaded_is_refused(tmp_path):
     world.step(1, policy=choose).save(checkpoint)
     with pytest.raises(OSError, match="cannot write the checkpoint"):
         world.save(tmp_path / "no such folder" / "world.ecosim")
+    # Never over a device, nor over the world's own records, tables or manifest.
+    for path, said in [("/dev/null", "which is a device"),
+                       (tmp_path / "Program_Data" / "kept.ecosim", "into the run's data folder"),
+                       (tmp_path / "Run_Tables" / "population.csv", "into the run's tables' folder"),
+                       (tmp_path / "run.json", "would replace the run's manifest")]:
+        with pytest.raises(OSError, match=said):
+            world.save(path)
     # The world that saved it still holds its folder.
     with pytest.raises(ValueError, match="Another run is writing"):
         ecosim.World.load(checkpoint, records=tmp_path)

@@ -1,6 +1,7 @@
 """A world driven from Python writes the records and the run's tables of ecosim-run with the
 same arguments."""
 
+import json
 import os
 
 import pytest
@@ -25,8 +26,16 @@ def python_and_runner_records(tmp_path, runner, world_arguments, runner_argument
             world.step(n)
         assert world.tick == TICKS
     runner(*runner_arguments, "--ticks", TICKS, "--data-dir", tmp_path / "run", "--quiet")
+    ours, theirs = folder_contents(tmp_path / "py"), folder_contents(tmp_path / "run")
+    # The two manifests tell the same run, each made by its own shell.
+    manifests = [json.loads(contents.pop("run.json")) for contents in (ours, theirs)]
+    for manifest in manifests:
+        for how in ("shell", "command", "started", "finished", "summary", "version"):
+            del manifest[how]
+    assert manifests[0] == manifests[1]
+    assert manifests[0]["state"] == "ended" and manifests[0]["tick"] == TICKS
     # Program_Data and Run_Tables
-    return folder_contents(tmp_path / "py"), folder_contents(tmp_path / "run")
+    return ours, theirs
 
 
 @pytest.mark.parametrize("algorithm", ecosim.ALGORITHMS)

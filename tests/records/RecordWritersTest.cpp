@@ -25,14 +25,12 @@ std::vector<int> ControllerActions(int state) {
 
 // An E-greedy controller with the agent's 17 states, every value `initial`.
 EGreedy AgentEGreedy(Random& random, double epsilon, double initial = 0.0) {
-    EGreedy c(17, ControllerContext{&random, nullptr});
-    c.SetEpsilon(epsilon);
+    std::vector<StateActions> states;
     for (int s = 0; s < 17; ++s) {
         const std::vector<int> ids = ControllerActions(s);
-        const std::vector<double> values(ids.size(), initial);
-        c.AddState(static_cast<int>(ids.size()), values.data(), ids.data());
+        states.push_back({ids, std::vector<double>(ids.size(), initial)});
     }
-    return c;
+    return EGreedy({.epsilon = epsilon}, states, ControllerContext{&random, nullptr});
 }
 
 std::string Block(const EGreedy& c, int state, int condition, int chosen, double reward) {

@@ -302,3 +302,43 @@ TEST(CheckpointBranch, StatesItsOwnSwitchesInItsTables) {
 
 }  // namespace
 }  // namespace ecosim
+
+namespace ecosim {
+namespace {
+
+// A run that went on past a checkpoint and ended is never cut back to it without being told
+// so: the refusal names the tick it ended at and the two ways on; told, the resume says how
+// many bytes it discarded and makes the run of the checkpoint.
+TEST(CheckpointInPlace, ARunThatEndedPastTheCheckpointIsNotCutBackUntold) {
+    TempDir dir, straight;
+    const std::string checkpoint = (dir / "world.ecosim").string();
+    const std::string run = "-a rein-comp-rs -s 9 -q -d ";
+    ASSERT_EQ(test::Runner(run + dir.Str() + " -t 200 --checkpoint " + checkpoint).status, 0);
+    // Going on from a checkpoint of the run's very end loses nothing.
+    ASSERT_EQ(test::Runner("--resume " + checkpoint + " -t 600 -q").status, 0);
+    const auto ended = Records(dir.Path());
+    const std::string manifest = test::ReadText(dir / "run.json");
+    EXPECT_NE(manifest.find("\"state\": \"ended\""), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("\"tick\": 600"), std::string::npos) << manifest;
+
+    const test::Outcome refused = test::Runner("--resume " + checkpoint + " -t 800");
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    for (const char* said : {"its run went on past the checkpoint's main tick 200 and ended at main tick 600",
+                             "of records and tables it wrote after the checkpoint",
+                             "--data-dir FOLDER, a folder without records", "--discard-later-records",
+                             "nothing was changed"}) {
+        EXPECT_NE(refused.output.find(said), std::string::npos) << said << "\n" << refused.output;
+    }
+    EXPECT_EQ(Records(dir.Path()), ended);
+    EXPECT_EQ(test::ReadText(dir / "run.json"), manifest);
+
+    const test::Outcome told = test::Runner("--resume " + checkpoint + " -t 800 --discard-later-records");
+    ASSERT_EQ(told.status, 0) << told.output;
+    EXPECT_NE(told.output.find("bytes of records and tables written after main tick 200"), std::string::npos)
+        << told.output;
+    ASSERT_EQ(test::Runner(run + straight.Str() + " -t 800").status, 0);
+    EXPECT_EQ(Records(dir.Path()), Records(straight.Path()));
+}
+
+}  // namespace
+}  // namespace ecosim

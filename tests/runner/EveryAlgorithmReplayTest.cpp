@@ -57,7 +57,8 @@ TEST_P(EveryAlgorithmReplay, SameSeedSameRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runner, EveryAlgorithmReplay, ::testing::Range(0, kBuiltInKindCount),
+INSTANTIATE_TEST_SUITE_P(Runner, EveryAlgorithmReplay,
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

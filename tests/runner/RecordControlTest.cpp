@@ -87,7 +87,8 @@ TEST_P(UnreadParameters, ChangeNothingWhereTheReadOnesDo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, UnreadParameters, ::testing::Range(0, kBuiltInKindCount),
+INSTANTIATE_TEST_SUITE_P(EveryAlgorithm, UnreadParameters,
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

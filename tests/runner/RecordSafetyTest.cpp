@@ -214,6 +214,27 @@ TEST_P(RecordSafety, AFullFileSystemLeavesWholeRecords) {
     EXPECT_TRUE(cut) << "the file system never filled";
 }
 
+// A sweep's run on a file system that fills up fails, and its run.err, on that same full
+// file system, still says why.
+TEST(RecordSafetyFullDisk, AFailedSweepRunSaysWhyInItsRunErr) {
+    const std::string isolate = geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    if (Shell(isolate + " sh -c 'mount -t tmpfs tmpfs /tmp 2>&1'").status != 0) {
+        GTEST_SKIP() << "no private mount namespace for a small file system here";
+    }
+    TempFolder work;
+    const fs::path small = work.path() / "small", kept = work.path() / "kept";
+    fs::create_directories(small);
+    fs::create_directories(kept);
+    const Outcome sweep = Shell(
+        isolate + " sh -c 'mount -t tmpfs -o size=160k tmpfs " + small.string() + " && " +
+        ECOSIM_RUNNER + " sweep -a e-greedy -s 7 -q --ignore-disk-space -o " + small.string() +
+        "/out -- --ticks 3000; echo status=$?; cp -r " + small.string() + "/out " + kept.string() + "/'");
+    EXPECT_EQ(StatusIn(sweep.output), 1) << sweep.output;
+    const std::string err = ReadText(kept / "out" / "e-greedy_eps0.1_seed7" / "run.err");
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_NE(err.find("the run exited with status 1"), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, RecordSafety, ::testing::Values("", "--reference"),
                          [](const auto& info) { return *info.param ? "direct" : "buffered"; });
 
@@ -251,14 +272,26 @@ TEST(RecordSafetyHugeEthogram, IsReadNoFurtherAndCounted) {
     TempFolder work;
     const fs::path data = work.path() / "data";
     fs::create_directories(data);
-    const std::string files = Quoted(data / "Program_Data") + "/Ethogram_*.txt";
+    // Swarms come and go: every ethogram file is made huge as soon as it is seen, until one
+    // of those made huge has been read and emptied (a file made since is small too, so the
+    // sizes alone would not tell).
+    const std::string grow =
+        "python3 -c 'import glob, os, sys, time\n"
+        "grown = set()\n"
+        "end = time.monotonic() + 20\n"
+        "while time.monotonic() < end:\n"
+        "    for f in glob.glob(os.path.join(sys.argv[1], \"Ethogram_*.txt\")):\n"
+        "        try:\n"
+        "            if f in grown and os.path.getsize(f) < 1000000: sys.exit(0)\n"
+        "            if f not in grown: os.truncate(f, 1 << 30); grown.add(f)\n"
+        "        except OSError: pass\n"
+        "    time.sleep(0.01)\n' " +
+        Quoted(data / "Program_Data") + "; ";
     const Outcome run = Script(
         "timeout 120 " + std::string(ECOSIM_RUNNER) +
         " --algorithm rein-comp-rs --seed 7 --quiet --ticks 100000000 --data-dir " +
-        data.string() + " & pid=$!; " + WaitForRecords(data) + "truncate -s 1G " + files +
-        "; i=0; until [ -n \"$(find " + Quoted(data / "Program_Data") +
-        " -name 'Ethogram_*.txt' -size -1000k)\" ] || [ $i -ge 2000 ]; do sleep 0.01; " +
-        "i=$((i+1)); done; kill -INT $pid; wait $pid; echo status=$?");
+        data.string() + " & pid=$!; " + WaitForRecords(data) + grow +
+        "kill -INT $pid; wait $pid; echo status=$?");
     EXPECT_EQ(StatusIn(run.output), 130) << run.output;
     EXPECT_TRUE(std::regex_search(
         run.output, std::regex("ecosim-run: warning: [0-9]+ ethogram tables? (was|were) larger than "

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/Types.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,12 +110,15 @@ TEST(Runner, HelpExitsZero) {
 }
 
 TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
+    // The first number past the kind table's.
+    const std::string unknownKind =
+        "--algorithm " + std::to_string(ecosim::kControllerKindCount) + " --ticks 10";
     const struct {
-        const char* arguments;
+        std::string arguments;
         const char* message;
     } cases[] = {
         {"--ticks 10", "--algorithm"},
-        {"--algorithm 13 --ticks 10", "unknown algorithm"},
+        {unknownKind, "unknown algorithm"},
         {"--algorithm external --ticks 10", "drive it from Python"},
         {"--algorithm greedy --ticks 10", "unknown algorithm"},
         {"--algorithm 0 --ticks -1", "--ticks"},
@@ -175,7 +180,7 @@ TEST(Runner, BadArgumentsExitTwoAndWriteNothing) {
     };
     for (const auto& c : cases) {
         const fs::path dir = MakeTempDir();
-        const Result r = RunRunner(std::string(c.arguments) + " --data-dir " + dir.string());
+        const Result r = RunRunner(c.arguments + " --data-dir " + dir.string());
         EXPECT_EQ(r.status, 2) << c.arguments << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;

@@ -11,6 +11,7 @@
 
 #include "runner/SweepOptions.h"
 #include "runner/SweepPlan.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -109,11 +110,12 @@ TEST(SweepPlan, ParameterTextsReadBackAsTheSameValue) {
 TEST(SweepPlan, ListsAsUsersTypeThem) {
     ListProblem problem;
     using Kinds = std::vector<ControllerKind>;
-    EXPECT_EQ(ParseAlgorithmList("all", problem)->size(), 12u);
+    EXPECT_EQ(*ParseAlgorithmList("all", problem),
+              (Kinds(kBuiltInKinds.begin(), kBuiltInKinds.end())));
     EXPECT_EQ(*ParseAlgorithmList("sarsa,3,sarsa", problem),
               (Kinds{ControllerKind::Sarsa, ControllerKind::QL}));
     EXPECT_EQ(ParseAlgorithmList("q-learning,all", problem)->front(), ControllerKind::QL);
-    EXPECT_EQ(ParseAlgorithmList("q-learning,all", problem)->size(), 12u);
+    EXPECT_EQ(ParseAlgorithmList("q-learning,all", problem)->size(), kBuiltInKinds.size());
 
     using Seeds = std::vector<std::uint32_t>;
     EXPECT_EQ(*ParseSeedList("1-4,10", problem), (Seeds{1, 2, 3, 4, 10}));
@@ -319,8 +321,11 @@ TEST(SweepOptions, PassesRunOptionsOnUnchanged) {
     EXPECT_EQ(options->plan.runArguments,
               (std::vector<std::string>{"--ticks", "300", "--no-generate-agents", "--reference"}));
     EXPECT_EQ(options->jobs, 3);
-    // Five algorithms read alpha.
-    EXPECT_EQ(ExpandSweep(options->plan).runs.size(), (5u * 2 + 7u) * 8);
+    // Two runs of each algorithm that reads alpha, one of each other.
+    const auto readAlpha = std::count_if(kBuiltInKinds.begin(), kBuiltInKinds.end(),
+                                         [](ControllerKind k) { return InfoOf(k).reads.alpha; });
+    EXPECT_EQ(ExpandSweep(options->plan).runs.size(),
+              (static_cast<std::size_t>(readAlpha) + kBuiltInKinds.size()) * 8);
 }
 
 }  // namespace

@@ -110,13 +110,15 @@ TEST(Sweep, ARunCutOffGoesOnFromItsCheckpoint) {
     }
     kill(running, SIGINT);
     waitpid(running, nullptr, 0);
-    ASSERT_FALSE(fs::exists(first / "run.json")) << "the sweep ended before it was stopped";
+    ASSERT_EQ(ReadText(first / "run.json").find("\"state\": \"ended\""), std::string::npos)
+        << "the sweep ended before it was stopped";
     ASSERT_TRUE(fs::exists(first / "checkpoint.ecosim"));
 
     const Outcome resumed = Runner(sweep);
     ASSERT_EQ(resumed.status, 0) << resumed.output;
     const std::string marker = ReadText(first / "run.json");
-    EXPECT_NE(marker.find("\"resumed\""), std::string::npos) << marker;
+    EXPECT_NE(marker.find("\"how\": \"resumed\""), std::string::npos) << marker;
+    EXPECT_NE(marker.find("\"state\": \"ended\""), std::string::npos) << marker;
     EXPECT_NE(marker.find("\"command\""), std::string::npos);
     for (const auto& name : RunFolders(out)) {
         const std::string algorithm = name.substr(0, name.find('_'));
@@ -134,7 +136,7 @@ TEST(Sweep, ARunCutOffGoesOnFromItsCheckpoint) {
     fs::copy_file(out / "q-learning_eps0.1_alpha0.1_discount0.1_seed1" / "checkpoint.ecosim",
                   first / "checkpoint.ecosim", fs::copy_options::overwrite_existing);
     ASSERT_EQ(Runner(sweep).status, 0);
-    EXPECT_EQ(ReadText(first / "run.json").find("\"resumed\""), std::string::npos);
+    EXPECT_EQ(ReadText(first / "run.json").find("\"how\": \"resumed\""), std::string::npos);
 }
 
 TEST(Sweep, RefusesAFolderOfAnotherSweepUnderTheSameNames) {

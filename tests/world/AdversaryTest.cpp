@@ -45,7 +45,7 @@ TEST(AdversaryTest, ChaseClosesInUpToThreePixelsPerAxis) {
         Adversary& adversary = s.AddAdversary(c.from);
         adversary.heading = 6;
         adversary.edgeFlags.crossedTop = !c.top;  // cleared first
-        const std::uint32_t before = s.world.random.State();
+        const std::uint32_t before = s.world.Rng().State();
         adversary.Chase(c.target);
         EXPECT_EQ(adversary.position, c.to);
         EXPECT_EQ(adversary.heading, c.heading);
@@ -53,7 +53,7 @@ TEST(AdversaryTest, ChaseClosesInUpToThreePixelsPerAxis) {
         EXPECT_EQ(adversary.edgeFlags.crossedRight, c.right);
         EXPECT_EQ(adversary.edgeFlags.crossedBottom, c.bottom);
         EXPECT_EQ(adversary.edgeFlags.crossedLeft, c.left);
-        EXPECT_EQ(s.world.random.State(), before) << "a chase draws nothing";
+        EXPECT_EQ(s.world.Rng().State(), before) << "a chase draws nothing";
     }
 }
 
@@ -102,7 +102,7 @@ TEST(AdversaryTest, WanderTurnsAtRandomAndMovesThreePixels) {
         adversary.heading = c.heading;
         adversary.edgeFlags.crossedLeft = !c.left;  // cleared first
         const int draw = static_cast<int>(std::ceil(c.u * Random::kMax));
-        s.world.random.Seed(test::StateBeforeDraw(draw));
+        s.world.Rng().Seed(test::StateBeforeDraw(draw));
         adversary.Step();  // nothing to chase
         EXPECT_EQ(adversary.heading, c.turned);
         EXPECT_EQ(adversary.position, c.to);

@@ -22,7 +22,7 @@ protected:
     AgentStepTest() {
         for (Agent* agent : {&a, &b}) agent->environment = {};
     }
-    std::optional<std::string> Record(const std::string& name) { return s.world.dataFolder.Read(name); }
+    std::optional<std::string> Record(const std::string& name) { return s.world.Folder().Read(name); }
 
     SmallWorld s{400, 300};
     Agent& a = s.AddAgent({100, 100}, ControllerKind::EGreedy, {.epsilon = 0.0});
@@ -99,7 +99,7 @@ TEST_F(AgentStepTest, ALoneAgentWritesNothingAndLearnsNothing) {
     EXPECT_TRUE(a.episodeEnded);
     EXPECT_EQ(a.behaviour, behaviour::kSearch);
     EXPECT_EQ(a.rewardSamples, 0.0);
-    EXPECT_TRUE(test::FolderContents(s.world.dataFolder.Path()).empty());
+    EXPECT_TRUE(test::FolderContents(s.world.Folder().Path()).empty());
     for (int state = 0; state < 17; ++state) {
         for (const double v : ControllerOf<EGreedy>(a).Entry(state).values) EXPECT_EQ(v, 0.0);
     }
@@ -134,8 +134,8 @@ TEST(AgentRecordsTest, EpisodeRecordOfEachKindOfController) {
         leader.MarkEpisodeEnded();
         leader.Step();
         EXPECT_FALSE(leader.episodeEnded);
-        EXPECT_EQ(w.world.dataFolder.Read(SwarmDataFileName(0)), c.swarmData);
-        EXPECT_EQ(w.world.dataFolder.Read(RmsFileName(0)), c.rms);
+        EXPECT_EQ(w.world.Folder().Read(SwarmDataFileName(0)), c.swarmData);
+        EXPECT_EQ(w.world.Folder().Read(RmsFileName(0)), c.rms);
         EXPECT_DOUBLE_EQ(leader.meanActionValue, c.meanActionValue);
     }
 }
@@ -143,15 +143,14 @@ TEST(AgentRecordsTest, EpisodeRecordOfEachKindOfController) {
 TEST(AgentRecordsTest, WithoutADataFolderTheStepWritesNothing) {
     test::TempDir dir;
     World world(dir.Str());  // its data folder is never prepared
-    world.width = 400;
-    world.height = 300;
+    world.SetBounds(400, 300);
     auto& leader = static_cast<Agent&>(world.Append(std::make_unique<Agent>(
         world, Vector2D{100, 100}, 2, world.TakeObjectId(), ControllerKind::RCIRS, AgentParameters{})));
     world.Append(std::make_unique<Agent>(world, Vector2D{110, 100}, 2, world.TakeObjectId(),
                                          ControllerKind::RCIRS, AgentParameters{}));
     for (int tick = 0; tick < 3; ++tick) {
         if (tick == 2) leader.MarkEpisodeEnded();
-        for (auto& o : world.objects) o->Step();
+        for (auto& o : world.Objects()) o->Step();
     }
     EXPECT_FALSE(leader.episodeEnded);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

@@ -31,7 +31,7 @@ TEST(AgentTest, FreshAgent) {
     SmallWorld s;
     s.AddTower({5, 5});
     s.AddTower({6, 6});
-    s.world.random.Seed(test::StateBeforeDraw(8 * 77 + 6));  // the heading draw
+    s.world.Rng().Seed(test::StateBeforeDraw(8 * 77 + 6));  // the heading draw
     Agent& agent = s.AddAgent({40, 50}, ControllerKind::QL);
 
     EXPECT_EQ(agent.Kind(), ObjectKind::Agent);
@@ -60,13 +60,13 @@ TEST(AgentTest, FreshAgent) {
     // The heading is the only draw of the construction.
     Random expected(test::StateBeforeDraw(8 * 77 + 6));
     expected.RandomInt();
-    EXPECT_EQ(s.world.random.State(), expected.State());
+    EXPECT_EQ(s.world.Rng().State(), expected.State());
 }
 
 TEST(AgentTest, HeadingIsAlwaysACompassDirection) {
     SmallWorld s;
     for (std::uint32_t seed = 1; seed <= 64; ++seed) {
-        s.world.random.Seed(seed);
+        s.world.Rng().Seed(seed);
         const Agent& agent = s.AddAgent({10, 10});
         EXPECT_LT(agent.heading, 8) << test::SeedNote(seed);
     }
@@ -80,7 +80,6 @@ TEST(AgentTest, EveryControllerHoldsTheSeventeenStatesAndTheParameters) {
         SCOPED_TRACE(std::string(InfoOf(kind).name));
         agent.controllers.Visit(kind, [&](auto& c) {
             EXPECT_EQ(c.StateCount(), 17);
-            EXPECT_TRUE(c.IsComplete());
             EXPECT_EQ(c.Alpha(), 0.11);
             EXPECT_EQ(c.Epsilon(), 0.22);
             EXPECT_EQ(c.DiscountRate(), 0.33);

@@ -36,14 +36,14 @@ protected:
         agent.energy = 50.0;
     }
     // The next uniform draws keep the heading.
-    void NoTurns() { s.world.random.Seed(test::StateBeforeDraw(test::DrawFor(0.5))); }
+    void NoTurns() { s.world.Rng().Seed(test::StateBeforeDraw(test::DrawFor(0.5))); }
     void NoTurns3() {
-        s.world.random.Seed(test::StateBeforeDraws(test::DrawFor(0.5), [](Random& r) {
+        s.world.Rng().Seed(test::StateBeforeDraws(test::DrawFor(0.5), [](Random& r) {
             const double a = r.UniformUnit(), b = r.UniformUnit();
             return a >= 0.1 && a < 0.9 && b >= 0.1 && b < 0.9;
         }));
     }
-    std::uint32_t Draws() const { return s.world.random.State(); }
+    std::uint32_t Draws() const { return s.world.Rng().State(); }
 
     SmallWorld s{kWidth, kHeight};
     Agent& agent = s.AddAgent({100, 100});
@@ -106,7 +106,7 @@ TEST_F(BehaviourTest, RechargeAddsUpToThirtyNeverPastAHundred) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "energy " << c.before);
         agent.energy = c.before;
-        s.world.random.Seed(test::StateBeforeDraw(success));
+        s.world.Rng().Seed(test::StateBeforeDraw(success));
         EXPECT_EQ(agent.ExecuteBehaviour(behaviour::kRecharge), behaviour::kRecharge);
         EXPECT_EQ(agent.energy, c.after);
         Random oneDraw(test::StateBeforeDraw(success));
@@ -114,7 +114,7 @@ TEST_F(BehaviourTest, RechargeAddsUpToThirtyNeverPastAHundred) {
         EXPECT_EQ(Draws(), oneDraw.State());
 
         agent.energy = c.before;
-        s.world.random.Seed(test::StateBeforeDraw(failure));
+        s.world.Rng().Seed(test::StateBeforeDraw(failure));
         agent.ExecuteBehaviour(behaviour::kRecharge);
         EXPECT_EQ(agent.energy, c.before);
     }
@@ -193,13 +193,13 @@ TEST_F(BehaviourTest, SearchStepsOnePixelWithinTheBounds) {
 
 TEST_F(BehaviourTest, SearchTurnsBeforeItMoves) {
     agent.heading = 0;
-    s.world.random.Seed(test::StateBeforeDraw(test::DrawFor(0.05)));
+    s.world.Rng().Seed(test::StateBeforeDraw(test::DrawFor(0.05)));
     agent.ExecuteBehaviour(behaviour::kSearch);
     EXPECT_EQ(agent.heading, 7);
     EXPECT_EQ(agent.position, Vector2D(99, 99));
 
     agent.heading = 7;
-    s.world.random.Seed(test::StateBeforeDraw(test::DrawFor(0.95)));
+    s.world.Rng().Seed(test::StateBeforeDraw(test::DrawFor(0.95)));
     agent.ExecuteBehaviour(behaviour::kSearch);
     EXPECT_EQ(agent.heading, 0);
     EXPECT_EQ(agent.position, Vector2D(99, 98));
@@ -433,7 +433,7 @@ TEST_F(BehaviourTest, ALeaderArrivesAtATowerWithinFivePixels) {
             agent.heading = 5;
             agent.perception.atTower = false;
             agent.perception.nearestTower = tower;
-            s.world.random.Seed(test::StateBeforeDraw(draw));
+            s.world.Rng().Seed(test::StateBeforeDraw(draw));
             EXPECT_EQ(agent.ExecuteBehaviour(behaviour::kApproachTower), behaviour::kApproachTower);
             EXPECT_TRUE(agent.perception.atTower);
             EXPECT_EQ(agent.perception.visitedTower, tower);

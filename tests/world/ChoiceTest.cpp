@@ -146,10 +146,10 @@ TEST(ChoiceTest, LoneRuleFromOwnEnergyAndSun) {
     for (const auto& c : cases) {
         agent.energy = c.energy;
         agent.environment.sunny = c.sunny;
-        const std::uint32_t before = s.world.random.State();
+        const std::uint32_t before = s.world.Rng().State();
         EXPECT_EQ(agent.ChooseBehaviour(12), c.behaviour)
             << "energy " << c.energy << (c.sunny ? " sunny" : " cloudy");
-        EXPECT_EQ(s.world.random.State(), before) << "the lone rule draws nothing";
+        EXPECT_EQ(s.world.Rng().State(), before) << "the lone rule draws nothing";
     }
 }
 

@@ -1,7 +1,7 @@
-// What every built-in controller of the kind table must do, whatever its algorithm: fill to its
-// capacity and refuse more, add states through the base as its family does, be overwritten
-// in place by its leader's and then learn alone (or, from the same draws, exactly as the
-// leader), and replay a run from a seed.
+// What every built-in controller of the kind table must do, whatever its algorithm: hold the
+// states it is made with and refuse a list it cannot hold, be overwritten in place by its
+// leader's and then learn alone (or, from the same draws, exactly as the leader), and replay
+// a run from a seed.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "tests/ethogram/EthogramTestSupport.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
-#include "world/ControllerSet.h"
+#include "world/ControllerKinds.h"
 
 namespace ecosim {
 namespace {
@@ -24,12 +24,12 @@ protected:
     // Calls f with an empty std::type_identity of the parameter's class.
     template <class F>
     void ForTheKind(F&& f) {
-        ControllerSet::Dispatch(static_cast<ControllerKind>(GetParam()), f);
+        DispatchKind(static_cast<ControllerKind>(GetParam()), f);
     }
     // A controller of class C with the states it is given, reading the swarm's ethogram file
     // in this test's folder when it reads one.
     template <class C>
-    C Make(Random& random, const test::Parameters& p = {}, int states = kStates) {
+    C Make(Random& random, const AgentParameters& p = {}, int states = kStates) {
         return test::MakeController<C>(random, p, states, &data_.Folder());
     }
     // Runs c for ticks, a fresh ethogram table of a few classes waiting at every episode end.
@@ -46,43 +46,54 @@ protected:
     Random random_{2024};
 };
 
-TEST_P(ControllerConformanceTest, FillsToCapacityThenRefuses) {
+// Made with its states, it holds them: each state's actions in their order, and what it
+// shows of each, its initial value (the external kind shows 0 until a decider reports).
+TEST_P(ControllerConformanceTest, HoldsTheStatesItIsMadeWith) {
     ForTheKind([&]<class C>(std::type_identity<C>) {
-        C c = Make<C>(random_, {}, kStates - 1);
-        EXPECT_FALSE(c.IsComplete());
-        const std::vector<double> values(7, 1.0);
-        EXPECT_TRUE(test::AddState(c, values, test::kSevenIds));
-        EXPECT_TRUE(c.IsComplete());
-        const test::Snapshot full = Everything(c);
-        EXPECT_FALSE(test::AddState(c, values, test::kSevenIds));
-        EXPECT_EQ(c.StateCount(), kStates);
-        EXPECT_EQ(Everything(c), full);
+        const std::vector<StateActions> states{test::State(test::kSevenIds, {1, 2, 3, 4, 5, 6, 7}),
+                                               test::State(test::kEightIds),
+                                               test::State({12}, {-0.5})};
+        const C c = test::MakeWithStates<C>(random_, states, {0.11, 0.22, 0.33, 0.44, 0.55},
+                                            &data_.Folder());
+        EXPECT_EQ(c.StateCount(), 3);
+        EXPECT_EQ(c.Alpha(), 0.11);
+        EXPECT_EQ(c.Epsilon(), 0.22);
+        EXPECT_EQ(c.DiscountRate(), 0.33);
+        EXPECT_EQ(c.Lambda(), 0.44);
+        EXPECT_EQ(c.Beta(), 0.55);
+        for (int s = 0; s < 3; ++s) {
+            const std::vector<int> actions(c.Actions(s).begin(), c.Actions(s).end());
+            EXPECT_EQ(actions, states[s].actionIds) << "state " << s;
+            for (std::size_t p = 0; p < actions.size(); ++p) {
+                const double shown = C::kShows == Shows::Reported ? 0.0 : states[s].InitialValue(p);
+                EXPECT_EQ(c.ShownValue(s, actions[p]), shown) << "state " << s << ", " << p;
+            }
+        }
     });
 }
 
-// A state offers at least one action and at most one of each of the twelve behaviours.
-TEST_P(ControllerConformanceTest, RefusesAStateWithNoActionOrMoreThanTwelve) {
+// A state offers at least one action and at most one of each of the twelve behaviours, with
+// one initial value per action or none; any other list is refused.
+TEST_P(ControllerConformanceTest, RefusesAStateItCannotHold) {
     ForTheKind([&]<class C>(std::type_identity<C>) {
-        C c = Make<C>(random_, {}, 0);
-        const std::vector<double> values(13, 0.0);
-        const std::vector<int> ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1};
-        EXPECT_FALSE(test::AddState(c, std::vector<double>{}, std::vector<int>{}));
-        EXPECT_FALSE(test::AddState(c, values, ids));
-        EXPECT_EQ(c.StateCount(), 0);
-        EXPECT_TRUE(test::AddState(c, std::vector<double>(12, 0.0),
-                                   std::vector<int>(ids.begin(), ids.end() - 1)));
-    });
-}
-
-// Through the base, the value controllers add their states; the preference controllers
-// keep the base's AddState, which reports success and adds nothing.
-TEST_P(ControllerConformanceTest, TheBasesAddStateAddsOnlyValueStates) {
-    ForTheKind([&]<class C>(std::type_identity<C>) {
-        C c = Make<C>(random_, {}, kStates - 1);
-        ControlInterface& base = c;
-        const std::vector<double> values(7, 0.0);
-        EXPECT_TRUE(base.AddState(7, values.data(), test::kSevenIds.data()));
-        EXPECT_EQ(c.StateCount(), kKeeps<C>.actionValues ? kStates : kStates - 1);
+        const std::vector<int> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        std::vector<int> thirteen = twelve;
+        thirteen.push_back(1);
+        const struct {
+            const char* what;
+            StateActions state;
+        } refused[] = {
+            {"no action", test::State({})},
+            {"thirteen actions", test::State(thirteen)},
+            {"fewer values than actions", test::State(test::kSevenIds, {0.0, 1.0})},
+            {"more values than actions", test::State({3, 4}, {0.0, 1.0, 2.0})},
+        };
+        for (const auto& r : refused) {
+            EXPECT_THROW(test::MakeWithStates<C>(random_, {test::State(test::kSevenIds), r.state}),
+                         std::invalid_argument)
+                << r.what;
+        }
+        EXPECT_EQ(test::MakeWithStates<C>(random_, {test::State(twelve)}).StateCount(), 1);
     });
 }
 
@@ -168,7 +179,7 @@ TEST_P(ControllerConformanceTest, SameSeedReplaysTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ControllerConformanceTest,
-                         ::testing::Range(0, kBuiltInKindCount),
+                         ::testing::ValuesIn(test::BuiltInKindIndices()),
                          [](const auto& info) { return test::AlgorithmTestName(info.param); });
 
 }  // namespace

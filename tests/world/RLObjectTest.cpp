@@ -29,10 +29,10 @@ TEST(RLObjectTest, SeparationNudgeStepsOnlyAlongAFullLengthComponent) {
         SCOPED_TRACE(testing::Message() << "d = (" << c.d.x << ", " << c.d.y << ")");
         SmallWorld s;
         Tower& tower = s.AddTower({100, 100});
-        const std::uint32_t before = s.world.random.State();
+        const std::uint32_t before = s.world.Rng().State();
         tower.SeparationNudge(c.d);
         EXPECT_EQ(tower.position, Vector2D(100, 100) + c.step);
-        EXPECT_EQ(s.world.random.State(), before) << "a non-zero vector draws nothing";
+        EXPECT_EQ(s.world.Rng().State(), before) << "a non-zero vector draws nothing";
     }
 }
 
@@ -43,7 +43,7 @@ TEST(RLObjectTest, SeparationNudgeOfZeroDrawsTheYStepFirst) {
     SCOPED_TRACE(test::SeedNote(state));
     SmallWorld s;
     Tower& tower = s.AddTower({100, 100});
-    s.world.random.Seed(state);
+    s.world.Rng().Seed(state);
     tower.SeparationNudge({0, 0});
     EXPECT_EQ(tower.position, Vector2D(101, 99));
 
@@ -51,7 +51,7 @@ TEST(RLObjectTest, SeparationNudgeOfZeroDrawsTheYStepFirst) {
     int seen[3][3] = {};
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         tower.position = {100, 100};
-        s.world.random.Seed(seed);
+        s.world.Rng().Seed(seed);
         tower.SeparationNudge({0, 0});
         const Vector2D step = tower.position - Vector2D(100, 100);
         ASSERT_LE(std::abs(step.x), 1) << test::SeedNote(seed);
@@ -65,7 +65,7 @@ TEST(RLObjectTest, SeparationNudgeOfZeroDrawsTheYStepFirst) {
 
 TEST(RLObjectTest, FreshTowerAndAdversary) {
     SmallWorld s;
-    s.world.random.Seed(test::StateBeforeDraw(8 * 1000 + 5));  // the adversary's heading draw
+    s.world.Rng().Seed(test::StateBeforeDraw(8 * 1000 + 5));  // the adversary's heading draw
     Tower& tower = s.AddTower({10, 20});
     Adversary& adversary = s.AddAdversary({30, 40});
 
@@ -99,7 +99,6 @@ TEST(RLObjectTest, FreshTowerAndAdversary) {
         EXPECT_EQ(p.nearestTower, Vector2D());
         EXPECT_EQ(p.visitedTower, Vector2D());
         EXPECT_EQ(p.towerExit, Vector2D());
-        EXPECT_EQ(test::ControllerOf<EGreedy>(*o).StateCapacity(), 17);
     }
 }
 

@@ -127,7 +127,7 @@ TEST(SensingTest, AnAdversaryIgnoresAgentsThatAreNotVulnerable) {
     SenseFor(s.world, adversary);
     EXPECT_FALSE(adversary.perception.agentSeen);
     // Its step therefore wanders instead of chasing the only agents in range.
-    s.world.random.Seed(test::StateBeforeDraw(test::DrawFor(0.5)));  // no turn
+    s.world.Rng().Seed(test::StateBeforeDraw(test::DrawFor(0.5)));  // no turn
     adversary.heading = 4;
     adversary.Step();
     EXPECT_EQ(adversary.position, Vector2D(100, 103));
@@ -233,8 +233,6 @@ TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
         ChangeController<QL>(leader).Update(12, 3, 1.0, 12, 3);
         ChangeController<RCInc>(leader).Update(12, 4, 1.0, 12, 4);
         ChangeController<EGreedy>(leader).Update(2, 5, 0.5, 2, 5);
-        const auto ownPreferences = ControllerOf<RCInc>(follower).Entry(12).preferences;
-        const auto ownMeans = ControllerOf<EGreedy>(follower).Entry(2).values;
 
         SenseFor(s.world, leader);
         EXPECT_TRUE(leader.perception.isLeader);
@@ -256,7 +254,9 @@ TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
         EXPECT_EQ(p.towerExit, Vector2D(125, 100));
 
         EXPECT_EQ(ControllerOf<QL>(follower).Epsilon(), 0.2);
-        EXPECT_EQ(ControllerOf<ActorCriticRS>(follower).Beta() == 0.4, mixed);
+        // Every kind's controller, and the parameters, whether or not the world holds agents
+        // of other kinds.
+        EXPECT_EQ(ControllerOf<ActorCriticRS>(follower).Beta(), 0.4);
         const auto learnedQ = ControllerOf<QL>(leader).Entry(12).values;
         const auto learnedPreferences = ControllerOf<RCInc>(leader).Entry(12).preferences;
         const auto learnedMeans = ControllerOf<EGreedy>(leader).Entry(2).values;
@@ -264,15 +264,10 @@ TEST(SensingTest, AFollowerTakesItsLeadersDataAndControllers) {
         for (int state = 0; state < 17; ++state) {
             EXPECT_EQ(ControllerOf<QL>(follower).Entry(state).values,
                       ControllerOf<QL>(leader).Entry(state).values);
-            if (!mixed) continue;
             EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(state).preferences,
                       ControllerOf<RCInc>(leader).Entry(state).preferences);
             EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(state).values,
                       ControllerOf<EGreedy>(leader).Entry(state).values);
-        }
-        if (!mixed) {
-            EXPECT_EQ(ControllerOf<RCInc>(follower).Entry(12).preferences, ownPreferences);
-            EXPECT_EQ(ControllerOf<EGreedy>(follower).Entry(2).values, ownMeans);
         }
         // The follower's own fields stay its own.
         EXPECT_EQ(follower.Energy(), 40.0);
@@ -302,7 +297,7 @@ TEST(SensingTest, AgentsLearnApart) {
     EXPECT_EQ(ControllerOf<EGreedy>(a).ActionValue(12, 3, false), 1.0);
     EXPECT_EQ(ControllerOf<EGreedy>(b).ActionValue(12, 3, false), 0.0);
     s.AddAgent({200, 200}, ControllerKind::EGreedy);
-    EXPECT_EQ(ControllerOf<EGreedy>(*s.world.objects.back()).ActionValue(12, 3, false), 0.0);
+    EXPECT_EQ(ControllerOf<EGreedy>(*s.world.Objects().back()).ActionValue(12, 3, false), 0.0);
 }
 
 TEST(SensingTest, ALeaderPoolsNearerSightingsOfItsMembers) {

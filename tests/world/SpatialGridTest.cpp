@@ -13,13 +13,13 @@ namespace {
 // entry visited shows its object where it stands now.
 void ExpectQueryIsWhole(const World& world, Vector2D centre, int reach) {
     std::map<const RLObject*, int> visits;
-    world.index.grid.ForEachNear(centre, reach, [&](const SpatialGrid::Entry& e) {
+    world.Index().grid.ForEachNear(centre, reach, [&](const SpatialGrid::Entry& e) {
         ++visits[e.object];
         EXPECT_EQ(e.position, e.object->position);
         EXPECT_EQ(e.objectId, e.object->objectId);
     });
     for (const auto& [object, count] : visits) EXPECT_EQ(count, 1) << "object " << object->objectId;
-    for (const auto& o : world.objects) {
+    for (const auto& o : world.Objects()) {
         const bool inside = std::abs(o->position.x - centre.x) <= reach &&
                             std::abs(o->position.y - centre.y) <= reach;
         if (inside) {
@@ -52,14 +52,14 @@ TEST(SpatialGrid, QueriesSeeEveryObjectWhereItStandsAfterAnyMoves) {
         world.BeginTick();
         ExpectQueryIsWhole(world, {320, 240}, 400);
         for (int round = 0; round < 200; ++round) {
-            RLObject& o = *world.objects[random.RandomInt() % world.objects.size()];
+            RLObject& o = *world.Objects()[random.RandomInt() % world.Objects().size()];
             switch (random.RandomInt() % 4) {
                 case 0: o.position += Vector2D{random.RandomInt() % 7 - 3, random.RandomInt() % 7 - 3}; break;
                 case 1: o.position = {random.RandomInt() % 800 - 80, random.RandomInt() % 640 - 80}; break;
                 case 2: o.position = {300 + random.RandomInt() % 40, 240 + random.RandomInt() % 40}; break;
                 default: o.position = {5, 5}; break;
             }
-            world.index.Moved(o);
+            world.Index().Moved(o);
             const Vector2D centre{random.RandomInt() % 700 - 30, random.RandomInt() % 540 - 30};
             ExpectQueryIsWhole(world, centre, 1 + random.RandomInt() % 160);
             if (::testing::Test::HasFailure()) return;

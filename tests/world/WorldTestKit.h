@@ -19,9 +19,8 @@ namespace ecosim::test {
 // prepared. Objects are numbered in the order they are added.
 struct SmallWorld {
     explicit SmallWorld(int width = 400, int height = 300) : world(dir.Str()) {
-        world.width = width;
-        world.height = height;
-        world.dataFolder.Prepare();
+        world.SetBounds(width, height);
+        world.Folder().Prepare();
     }
 
     Agent& AddAgent(Vector2D position, ControllerKind kind = ControllerKind::EGreedy,
@@ -45,11 +44,11 @@ struct SmallWorld {
 // An object's controller of class T, to read, and to change (its own copy).
 template <class T>
 const T& ControllerOf(const RLObject& object) {
-    return object.controllers.Peek<T>();
+    return dynamic_cast<const Agent&>(object).controllers.Peek<T>();
 }
 template <class T>
 T& ChangeController(RLObject& object) {
-    return object.controllers.Mutable<T>();
+    return dynamic_cast<Agent&>(object).controllers.Mutable<T>();
 }
 
 }  // namespace ecosim::test

@@ -1,0 +1,13 @@
+import os
+from typing import Union
+
+import pandas as pd
+
+class RecordFileError(ValueError):
+    path: Union[str, os.PathLike[str]]
+    line: int
+    def __init__(self, path: Union[str, os.PathLike[str]], line: int, problem: str) -> None: ...
+
+def read_swarm_data(path: Union[str, os.PathLike[str]]) -> pd.DataFrame: ...
+def read_rms(path: Union[str, os.PathLike[str]]) -> pd.DataFrame: ...
+def read_ethogram(path: Union[str, os.PathLike[str]]) -> pd.DataFrame: ...

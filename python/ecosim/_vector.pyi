@@ -1,0 +1,39 @@
+import os
+from typing import Any, Optional, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+from ._spaces import Space
+
+_Batch = dict[str, npt.NDArray[Any]]
+
+class VectorEnvironment:
+    metadata: dict[str, Any]
+    num_worlds: int
+    single_observation_space: Space
+    single_action_space: Space
+    seeds: Optional[Union[int, Sequence[int]]]
+    def __init__(self, num_worlds: int, *, ticks: int,
+                 seeds: Optional[Union[int, Sequence[int]]] = ...,
+                 records: Optional[Union[str, os.PathLike[str]]] = ..., label: Optional[str] = ...,
+                 threads: Optional[int] = ...,
+                 perception: bool = ..., mask_in_observation: bool = ..., **world: Any) -> None: ...
+    @property
+    def num_envs(self) -> int: ...
+    @property
+    def threads(self) -> int: ...
+    @property
+    def finished(self) -> bool: ...
+    @property
+    def closed(self) -> bool: ...
+    def reset(self, seed: Optional[Union[int, Sequence[int]]] = ...,
+              options: Optional[dict[str, Any]] = ...) -> tuple[Any, _Batch]: ...
+    def step(self, actions: npt.ArrayLike, value: Optional[npt.ArrayLike] = ...,
+             probabilities: Optional[npt.ArrayLike] = ...,
+             action_values: Optional[npt.ArrayLike] = ...
+             ) -> tuple[Any, npt.NDArray[np.float64], npt.NDArray[np.bool_], npt.NDArray[np.bool_], _Batch]: ...
+    def records(self, world: int) -> Optional[str]: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> VectorEnvironment: ...
+    def __exit__(self, *_: object) -> None: ...
