@@ -44,64 +44,84 @@ void WorkerPool::SetThreads(int threads) {
     threads_ = threads;
     workers_.reserve(static_cast<std::size_t>(threads - 1));
     // A new worker waits for the next pass, not for the ones before it.
+    const auto seen = static_cast<std::uint32_t>(ticket_.load() >> 32);
     for (int w = 1; w < threads; ++w) {
-        workers_.emplace_back([this, w, seen = generation_.load()] { Work(w, seen); });
+        workers_.emplace_back([this, w, seen] { Work(w, seen); });
     }
 }
 
-void WorkerPool::RunRanges(int worker) {
+void WorkerPool::RunRanges(int worker, std::uint32_t generation) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
-        const std::size_t begin = next_.fetch_add(grain_, std::memory_order_relaxed);
-        if (begin >= count_) return;
-        (*job_)(begin, std::min(count_, begin + grain_), worker);
-    }
-}
-
-void WorkerPool::Work(int worker, unsigned long long seen) {
-    for (;;) {
-        for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen &&
-                        !stopping_.load(std::memory_order_relaxed);
-             ++i) {
-            Pause();
+        if (static_cast<std::uint32_t>(ticket >> 32) != generation) return;
+        const std::size_t range = ticket & 0xFFFFFFFFu;
+        // Read before the range is taken: while one is left, the pass stays as published.
+        const std::size_t ranges = ranges_.load(std::memory_order_relaxed);
+        const Job* job = job_.load(std::memory_order_relaxed);
+        const std::size_t count = count_.load(std::memory_order_relaxed);
+        const std::size_t grain = grain_.load(std::memory_order_relaxed);
+        if (range >= ranges) return;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            continue;
         }
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_.load() || generation_.load() != seen; });
-            if (stopping_.load()) return;
-            seen = generation_.load();
-        }
-        RunRanges(worker);
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        (*job)(range * grain, std::min(count, (range + 1) * grain), worker);
+        if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == ranges && worker != 0) {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_one();
         }
+        ticket = ticket_.load(std::memory_order_acquire);
     }
 }
 
-void WorkerPool::ForEachRange(std::size_t n, std::size_t grain,
-                              const std::function<void(std::size_t, std::size_t, int)>& f) {
+void WorkerPool::Work(int worker, std::uint32_t seen) {
+    auto generation = [&] {
+        return static_cast<std::uint32_t>(ticket_.load(std::memory_order_acquire) >> 32);
+    };
+    for (;;) {
+        for (int i = 0;
+             i < kSpins && generation() == seen && !stopping_.load(std::memory_order_relaxed);
+             ++i) {
+            Pause();
+        }
+        if (generation() == seen) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_.load() || generation() != seen; });
+        }
+        if (stopping_.load()) return;
+        seen = generation();
+        RunRanges(worker, seen);
+    }
+}
+
+void WorkerPool::ForEachRange(std::size_t n, std::size_t grain, const Job& f) {
     grain = std::max<std::size_t>(grain, 1);
     if (n == 0) return;
     // One range, or one thread: no hand-over is worth its wake-up.
     if (workers_.empty() || n <= grain) {
-        for (std::size_t begin = 0; begin < n; begin += grain) f(begin, std::min(n, begin + grain), 0);
+        for (std::size_t begin = 0; begin < n; begin += grain)
+            f(begin, std::min(n, begin + grain), 0);
         return;
     }
+    const std::size_t ranges = (n + grain - 1) / grain;
+    const auto generation = static_cast<std::uint32_t>((ticket_.load() >> 32) + 1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &f;
-        count_ = n;
-        grain_ = grain;
-        next_.store(0, std::memory_order_relaxed);
-        busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
+        job_.store(&f, std::memory_order_relaxed);
+        count_.store(n, std::memory_order_relaxed);
+        grain_.store(grain, std::memory_order_relaxed);
+        ranges_.store(ranges, std::memory_order_relaxed);
+        finished_.store(0, std::memory_order_relaxed);
+        ticket_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    RunRanges(0);
-    for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_.load(std::memory_order_acquire) == 0; });
-    job_ = nullptr;
+    RunRanges(0, generation);
+    auto done = [&] { return finished_.load(std::memory_order_acquire) == ranges; };
+    for (int i = 0; i < kSpins && !done(); ++i) Pause();
+    if (!done()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, done);
+    }
 }
 
 }  // namespace ecosim

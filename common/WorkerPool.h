@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,7 +19,7 @@ namespace ecosim {
 // say; the results are then the same for any number of threads, which only decides how fast
 // they come. With one thread everything runs on the caller, in order, and no thread is made.
 class WorkerPool {
-public:
+  public:
     explicit WorkerPool(int threads = 1);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -44,9 +45,11 @@ public:
     void ForEachRange(std::size_t n, std::size_t grain,
                       const std::function<void(std::size_t begin, std::size_t end, int worker)>& f);
 
-private:
-    void Work(int worker, unsigned long long seen);
-    void RunRanges(int worker);
+  private:
+    using Job = std::function<void(std::size_t, std::size_t, int)>;
+    void Work(int worker, std::uint32_t seen);
+    // Takes ranges of the pass `generation` until none is left or another pass began.
+    void RunRanges(int worker, std::uint32_t generation);
     void Stop();
 
     int threads_ = 1;
@@ -54,14 +57,18 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::atomic<bool> stopping_{false};
-    // One per pass, so that a worker takes each pass once.
-    std::atomic<unsigned long long> generation_{0};
-    std::atomic<int> busy_{0};  // workers still in the current pass
-    // The current pass.
-    const std::function<void(std::size_t, std::size_t, int)>* job_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t grain_ = 1;
-    std::atomic<std::size_t> next_{0};
+    // The pass (high half) and its next range to take (low half), taken by compare and
+    // exchange: a worker that wakes late finds its pass gone and touches nothing, so a pass
+    // ends when its ranges are done, not when every worker has looked in (on a loaded
+    // machine a worker may not run for milliseconds).
+    std::atomic<std::uint64_t> ticket_{0};
+    // The current pass, written before its ticket is published and not again until every
+    // one of its ranges is done.
+    std::atomic<const Job*> job_{nullptr};
+    std::atomic<std::size_t> count_{0};
+    std::atomic<std::size_t> grain_{1};
+    std::atomic<std::size_t> ranges_{0};
+    std::atomic<std::size_t> finished_{0};  // ranges of the current pass done
 };
 
 }  // namespace ecosim

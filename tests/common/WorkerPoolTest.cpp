@@ -19,8 +19,9 @@ TEST(WorkerPool, EveryIndexOnceWhateverTheThreads) {
         std::size_t n;
         std::size_t grain;
     };
-    const Case cases[] = {{1, 1000, 7}, {2, 1, 1}, {3, 0, 5}, {4, 1000, 1000}, {8, 1001, 3},
-                          {15, 100000, 256}, {1, 10, 1}, {5, 999, 10}, {8, 64, 1}};
+    const Case cases[] = {{1, 1000, 7},    {2, 1, 1},    {3, 0, 5},
+                          {4, 1000, 1000}, {8, 1001, 3}, {15, 100000, 256},
+                          {1, 10, 1},      {5, 999, 10}, {8, 64, 1}};
     // The same pool throughout: each case changes its number of threads first.
     for (int round = 0; round < 3; ++round) {
         for (const Case& c : cases) {
@@ -36,6 +37,26 @@ TEST(WorkerPool, EveryIndexOnceWhateverTheThreads) {
             EXPECT_EQ(badWorker.load(), 0);
             for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(visits[i].load(), 1) << "index " << i;
         }
+    }
+}
+
+// A pass ends when its ranges are done, not when every worker has looked in: a worker that
+// wakes late must find its pass gone and take nothing of the next one, whose job and size
+// differ. Many short passes back to back give late wake-ups their chance.
+TEST(WorkerPool, AWorkerWakingLateTakesNothingOfTheNextPass) {
+    WorkerPool pool(8);
+    for (int pass = 0; pass < 3000; ++pass) {
+        const std::size_t n = 2 + static_cast<std::size_t>(pass % 7) * 5;
+        std::vector<std::atomic<int>> visits(n);
+        std::atomic<int> outside{0};
+        pool.ForEachRange(n, 1 + static_cast<std::size_t>(pass % 3),
+                          [&](std::size_t begin, std::size_t end, int) {
+                              if (end > n) ++outside;
+                              for (std::size_t i = begin; i < end && i < n; ++i) ++visits[i];
+                          });
+        ASSERT_EQ(outside.load(), 0) << "pass " << pass;
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(visits[i].load(), 1) << "pass " << pass << ", index " << i;
     }
 }
 
