@@ -14,6 +14,9 @@ namespace {
 // more than a short pass.
 constexpr int kSpins = 4000;
 
+// The next range of a pass that is being replaced: more than any pass has.
+constexpr std::uint64_t kClosed = 0xFFFFFFFFu;
+
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
@@ -55,11 +58,12 @@ void WorkerPool::RunRanges(int worker, std::uint32_t generation) {
     for (;;) {
         if (static_cast<std::uint32_t>(ticket >> 32) != generation) return;
         const std::size_t range = ticket & 0xFFFFFFFFu;
-        // Read before the range is taken: while one is left, the pass stays as published.
-        const std::size_t ranges = ranges_.load(std::memory_order_relaxed);
-        const Job* job = job_.load(std::memory_order_relaxed);
-        const std::size_t count = count_.load(std::memory_order_relaxed);
-        const std::size_t grain = grain_.load(std::memory_order_relaxed);
+        // Read before the range is taken. Should they be the next pass's already, its
+        // ticket closed this one first, and the taking below fails.
+        const std::size_t ranges = ranges_.load();
+        const Job* job = job_.load();
+        const std::size_t count = count_.load();
+        const std::size_t grain = grain_.load();
         if (range >= ranges) return;
         if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
                                            std::memory_order_acquire)) {
@@ -104,15 +108,19 @@ void WorkerPool::ForEachRange(std::size_t n, std::size_t grain, const Job& f) {
         return;
     }
     const std::size_t ranges = (n + grain - 1) / grain;
-    const auto generation = static_cast<std::uint32_t>((ticket_.load() >> 32) + 1);
+    const std::uint64_t last = ticket_.load();
+    const auto generation = static_cast<std::uint32_t>((last >> 32) + 1);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_.store(&f, std::memory_order_relaxed);
-        count_.store(n, std::memory_order_relaxed);
-        grain_.store(grain, std::memory_order_relaxed);
-        ranges_.store(ranges, std::memory_order_relaxed);
-        finished_.store(0, std::memory_order_relaxed);
-        ticket_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
+        // Closed first: a worker late in the last pass, which may read this pass's fields
+        // below, then fails to take a range of it.
+        ticket_.store((last & ~std::uint64_t{0xFFFFFFFFu}) | kClosed);
+        job_.store(&f);
+        count_.store(n);
+        grain_.store(grain);
+        ranges_.store(ranges);
+        finished_.store(0);
+        ticket_.store(static_cast<std::uint64_t>(generation) << 32);
     }
     wake_.notify_all();
     RunRanges(0, generation);
