@@ -113,7 +113,10 @@ for algorithm in "${threadAlgorithms[@]}"; do
         [[ $(field "$out" threads) == "$n" ]] || { echo "--threads did not reach the world: $out"; exit 1; }
         best[$n]=$(least "$(field "$out" seconds)" "${best[$n]:-}")
         if [[ $n != "${threadCounts[0]}" ]]; then
-          diff -rq "$work/t${threadCounts[0]}" "$work/t$n" >/dev/null || same[$n]=DIFFER
+          # The records and the run's tables; the manifest names its folder and its times.
+          for part in Program_Data Run_Tables; do
+            diff -rq "$work/t${threadCounts[0]}/$part" "$work/t$n/$part" >/dev/null || same[$n]=DIFFER
+          done
         fi
       done
       for n in "${threadCounts[@]}"; do rm -rf "$work/t$n"; done
