@@ -62,6 +62,11 @@ void TFormRL::SetWorldText(const std::string& text) { runControl_->SetWorldText(
 
 void TFormRL::SetSpeed(RunSpeed speed) { clock_->SetSpeed(speed); }
 
+void TFormRL::SetThreads(int threads) {
+    threads_ = threads;
+    GetEcosystem().GetWorld().SetThreads(threads);
+}
+
 void TFormRL::ButtonEcoStartClick() {
     if (clock_->IsActive() && !EndRunForNewStart()) return;
     // The algorithm, the texts, the seed and the world's size are checked before anything

@@ -68,6 +68,7 @@ void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
     GetEcosystem().SetFlushRecordsEveryTick(false);
+    GetEcosystem().GetWorld().SetThreads(threads_);
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
     GetEcosystem().ObserveLeaderRecords([this](const LeaderRecord& record) {
