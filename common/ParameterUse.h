@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 
+#include "common/NumberText.h"
 #include "common/Types.h"
 
 namespace ecosim {
@@ -46,6 +48,12 @@ constexpr auto& ValueOf(Parameters& parameters, LearningParameter parameter) {
         case LearningParameter::Beta: break;
     }
     return parameters.beta;
+}
+
+// The parameter's default, a fresh AgentParameters' value, as a user types it: "0.1".
+inline std::string DefaultParameterText(LearningParameter parameter) {
+    const AgentParameters defaults;
+    return FormatShortest(ValueOf(defaults, parameter));
 }
 
 // The five values in the order of LearningParameter, as tables and manifests list them.

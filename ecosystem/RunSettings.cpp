@@ -1,31 +1,16 @@
 #include "ecosystem/RunSettings.h"
 
-#include <sys/stat.h>
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "common/EchoText.h"
+#include "common/FileKind.h"
 #include "common/NumberText.h"
 
 namespace ecosim {
 namespace {
-
-// A whole number typed in decimal, within the type's range (no octal "010", no "1e3").
-template <class Whole>
-std::optional<Whole> ParseWhole(std::string_view text) {
-    Whole value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 SettingProblem PixelCounts(std::string_view width, std::string_view height) {
     return {{RunSetting::Width, RunSetting::Height},
@@ -177,7 +162,7 @@ SettingsCheck CheckRunSettings(const RunSettings& settings) {
             check.warnings.push_back(*warning);
         }
     }
-    if (!IsDirectory(settings.dataDir)) {
+    if (!IsFolder(settings.dataDir)) {
         check.problems.push_back({{RunSetting::DataDir}, Echo(settings.dataDir) + " is not an existing folder"});
     }
     return check;

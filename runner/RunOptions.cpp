@@ -1,14 +1,13 @@
 #include "runner/RunOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/stat.h>
 
-#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
 
+#include "common/FileKind.h"
 #include "common/NumberText.h"
 #include "runner/CommandWords.h"
 #include "runner/VersionLine.h"
@@ -20,21 +19,6 @@ namespace {
 std::string AlgorithmList() {
     return AlgorithmListText([](ControllerKind) { return true; },
                              "the choices of a program of yours, from Python only");
-}
-
-// A whole number typed in decimal, within the type's range. (CLI11 would read "010" as
-// octal and make a number too large for the type its largest value.)
-template <class Whole>
-std::optional<Whole> ParseWhole(const std::string& text) {
-    Whole value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string ParentFolder(const std::string& file) {
@@ -200,7 +184,7 @@ std::optional<std::string> RunnerProblem(RunOptions& options, const RunnerFlags&
     if (flags.checkpoint->count() > 0) {
         if (options.checkpointFile.empty()) return "--checkpoint: needs the name of a file";
         const std::string folder = ParentFolder(options.checkpointFile);
-        if (!IsDirectory(folder)) {
+        if (!IsFolder(folder)) {
             return "--checkpoint: the folder '" + folder + "' of " + Echo(options.checkpointFile) +
                    " does not exist";
         }
