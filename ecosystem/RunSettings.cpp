@@ -201,8 +201,6 @@ std::unique_ptr<Ecosystem> MakeEcosystem(const RunSettings& settings) {
     auto ecosystem = std::make_unique<Ecosystem>(
         settings.dataDir, settings.reference ? PathMode::Reference : PathMode::Fast,
         settings.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem->SetPopulation(settings.population);
-    ecosystem->GetWorld().SetKeptRecords(settings.records);
     return ecosystem;
 }
 

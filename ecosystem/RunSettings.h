@@ -117,7 +117,7 @@ std::string AlgorithmListText(const std::function<bool(ControllerKind)>& listed,
                               std::string_view outside);
 
 // A run's world, made from its settings: its folder, its paths and whether it keeps
-// records; the population switches and the kinds of record file set. Not started.
+// records. Not started: StartWithSettings does the rest.
 std::unique_ptr<Ecosystem> MakeEcosystem(const RunSettings& settings);
 // An ecosystem made already (the window's) set to the settings and started: the population
 // switches, whether and which records are kept, then Start. The refusal of Start, if any.
