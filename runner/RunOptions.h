@@ -19,6 +19,9 @@ struct RunOptions {
     std::string traceFile;  // empty: no trace
     std::string progressFile;  // empty: none (runner/ProgressFile.h)
     bool quiet = false;
+    // The threads of the passes that split without changing the world (WorkerPool): the run
+    // is the same with any number.
+    int threads = 1;
     // Checkpoints: the file written every checkpointEvery main ticks (0: only at the end and
     // when stopped by a signal), when given.
     std::string checkpointFile;

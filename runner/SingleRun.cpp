@@ -39,10 +39,10 @@ std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double s
     char line[512];
     std::snprintf(line, sizeof line,
                   "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
-                  "seconds=%.3f ticks_per_second=%.0f",
+                  "threads=%d seconds=%.3f ticks_per_second=%.0f",
                   ecosystem.MainTicks(), ecosystem.GetWorld().Objects().size(), population.agents,
-                  population.adversaries, ecosystem.Episodes(), paths, seconds,
-                  seconds > 0 ? ticksRun / seconds : 0.0);
+                  population.adversaries, ecosystem.Episodes(), paths,
+                  ecosystem.GetWorld().Threads(), seconds, seconds > 0 ? ticksRun / seconds : 0.0);
     return line;
 }
 
@@ -71,6 +71,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
         auto started = StartRun(options.settings);
         if (auto* problem = std::get_if<std::string>(&started)) return *problem;
         made.ecosystem = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
+        made.ecosystem->GetWorld().SetThreads(options.threads);
         made.total = options.settings.ticks;
         made.command = options.arguments;
         made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
@@ -138,6 +139,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     made.discardedBytes = resumed.discardedBytes;
     made.ecosystem = std::move(resumed.ecosystem);
     made.ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
+    made.ecosystem->GetWorld().SetThreads(options.threads);
     return made;
 }
 
