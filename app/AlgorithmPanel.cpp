@@ -15,6 +15,7 @@
 #include "app/ParameterAdvice.h"
 #include "app/ToolStrip.h"
 #include "common/NumberText.h"
+#include "common/ParameterUse.h"
 
 namespace ecosim {
 namespace {
@@ -74,8 +75,11 @@ AlgorithmPanel::AlgorithmPanel(QWidget* parent) : QFrame(parent) {
     edits->setHorizontalSpacing(4);
     edits->setVerticalSpacing(1);
     int editRow = 0;
+    const auto Default = [](LearningParameter parameter) {
+        return QString::fromStdString(DefaultParameterText(parameter));
+    };
     auto addEdit = [&](const char* labelName, const char* caption, const char* editName,
-                       const char* text) {
+                       const QString& text) {
         auto* label = Named(new QLabel(caption, this), labelName);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = Named(new QLineEdit(text, this), editName);
@@ -86,22 +90,25 @@ AlgorithmPanel::AlgorithmPanel(QWidget* parent) : QFrame(parent) {
         ++editRow;
         return edit;
     };
-    editEpsilon_ = addEdit("StaticEpsilon", "Epsilon:", "EditEpsilon", "0.1");
-    editAlpha_ = addEdit("StaticAlpha", "Alpha:", "EditAlpha", "0.1");
-    editDRate_ = addEdit("StaticDRate", "Discount Rate:", "EditDRate", "0.1");
-    editLambda_ = addEdit("StaticTextLambda", "Lambda:", "EditLambda", "0.9");
-    editBeta_ = addEdit("StaticTextBeta", "Beta:", "EditBeta", "0.1");
+    editEpsilon_ = addEdit("StaticEpsilon", "Epsilon:", "EditEpsilon",
+                           Default(LearningParameter::Epsilon));
+    editAlpha_ = addEdit("StaticAlpha", "Alpha:", "EditAlpha", Default(LearningParameter::Alpha));
+    editDRate_ = addEdit("StaticDRate", "Discount Rate:", "EditDRate",
+                         Default(LearningParameter::DiscountRate));
+    editLambda_ = addEdit("StaticTextLambda", "Lambda:", "EditLambda",
+                          Default(LearningParameter::Lambda));
+    editBeta_ = addEdit("StaticTextBeta", "Beta:", "EditBeta", Default(LearningParameter::Beta));
     edits->setRowStretch(editRow, 1);
     row->addLayout(edits);
 }
 
-std::optional<PanelRefusal> AlgorithmPanel::Fill(StartSettings& settings) const {
+std::optional<PanelRefusal> AlgorithmPanel::Fill(RunSettings& settings) const {
     const std::optional<ControllerKind> kind = Checked();
     if (!kind) return PanelRefusal{{"Please choose a control algorithm", "", false, ""}, "", true};
     auto parameters = Parameters();
     if (auto* refused = std::get_if<PanelRefusal>(&parameters)) return *refused;
-    settings.controllerKind = *kind;
-    settings.parameters = std::get<AgentParameters>(parameters);
+    settings.start.controllerKind = *kind;
+    settings.start.parameters = std::get<AgentParameters>(parameters);
     return std::nullopt;
 }
 

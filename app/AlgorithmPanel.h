@@ -10,6 +10,7 @@
 #include "common/Types.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/ParameterTexts.h"
+#include "ecosystem/RunSettings.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -36,7 +37,7 @@ public:
 
     // The checked button's algorithm and the fields read into the settings of a Start;
     // what is turned down otherwise, the settings as they were.
-    std::optional<PanelRefusal> Fill(StartSettings& settings) const;
+    std::optional<PanelRefusal> Fill(RunSettings& settings) const;
     // The fields read as the parameters of an agent placed with the mouse.
     std::variant<AgentParameters, PanelRefusal> Parameters() const;
 

@@ -71,7 +71,7 @@ void TFormRL::ButtonEcoStartClick() {
     if (clock_->IsActive() && !EndRunForNewStart()) return;
     // The algorithm, the texts, the seed and the world's size are checked before anything
     // changes, so a refused Start leaves the window as it was.
-    StartSettings settings;
+    RunSettings settings;
     if (const std::optional<PanelRefusal> refused = algorithmPanel_->Fill(settings)) {
         if (refused->noAlgorithm) GetEcosystem().ResetEpisodeCountdown();
         Refuse(*refused);
@@ -88,15 +88,15 @@ void TFormRL::ButtonEcoStartClick() {
         return;
     }
     const std::optional<WorldSize> chosen = std::get<std::optional<WorldSize>>(world);
-    settings.width = chosen ? chosen->width : panelImageMain_->width();
-    settings.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
-    settings.seed = std::get<std::optional<std::uint32_t>>(seed);
+    StartSettings& start = settings.start;
+    start.width = chosen ? chosen->width : panelImageMain_->width();
+    start.height = chosen ? chosen->height : panelImageMain_->height() - kWorldHeightInset;
+    start.seed = std::get<std::optional<std::uint32_t>>(seed);
+    settings.population = Population();
+    settings.noRecords = !recordsAction_->isChecked();
     // Only a refusal for the world's size is mended by a larger window; a folder in use is not.
-    const bool sizeRefused =
-        Ecosystem::WorldSizeProblem(settings.width, settings.height).has_value();
-    if (auto problem = session_.Start(settings, Texts(), Population(),
-                                      recordsAction_->isChecked() ? RecordKeeping::On
-                                                                  : RecordKeeping::Off)) {
+    const bool sizeRefused = Ecosystem::WorldSizeProblem(start.width, start.height).has_value();
+    if (auto problem = session_.Start(settings, Texts())) {
         if (!chosen && sizeRefused) {
             *problem += " Enlarge the window, or give a World size, and start again.";
         }
@@ -104,7 +104,7 @@ void TFormRL::ButtonEcoStartClick() {
         return;
     }
     BeginRun();
-    statusLine_->ShowMessage(QString::fromStdString(RatesWarning(settings.parameters)),
+    statusLine_->ShowMessage(QString::fromStdString(RatesWarning(start.parameters)),
                              MessageKind::Warning);
 }
 

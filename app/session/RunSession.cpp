@@ -26,15 +26,10 @@ RunSession::RunSession(std::string workingDirectory)
 
 RunSession::~RunSession() { ecosystem_->Teardown(); }
 
-std::optional<std::string> RunSession::Start(const StartSettings& settings,
-                                             const ParameterTexts& texts,
-                                             const PopulationOptions& population,
-                                             RecordKeeping records) {
+std::optional<std::string> RunSession::Start(const RunSettings& settings,
+                                             const ParameterTexts& texts) {
     const bool objectsBefore = !ecosystem_->GetWorld().Objects().empty();
-    // As the run's tables name them; every environment tick reads them again.
-    ecosystem_->SetPopulation(population);
-    ecosystem_->GetWorld().SetRecordKeeping(records);
-    if (auto problem = ecosystem_->Start(settings)) return problem;
+    if (auto problem = StartWithSettings(*ecosystem_, settings)) return problem;
     texts_ = texts;
     origin_.reset();
     Begin();

@@ -11,6 +11,7 @@
 #include "app/session/ReplayCaveats.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/ParameterTexts.h"
+#include "ecosystem/RunSettings.h"
 
 namespace ecosim {
 
@@ -32,11 +33,11 @@ public:
     // Between a Start, or a world opened, and the run's end.
     bool Active() const { return active_; }
 
-    // A new run with its manifest; refused as Ecosystem::Start refuses, the session as it
-    // was. The population switches and the record keeping are the world's from here on,
+    // A new run with its manifest, in this session's folder (the settings' folder, ticks and
+    // paths are not the window's to choose); refused as Ecosystem::Start refuses, the session
+    // as it was. The population switches and the records kept are the world's from here on,
     // refused or not. The texts are the parameters as typed, for the runner's command.
-    std::optional<std::string> Start(const StartSettings& settings, const ParameterTexts& texts,
-                                     const PopulationOptions& population, RecordKeeping records);
+    std::optional<std::string> Start(const RunSettings& settings, const ParameterTexts& texts);
     // Placement with the mouse, with or without a run.
     void PlaceAgent(Vector2D position, const AgentParameters& parameters);
     void PlaceAdversary(Vector2D position);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/session/RunSession.h"
+#include "ecosystem/Checkpoint.h"
+#include "ecosystem/RunSettings.h"
 #include "ecosystem/RunManifest.h"
 #include "ecosystem/TickLoop.h"
 
@@ -35,11 +37,13 @@ protected:
         return (root_ / name).string();
     }
 
-    static StartSettings Settings() {
-        StartSettings settings;
-        settings.controllerKind = ControllerKind::Sarsa;
-        settings.parameters.epsilon = 0.5;
-        settings.seed = 4;
+    static RunSettings Settings(PopulationOptions population = {}, bool records = true) {
+        RunSettings settings;
+        settings.start.controllerKind = ControllerKind::Sarsa;
+        settings.start.parameters.epsilon = 0.5;
+        settings.start.seed = 4;
+        settings.population = population;
+        settings.noRecords = !records;
         return settings;
     }
     static ParameterTexts Texts() { return {"0.50", "0.1", "0.1", "0.9", "0.1"}; }
@@ -61,7 +65,7 @@ TEST_F(RunSessionTest, ARunSaysWhereItStoppedAndTheCommandThatMakesItAgain) {
     RunSession session(Folder("window"));
     EXPECT_FALSE(session.Active());
     EXPECT_EQ(session.ClosingReport(), "") << "nothing to report without a run";
-    ASSERT_EQ(session.Start(Settings(), Texts(), {true, false, true}, RecordKeeping::On),
+    ASSERT_EQ(session.Start(Settings({true, false, true}), Texts()),
               std::nullopt);
     EXPECT_TRUE(session.Active());
     ManifestRead manifest = ReadManifest(Folder("window"));
@@ -93,7 +97,7 @@ TEST_F(RunSessionTest, WhatKeepsTheRunnerFromRepeatingARunIsOfThatRunOnly) {
     RunSession session(Folder("window"));
     session.PlaceAdversary({300, 300});  // before any run
     session.PopulationChanged();
-    ASSERT_EQ(session.Start(Settings(), Texts(), {}, RecordKeeping::Off), std::nullopt);
+    ASSERT_EQ(session.Start(Settings({}, false), Texts()), std::nullopt);
     EXPECT_EQ(session.Caveats().Text(),
               "It will not give the same records: objects were in the world before Start.");
     Run(session, 5);
@@ -110,7 +114,7 @@ TEST_F(RunSessionTest, WhatKeepsTheRunnerFromRepeatingARunIsOfThatRunOnly) {
     session.Teardown();
     EXPECT_FALSE(session.Active());
     EXPECT_TRUE(session.GetEcosystem().GetWorld().Objects().empty());
-    ASSERT_EQ(session.Start(Settings(), Texts(), {}, RecordKeeping::Off), std::nullopt);
+    ASSERT_EQ(session.Start(Settings({}, false), Texts()), std::nullopt);
     EXPECT_TRUE(session.Caveats().None()) << "a new run in an empty world";
 }
 
@@ -119,7 +123,7 @@ TEST_F(RunSessionTest, ASavedWorldOpensInAnotherSessionAndIsRefusedWhereItCannot
     RunSession first(Folder("first"));
     EXPECT_EQ(first.SaveWorld(file),
               "There is no running world to save: start one, or open one, first.");
-    ASSERT_EQ(first.Start(Settings(), Texts(), {}, RecordKeeping::On), std::nullopt);
+    ASSERT_EQ(first.Start(Settings(), Texts()), std::nullopt);
     Run(first, 40);
     ASSERT_EQ(first.SaveWorld(file), std::nullopt);
     const auto anyKind = [](ControllerKind) { return true; };
@@ -169,6 +173,30 @@ TEST_F(RunSessionTest, ASavedWorldOpensInAnotherSessionAndIsRefusedWhereItCannot
     ManifestRead manifest = ReadManifest(Folder("third"));
     ASSERT_TRUE(manifest.manifest);
     EXPECT_EQ(manifest.manifest->tick, 50);
+}
+
+// A world saved by ecosim-run with some kinds of record only: a Start after it is opened and
+// stopped keeps every kind again, as the command it shows says.
+TEST_F(RunSessionTest, AStartAfterAnOpenedWorldKeepsTheRecordsItsCommandSays) {
+    const std::string file = (root_ / "runner.ecosim").string();
+    RunSettings runner = Settings();
+    runner.records = {/*swarmData=*/true, /*rms=*/false, /*ethogram=*/false};
+    runner.dataDir = Folder("runner");
+    {
+        std::unique_ptr<Ecosystem> ecosystem = MakeEcosystem(runner);
+        ASSERT_EQ(StartWithSettings(*ecosystem, runner), std::nullopt);
+        RunTicks(*ecosystem, 30);
+        ASSERT_EQ(SaveCheckpoint(*ecosystem, file, {"--records", "swarm"}), std::nullopt);
+        ecosystem->Teardown();
+    }
+    RunSession session(Folder("window"));
+    ASSERT_TRUE(std::holds_alternative<RunSession::Opened>(
+        session.OpenWorld(file, [](ControllerKind) { return true; })));
+    EXPECT_EQ(session.GetEcosystem().GetWorld().KeptRecords(), runner.records);
+    session.Teardown();
+    ASSERT_EQ(session.Start(Settings(), Texts()), std::nullopt);
+    EXPECT_EQ(session.GetEcosystem().GetWorld().KeptRecords(), RecordKinds{});
+    EXPECT_EQ(session.RunnerCommandLine().find("--records"), std::string::npos);
 }
 
 }  // namespace
