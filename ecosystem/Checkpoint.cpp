@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/Archive.h"
+#include "ecosystem/Archive.h"
 #include "common/Descriptor.h"
-#include "common/RunningHash.h"
+#include "storage/RunningHash.h"
 #include "common/Version.h"
 #include "ecosystem/CheckpointTarget.h"
 #include "ecosystem/ResumePolicy.h"

@@ -174,7 +174,7 @@ public:
     void SetFlushRecordsEveryTick(bool everyTick) { flushRecordsEveryTick_ = everyTick; }
     static constexpr long long kRecordFlushTicks = 1000;
 
-    // What a saved world keeps of the shell (common/Archive.h); the world and the tables
+    // What a saved world keeps of the shell (ecosystem/Archive.h); the world and the tables
     // are saved beside it.
     template <class A>
     void Fields(A& a) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/Descriptor.h"
-#include "common/RecordPrefix.h"
-#include "common/RunningHash.h"
+#include "storage/RecordPrefix.h"
+#include "storage/RunningHash.h"
 #include "common/Types.h"
 #include "ecosystem/PopulationOptions.h"
 #include "world/Population.h"

@@ -57,7 +57,7 @@
 // leader's so.
 //
 // The members a saved world keeps are named in `template <class A> void Fields(A& a)`
-// (common/Archive.h): every class calls its base's and adds its own.
+// (ecosystem/Archive.h): every class calls its base's and adds its own.
 
 namespace ecosim {
 
@@ -106,7 +106,7 @@ public:
     double Beta() const { return beta_; }
     int StateCount() const { return stateCount_; }
 
-    // The members a saved world keeps (common/Archive.h). The context is the world's that
+    // The members a saved world keeps (ecosystem/Archive.h). The context is the world's that
     // loads it; the states are the ones it was made with.
     template <class A>
     void Fields(A& a) {

@@ -107,7 +107,7 @@ struct pieRCEntry {
     int actionCount = 0;
 };
 
-// The records as a saved world keeps them (common/Archive.h): each list as long as the
+// The records as a saved world keeps them (ecosystem/Archive.h): each list as long as the
 // record's action count, every action id a behaviour code.
 template <class A, class T>
 void Fields(A& a, ActionArray<T>& items) {

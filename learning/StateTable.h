@@ -143,7 +143,7 @@ private:
     std::vector<Entry> entries_;
 };
 
-// A table saved and loaded as the list of its records (common/Archive.h).
+// A table saved and loaded as the list of its records (ecosystem/Archive.h).
 template <class A, template <class> class Table, class Entry>
 void SequenceOfStates(A& a, Table<Entry>& table, std::size_t limit) {
     std::vector<Entry> entries;

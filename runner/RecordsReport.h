@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "ecosystem/Ecosystem.h"
 
 namespace ecosim {

@@ -83,7 +83,7 @@ public:
     // follower's are its leader's.
     ControllerSet controllers;
 
-    // What a saved world keeps of an agent (common/Archive.h): its own fields and the
+    // What a saved world keeps of an agent (ecosystem/Archive.h): its own fields and the
     // controller its kind selects, shared with the agents that share it, with its
     // parameters. The others are fresh ones for these parameters when it is loaded.
     template <class A>

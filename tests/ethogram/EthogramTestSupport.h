@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/NumberText.h"
 #include "common/Random.h"
 #include "learning/ControlInterface.h"

@@ -1,4 +1,4 @@
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 // A swarm's record names are known by kind and number only when written exactly as the
 // writers write them; any other name, however close, is somebody else's file.
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 
 #include <gtest/gtest.h>
 

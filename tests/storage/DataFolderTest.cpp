@@ -1,4 +1,4 @@
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <gtest/gtest.h>
 

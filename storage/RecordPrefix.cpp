@@ -1,4 +1,4 @@
-#include "common/RecordPrefix.h"
+#include "storage/RecordPrefix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/RecordTable.h"
-#include "common/RowNumbers.h"
+#include "storage/RecordTable.h"
+#include "storage/RowNumbers.h"
 
 namespace ecosim {
 

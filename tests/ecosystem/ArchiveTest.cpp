@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Archive.h"
+#include "ecosystem/Archive.h"
 
 namespace ecosim {
 namespace {

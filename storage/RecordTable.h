@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "common/CodeTable.h"
-#include "common/NameHash.h"
-#include "common/RecordNames.h"
+#include "storage/CodeTable.h"
+#include "storage/NameHash.h"
+#include "storage/RecordNames.h"
 
 namespace ecosim {
 

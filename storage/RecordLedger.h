@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/RecordTable.h"
-#include "common/RunningHash.h"
+#include "storage/RecordTable.h"
+#include "storage/RunningHash.h"
 
 namespace ecosim {
 

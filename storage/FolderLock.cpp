@@ -1,4 +1,4 @@
-#include "common/FolderLock.h"
+#include "storage/FolderLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "common/RunningHash.h"
+#include "storage/RunningHash.h"
 
 namespace ecosim {
 

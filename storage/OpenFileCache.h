@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "common/Descriptor.h"
-#include "common/NameHash.h"
+#include "storage/NameHash.h"
 
 namespace ecosim {
 

@@ -1,4 +1,4 @@
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/OpenFileCache.h"
+#include "storage/OpenFileCache.h"
 
 namespace ecosim {
 namespace {

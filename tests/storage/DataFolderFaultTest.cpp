@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/Unprivileged.h"
 

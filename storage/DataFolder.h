@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/Descriptor.h"
-#include "common/FolderLock.h"
-#include "common/NameHash.h"
-#include "common/RecordArena.h"
-#include "common/RecordLedger.h"
-#include "common/RecordNames.h"
-#include "common/RecordPrefix.h"
+#include "storage/FolderLock.h"
+#include "storage/NameHash.h"
+#include "storage/RecordArena.h"
+#include "storage/RecordLedger.h"
+#include "storage/RecordNames.h"
+#include "storage/RecordPrefix.h"
 
 namespace ecosim {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "tests/common/TempDir.h"
 
 namespace ecosim {

@@ -1,4 +1,4 @@
-#include "common/OpenFileCache.h"
+#include "storage/OpenFileCache.h"
 
 #include <sys/resource.h>
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "common/DataFolder.h"
-#include "common/RunningHash.h"
+#include "storage/DataFolder.h"
+#include "storage/RunningHash.h"
 #include "tests/common/TempDir.h"
 
 namespace ecosim {

@@ -1,9 +1,9 @@
-#include "common/RecordArena.h"
+#include "storage/RecordArena.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 
 namespace ecosim {
 

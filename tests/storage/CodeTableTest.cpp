@@ -1,4 +1,4 @@
-#include "common/CodeTable.h"
+#include "storage/CodeTable.h"
 
 #include <gtest/gtest.h>
 
