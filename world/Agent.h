@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 #include "world/AgentStates.h"
 #include "world/Behaviours.h"
 #include "world/ControllerSet.h"

@@ -9,7 +9,7 @@
 #include "storage/DataFolder.h"
 #include "common/Random.h"
 #include "common/RecordKinds.h"
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 #include "world/FreshControllers.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/SingleRun.h"
