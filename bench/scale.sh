@@ -22,8 +22,7 @@ ticksCompared=${2:-"1:10000 4:200"}
 ticksScaled=${3:-"1:3000 6:400 19:200 61:100"}
 repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-algorithms=(e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql
-            rein-comp-inc rein-comp-rs mc-off-rs actor-critic actor-critic-rs)
+mapfile -t algorithms < <("$(dirname "$0")/../scripts/algorithm-names.sh" "$runner")
 
 field() { sed -n "s/.*$2=\([0-9.a-z]*\).*/\1/p" <<<"$1"; }
 least() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }
