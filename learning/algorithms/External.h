@@ -29,7 +29,7 @@ struct externalEntry {
 template <class A>
 void Fields(A& a, externalEntry& e) {
     a(e.probabilities, e.values, e.actionIds, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.probabilities, e.values, e.actionIds);
+    CheckEntryShape(a, e.actionCount, e.probabilities, e.values, e.actionIds);
     CheckActionIds(a, e.actionIds);
 }
 

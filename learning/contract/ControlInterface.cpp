@@ -16,7 +16,7 @@ ControlInterface::ControlInterface(const AgentParameters& parameters,
       context_(context) {
     for (std::size_t s = 0; s < states.size(); ++s) {
         const std::size_t actions = states[s].actionIds.size();
-        // A state offers each behaviour at most once, and the records hold up to twelve.
+        // A state offers each behaviour at most once, and the entries hold up to twelve.
         if (actions < 1 || actions > static_cast<std::size_t>(kMaxActions)) {
             throw std::invalid_argument("state " + std::to_string(s) + " offers " +
                                         std::to_string(actions) + " actions, not 1 to " +

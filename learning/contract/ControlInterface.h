@@ -118,7 +118,7 @@ protected:
     ControlInterface(const AgentParameters& parameters, std::span<const StateActions> states,
                      ControllerContext context);
 
-    // The fields of a family that keeps a record per state.
+    // The fields of a family that keeps an entry per state.
     template <class A, class Table>
     void TableFields(A& a, Table& table) {
         ControlInterface::Fields(a);

@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-// The per-state records of the controllers. Every array of a record has actionCount
+// The per-state entries of the controllers. Every array of an entry has actionCount
 // elements and is indexed by position: the index of an action inside its state's list.
-// The names follow the records' established names.
+// The names follow the entries' established names.
 
 namespace ecosim {
 
@@ -16,8 +16,8 @@ namespace ecosim {
 // controllers refuse longer lists when they are made).
 inline constexpr int kMaxActions = 12;
 
-// A per-action array held inside its record: no allocation of its own, so a record is
-// copied as a block (a swarm leader hands its records to its followers at every step).
+// A per-action array held inside its entry: no allocation of its own, so an entry is
+// copied as a block (a swarm leader hands its entries to its followers at every step).
 template <class T>
 class ActionArray {
 public:
@@ -107,15 +107,15 @@ struct pieRCEntry {
     int actionCount = 0;
 };
 
-// The records as a saved world keeps them (ecosystem/Archive.h): each list as long as the
-// record's action count, every action id a behaviour code.
+// The entries as a saved world keeps them (ecosystem/Archive.h): each list as long as the
+// entry's action count, every action id a behaviour code.
 template <class A, class T>
 void Fields(A& a, ActionArray<T>& items) {
     a.Sequence(items, kMaxActions);
 }
 
 template <class A, class... Lists>
-void CheckRecordShape(A& a, int actionCount, const Lists&... lists) {
+void CheckEntryShape(A& a, int actionCount, const Lists&... lists) {
     a.Check(actionCount >= 1 && actionCount <= kMaxActions &&
                 ((lists.size() == static_cast<std::size_t>(actionCount)) && ...),
             "a record's lists differ from its action count");
@@ -130,33 +130,33 @@ void CheckActionIds(A& a, const ActionArray<int>& ids) {
 template <class A>
 void Fields(A& a, qGEntry& e) {
     a(e.values, e.actionIds, e.visits, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.values, e.actionIds, e.visits);
+    CheckEntryShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
 }
 
 template <class A>
 void Fields(A& a, qEntry& e) {
     a(e.values, e.actionIds, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.values, e.actionIds);
+    CheckEntryShape(a, e.actionCount, e.values, e.actionIds);
     CheckActionIds(a, e.actionIds);
 }
 
 template <class A>
 void Fields(A& a, pieEntry& e) {
     a(e.probabilities, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.probabilities);
+    CheckEntryShape(a, e.actionCount, e.probabilities);
 }
 
 template <class A>
 void Fields(A& a, eEntry& e) {
     a(e.traces, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.traces);
+    CheckEntryShape(a, e.actionCount, e.traces);
 }
 
 template <class A>
 void Fields(A& a, pieRCEntry& e) {
     a(e.probabilities, e.preferences, e.actionIds, e.actionCount);
-    CheckRecordShape(a, e.actionCount, e.probabilities, e.preferences, e.actionIds);
+    CheckEntryShape(a, e.actionCount, e.probabilities, e.preferences, e.actionIds);
     CheckActionIds(a, e.actionIds);
 }
 

@@ -8,12 +8,12 @@
 
 namespace ecosim {
 
-// A controller's records, one per state, each shared with the copies of the controller until
+// A controller's entries, one per state, each shared with the copies of the controller until
 // one of them changes it. A swarm leader's controller is shared by its followers, so the
 // leader's next learning step must copy it; copied so, a controller costs a pointer per
-// state, and its step copies only the records it changes (usually one state's).
+// state, and its step copies only the entries it changes (usually one state's).
 //
-// The holders of a record are counted without atomic operations: the copies of one table
+// The holders of an entry are counted without atomic operations: the copies of one table
 // are made, changed and destroyed by one thread at a time.
 template <class Entry>
 class StateTable {
@@ -81,7 +81,7 @@ public:
     const_iterator end() const { return const_iterator(nodes_.data() + nodes_.size()); }
 
     const Entry& operator[](std::size_t state) const { return nodes_[state]->entry; }
-    // The state's record, to change: its own copy first when another table shares it.
+    // The state's entry, to change: its own copy first when another table shares it.
     Entry& Mutable(std::size_t state) {
         Node*& node = nodes_[state];
         if (node->holders > 1) {
@@ -95,12 +95,12 @@ public:
         nodes_.reserve(nodes_.size() + 1);
         nodes_.push_back(new Node{std::move(entry)});
     }
-    // Whether the state's record is the one other holds.
+    // Whether the state's entry is the one other holds.
     bool Shares(std::size_t state, const StateTable& other) const {
         return nodes_[state] == other.nodes_[state];
     }
 
-    // The records as a list, and back, for a saved world: saved as a list always was.
+    // The entries as a list, and back, for a saved world: saved as a list always was.
     std::vector<Entry> ToVector() const { return std::vector<Entry>(begin(), end()); }
     void Assign(std::vector<Entry> entries) {
         Clear();
@@ -119,7 +119,7 @@ private:
     std::vector<Node*> nodes_;
 };
 
-// The same interface over records copied whole, as one block: for the controllers whose
+// The same interface over entries copied whole, as one block: for the controllers whose
 // every step changes every state (the traced ones), where sharing states saves nothing.
 template <class Entry>
 class WholeTable {
@@ -143,7 +143,7 @@ private:
     std::vector<Entry> entries_;
 };
 
-// A table saved and loaded as the list of its records (ecosystem/Archive.h).
+// A table saved and loaded as the list of its entries (ecosystem/Archive.h).
 template <class A, template <class> class Table, class Entry>
 void SequenceOfStates(A& a, Table<Entry>& table, std::size_t limit) {
     std::vector<Entry> entries;

@@ -11,20 +11,20 @@
 namespace ecosim {
 
 // The family of the epsilon-greedy value controllers (EGreedy, QL, Sarsa, TabSarsa, TabQL):
-// a record of action values per state and actions chosen by rule A over the current values.
+// an entry of action values per state and actions chosen by rule A over the current values.
 // All of it is the same in the five and written here; each algorithm adds its Update (and
 // EGreedy its end of episode).
-// The records are shared state by state between copies (StateTable), or copied whole
+// The entries are shared state by state between copies (StateTable), or copied whole
 // (WholeTable) for the traced controllers, whose every step changes every state.
-template <class Record, class Table = StateTable<Record>>
-class EpsilonGreedyController : public ValueController<Record, Table> {
-    using Base = ValueController<Record, Table>;
+template <class StateEntry, class Table = StateTable<StateEntry>>
+class EpsilonGreedyController : public ValueController<StateEntry, Table> {
+    using Base = ValueController<StateEntry, Table>;
 
 public:
     using Base::Base;
 
     int SelectAction(int state) const {
-        const Record& entry = table_[state];
+        const StateEntry& entry = table_[state];
         return SelectEpsilonGreedy(entry.values, entry.actionIds, epsilon_, Rng());
     }
     // The values persist across episodes.
@@ -51,7 +51,7 @@ protected:
     // The one-step temporal-difference move of the pair (prevState, prevAction) towards the
     // reward plus the discounted nextValue, which the caller reads before the pair changes.
     void StepTowards(int prevState, int prevAction, double reward, double nextValue) {
-        Record& entry = table_.Mutable(prevState);
+        StateEntry& entry = table_.Mutable(prevState);
         double& value = entry.values[ActionIndex(entry.actionIds, prevAction)];
         value = value + alpha_ * TemporalDifferenceError(reward, discountRate_, nextValue, value);
     }

@@ -10,13 +10,13 @@
 
 namespace ecosim {
 
-// The family of the Monte Carlo controllers (OPMC, OFFPMC, OFFPMCRS): a record of action
+// The family of the Monte Carlo controllers (OPMC, OFFPMC, OFFPMCRS): an entry of action
 // values per state, a greedy position per state that only an episode end moves (0, the
 // first action, until then) and actions chosen by rule B around it. Each algorithm adds how an
 // episode end learns and improves the policy, and how it reports its probabilities.
-template <class Record>
-class EpsilonSoftController : public ValueController<Record> {
-    using Base = ValueController<Record>;
+template <class StateEntry>
+class EpsilonSoftController : public ValueController<StateEntry> {
+    using Base = ValueController<StateEntry>;
 
 public:
     EpsilonSoftController(const AgentParameters& parameters, std::span<const StateActions> states,

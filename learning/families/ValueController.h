@@ -12,10 +12,10 @@
 namespace ecosim {
 
 // What the two value families share (the epsilon-greedy controllers and the Monte Carlo
-// ones): a record of action values per state, made from the states' initial values, the
+// ones): an entry of action values per state, made from the states' initial values, the
 // greedy scan over the current values and the view the records read. Each family adds its
 // rule of choice.
-template <class Record, class Table = StateTable<Record>>
+template <class StateEntry, class Table = StateTable<StateEntry>>
 class ValueController : public ControlInterface {
 public:
     static constexpr Shows kShows = Shows::ActionValues;
@@ -24,12 +24,12 @@ public:
                     ControllerContext context = {})
         : ControlInterface(parameters, states, context) {
         table_.reserve(states.size());
-        for (const StateActions& state : states) table_.push_back(MakeValueEntry<Record>(state));
+        for (const StateActions& state : states) table_.push_back(MakeValueEntry<StateEntry>(state));
     }
 
     // The action id of greatest current value (ties to the last position).
     int GreedyAction(int state) const {
-        const Record& entry = table_[state];
+        const StateEntry& entry = table_[state];
         return entry.actionIds[GreedyPosition(entry.values)];
     }
     int ActionCount(int state) const { return ActionCountOf(table_, state); }
@@ -45,7 +45,7 @@ public:
     std::optional<double> MeanValue() const { return MeanValueOf(table_); }
     std::span<const int> Actions(int state) const { return table_[state].actionIds; }
 
-    const Record& Entry(int state) const { return table_[state]; }
+    const StateEntry& Entry(int state) const { return table_[state]; }
 
 protected:
     Table table_;

@@ -55,8 +55,8 @@ double GreedyValueSumOf(Controller& controller) {
     return sum;
 }
 
-// A new value record: the initial values and the action ids copied, visits at 0 when the
-// record keeps them.
+// A new value entry: the initial values and the action ids copied, visits at 0 when the
+// entry keeps them.
 template <class Entry>
 Entry MakeValueEntry(const StateActions& state) {
     Entry entry;
@@ -94,7 +94,7 @@ void ClearVisits(StateTable<Entry>& table) {
     }
 }
 
-// A new trace record: one trace per position, all 0.
+// A new trace entry: one trace per position, all 0.
 inline eEntry MakeTraceEntry(int actionCount) {
     eEntry entry;
     entry.actionCount = actionCount;
@@ -132,7 +132,7 @@ inline void MovePreference(pieRCEntry& entry, int position, double change) {
     RefreshSoftmax(entry);
 }
 
-// A new preference record: the initial values as preferences, probabilities by softmax.
+// A new preference entry: the initial values as preferences, probabilities by softmax.
 inline pieRCEntry MakePreferenceEntry(const StateActions& state) {
     pieRCEntry entry;
     entry.actionCount = static_cast<int>(state.actionIds.size());
