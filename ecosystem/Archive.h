@@ -15,10 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/SavedValues.h"
+
 // The binary form of a saved world. A class names the members it saves once, in a member
 // template `template <class A> void Fields(A& a)` (or a free function Fields(A&, T&) beside a
 // plain struct): a(x, y, ...) for values, a.Sequence for a list with a limit, a.Shared for a
-// value held by several owners, a.Check for what a loaded value must satisfy. The same
+// value held by several owners, a.Check for what a loaded value must satisfy (with its
+// reason as a text, or as a function that makes the text, called only when the check
+// fails: a reason that names the value costs nothing while the value is good). The same
 // function writes (ArchiveWriter), reads (ArchiveReader) and describes the layout
 // (ArchiveLayout), so the three can never disagree.
 //
@@ -32,12 +36,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "saved worlds keep long doubles as 80-bit extended precision");
 
 inline constexpr std::size_t kLongDoubleBytes = 10;
-
-// A loaded value that breaks its rules, or bytes that end too early.
-class ArchiveError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 template <class A, class T>
 void VisitFields(A& a, T& value) {
@@ -77,7 +75,8 @@ public:
         PutCount(first ? 0 : at->second);
         if (first) Put(*pointer);
     }
-    void Check(bool, std::string_view) {}
+    template <class Reason>
+    void Check(bool, Reason&&) {}
 
     const std::string& Bytes() const { return bytes_; }
     std::string Take() { return std::move(bytes_); }
@@ -148,8 +147,14 @@ public:
         if (number > values.size()) throw ArchiveError("a shared value refers to none before it");
         pointer = std::static_pointer_cast<T>(values[number - 1]);
     }
-    void Check(bool holds, std::string_view what) {
-        if (!holds) throw ArchiveError(std::string(what));
+    template <class Reason>
+    void Check(bool holds, Reason&& why) {
+        if (holds) return;
+        if constexpr (std::is_invocable_v<Reason>) {
+            throw ArchiveError(std::string(why()));
+        } else {
+            throw ArchiveError(std::string(why));
+        }
     }
 
     std::size_t Left() const { return bytes_.size() - at_; }
@@ -227,7 +232,8 @@ public:
         std::shared_ptr<T> sample = make();
         Describe(*sample);
     }
-    void Check(bool, std::string_view) {}
+    template <class Reason>
+    void Check(bool, Reason&&) {}
     // A mark of the caller's own, for what the fields alone do not show.
     void Mark(std::string_view mark) { text_.append(mark); }
 

@@ -41,8 +41,10 @@ std::string Build() {
 template <class A>
 void WorldFields(A& a, World& world) {
     world.Fields(a);
-    a.Check(!Ecosystem::WorldSizeProblem(world.Width(), world.Height()).has_value(),
-            "the world's size is out of its range");
+    a.Check(!Ecosystem::WorldSizeProblem(world.Width(), world.Height()).has_value(), [&] {
+        return "the world's size " + std::to_string(world.Width()) + " x " +
+               std::to_string(world.Height()) + " is out of its range";
+    });
 }
 
 template <class A>
@@ -65,6 +67,19 @@ std::unique_ptr<RLObject> MakeObject(World& world, ObjectKind kind) {
     return std::make_unique<Tower>(world, Vector2D{}, 0, 0);
 }
 
+bool IsEthogramName(std::string_view name) {
+    const std::optional<std::uint64_t> code = RecordCode(name);
+    return code && std::string_view(RecordNameOf(*code)).starts_with("Ethogram_");
+}
+
+// A name from a file, as a message shows it: at most 60 characters, control characters as
+// '?'.
+std::string Printable(std::string_view name) {
+    std::string shown;
+    for (const char c : name.substr(0, 60)) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return name.size() > 60 ? shown + "..." : shown;
+}
+
 // What the records of a saved world hold: the data folder's state, the files the run
 // empties and reads back (whole), and the tables' state.
 struct RecordsState {
@@ -75,20 +90,52 @@ struct RecordsState {
     template <class A>
     void Fields(A& a) {
         a(folder, whole, tables);
+        if constexpr (A::kLoading) CheckFolderState(a);
         for (const DataFolder::WholeFile& file : whole) {
+            a.Check(IsEthogramName(file.name), [&] {
+                return "a whole record file is named '" + Printable(file.name) +
+                       "', which is no ethogram file's name";
+            });
             const auto known = std::find_if(folder.files.begin(), folder.files.end(),
                                             [&](const FilePrefix& f) { return f.name == file.name; });
             a.Check(known != folder.files.end() && known->size == file.text.size() &&
                         known->digest == RunningHash::Of(file.text),
                     "a whole record file differs from what the run wrote into it");
         }
+        a.Check(Unique(whole, [](const DataFolder::WholeFile& f) -> const std::string& { return f.name; }),
+                "a whole record file is kept twice");
+    }
+
+private:
+    // Every name a record file's, each file once (a name is opened inside the data folder:
+    // anything else could reach a file outside it), every count within its range.
+    template <class A>
+    void CheckFolderState(A& a) {
+        auto recordName = [&](const std::string& name, const char* what) {
+            a.Check(RecordCode(name).has_value(), [&] {
+                return std::string(what) + " is named '" + Printable(name) +
+                       "', which is no record file's name";
+            });
+        };
+        for (const FilePrefix& file : folder.files) recordName(file.name, "a record file of its data folder");
+        for (const std::string& name : folder.refused) recordName(name, "a record file it refused");
+        for (const std::string& name : folder.stale) recordName(name, "a stale record file");
+        a.Check(Unique(folder.files, [](const FilePrefix& f) -> const std::string& { return f.name; }),
+                "a record file of its data folder is named twice");
+        a.Check(IsSavedCount(folder.unwrittenBytes) && IsSavedCount(folder.incompleteFiles) &&
+                    IsSavedCount(folder.tooLargeReads) && IsSavedCount(folder.filesCreated) &&
+                    folder.bytesKept >= -kLargestSavedCount && folder.bytesKept <= kLargestSavedCount,
+                "a count of its data folder is out of its range");
+    }
+
+    template <class List, class Name>
+    static bool Unique(const List& list, Name&& name) {
+        std::vector<std::string_view> names;
+        for (const auto& item : list) names.push_back(name(item));
+        std::sort(names.begin(), names.end());
+        return std::adjacent_find(names.begin(), names.end()) == names.end();
     }
 };
-
-bool IsEthogramName(std::string_view name) {
-    const std::optional<std::uint64_t> code = RecordCode(name);
-    return code && std::string_view(RecordNameOf(*code)).starts_with("Ethogram_");
-}
 
 std::string Absolute(const std::string& path) {
     if (char* real = realpath(path.c_str(), nullptr)) {
@@ -212,6 +259,15 @@ std::variant<Opened, std::string> OpenCheckpoint(const std::string& path) {
         reader.Check(reader.Left() == 0, "its header is longer than its fields");
         reader.Check(static_cast<int>(header.controllerKind) < kControllerKindCount,
                      "its algorithm is none this build knows");
+        reader.Check(IsSavedCount(header.tick),
+                     [&] { return "its tick " + std::to_string(header.tick) + " is out of its range"; });
+        // Made absolute when saved; a run's arguments and folders hold no NUL byte.
+        reader.Check(header.workingDirectory.starts_with('/') &&
+                         header.workingDirectory.find('\0') == std::string::npos,
+                     "its working directory is not an absolute path");
+        reader.Check(std::none_of(header.command.begin(), header.command.end(),
+                                  [](const std::string& word) { return word.find('\0') != std::string::npos; }),
+                     "its command holds a NUL byte");
     } catch (const ArchiveError& error) {
         return name + " is damaged: " + error.what();
     }
@@ -256,6 +312,81 @@ bool HoldsRecords(const std::string& workingDirectory) {
         if (lstat(file.c_str(), &info) == 0) return true;
     }
     return false;
+}
+
+// Reads a part of the world; a value it refuses is named with the part.
+template <class Read>
+void InPart(const std::string& part, Read&& read) {
+    try {
+        read();
+    } catch (const ArchiveError& error) {
+        throw ArchiveError(part + ": " + error.what());
+    }
+}
+
+std::string KindName(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Agent: return "an agent";
+        case ObjectKind::Adversary: return "an adversary";
+        case ObjectKind::Tower: break;
+    }
+    return "a tower";
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The header, the shell and its tables each state the run's tick, algorithm and Start: a
+// saved world has them all the same.
+std::optional<std::string> Disagreement(const CheckpointHeader& header, const Ecosystem& ecosystem,
+                                        const RunDescription& run,
+                                        const std::vector<Resumption>& resumptions) {
+    if (header.tick != ecosystem.MainTicks()) {
+        return "its header's tick " + std::to_string(header.tick) + " is not its world's " +
+               std::to_string(ecosystem.MainTicks());
+    }
+    if (header.controllerKind != ecosystem.Algorithm()) {
+        return "its header's algorithm is not its world's";
+    }
+    if (!resumptions.empty() && resumptions.back().tick > ecosystem.MainTicks()) {
+        return "its run tables tell of a resumption at tick " + std::to_string(resumptions.back().tick) +
+               ", past its world's " + std::to_string(ecosystem.MainTicks());
+    }
+    const World& world = ecosystem.GetWorld();
+    const AgentParameters& p = run.parameters;
+    const AgentParameters& q = ecosystem.Parameters();
+    const bool sameStart =
+        run.controllerKind == ecosystem.Algorithm() && run.seed == ecosystem.Seed() &&
+        SameBits(p.alpha, q.alpha) && SameBits(p.epsilon, q.epsilon) &&
+        SameBits(p.discountRate, q.discountRate) && SameBits(p.lambda, q.lambda) &&
+        SameBits(p.beta, q.beta);
+    if (!sameStart) return "its run tables state another Start (algorithm, seed or parameters) than its world";
+    if (run.scale < 1 || Ecosystem::WorldSizeProblem(run.width, run.height, run.scale) ||
+        static_cast<long long>(run.width) * run.scale != world.Width() ||
+        static_cast<long long>(run.height) * run.scale != world.Height()) {
+        return "its run tables state a world of " + std::to_string(run.scale) + " x " +
+               std::to_string(run.scale) + " tiles of " + std::to_string(run.width) + " x " +
+               std::to_string(run.height) + ", not its world of " + std::to_string(world.Width()) +
+               " x " + std::to_string(world.Height());
+    }
+    return std::nullopt;
+}
+
+// A world's agents decide inside the world, or all outside it when the world's algorithm
+// does: only the window starts a world again over the agents of another algorithm, and it
+// offers only those that decide inside.
+std::optional<std::string> AgentOfAnotherWorld(const Ecosystem& ecosystem) {
+    const auto& objects = ecosystem.GetWorld().Objects();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->kind != ObjectKind::Agent) continue;
+        const ControllerKind kind = static_cast<const Agent&>(*objects[i]).controllerKind;
+        if (IsBuiltIn(kind) != IsBuiltIn(ecosystem.Algorithm())) {
+            return "object " + std::to_string(i + 1) + " of " + std::to_string(objects.size()) +
+                   " (an agent) learns with " + std::string(InfoOf(kind).name) + ", which decides " +
+                   (IsBuiltIn(kind) ? "inside" : "outside") + " the world, in a world of " +
+                   std::string(InfoOf(ecosystem.Algorithm()).name);
+        }
+    }
+    return std::nullopt;
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -393,8 +524,8 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
                                                         recordsOn ? RecordKeeping::On : RecordKeeping::Off);
         Ecosystem& ecosystem = *resumed.ecosystem;
         World& world = ecosystem.GetWorld();
-        body(ecosystem);
-        WorldFields(body, world);
+        InPart("its run state", [&] { body(ecosystem); });
+        InPart("its world", [&] { WorldFields(body, world); });
         std::uint64_t count = 0;
         body(count);
         body.Check(count <= body.Left(), "it counts more objects than its bytes hold");
@@ -403,14 +534,19 @@ std::variant<ResumedWorld, std::string> LoadCheckpoint(const std::string& path,
             body(kind);
             body.Check(kind == ObjectKind::Agent || kind == ObjectKind::Tower ||
                            kind == ObjectKind::Adversary,
-                       "an object is of no known kind");
+                       [&] { return "object " + std::to_string(i + 1) + " of " + std::to_string(count) + " is of no known kind"; });
             std::unique_ptr<RLObject> object = MakeObject(world, kind);
-            ObjectFields(body, *object);
+            InPart("object " + std::to_string(i + 1) + " of " + std::to_string(count) + " (" +
+                       KindName(kind) + ")",
+                   [&] { ObjectFields(body, *object); });
             world.Append(std::move(object));
         }
         std::uint32_t random = 0;
-        body(random, records);
+        body(random);
+        InPart("its records", [&] { body(records); });
         body.Check(body.Left() == 0, "bytes follow the end of the world");
+        if (auto problem = Disagreement(file.header, ecosystem, records.tables.run, records.tables.resumptionRows)) body.Check(false, *problem);
+        if (auto problem = AgentOfAnotherWorld(ecosystem)) body.Check(false, *problem);
         world.Rng().Seed(random);
     } catch (const ArchiveError& error) {
         return "the checkpoint '" + path + "' is damaged: " + error.what();

@@ -24,9 +24,9 @@ constexpr int kClusters = 3;
 constexpr int kAgentsPerCluster = 9;
 constexpr int kClusterSpread = 40;
 constexpr int kStartAdversaries = 2;
-constexpr int kAgentRadius = 2;
-constexpr int kTowerRadius = 4;
-constexpr int kAdversaryRadius = 4;
+constexpr int kAgentRadius = Agent::kRadius;
+constexpr int kTowerRadius = Tower::kRadius;
+constexpr int kAdversaryRadius = Adversary::kRadius;
 constexpr int kWrapInset = 10;
 
 template <std::size_t N>

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "common/SavedValues.h"
 #include "common/Canvas.h"
 #include "common/Colour.h"
 #include "common/Types.h"
@@ -66,6 +69,8 @@ public:
     // Of the whole world (tile times scale), each side: the sensing grid's cells then need
     // at most about 100 MB, and every pixel sum and distance stays far inside an int.
     static constexpr int kMaxWorldSide = 100000;
+    static_assert(kMaxWorldSide <= World::kReachOutside,
+                  "a saved object of a larger earlier world still lies within reach");
     static constexpr int kMainTicksPerEnvironmentTick = 25;
 
     // On the fast paths records are buffered and written out at the end of every main tick
@@ -180,13 +185,36 @@ public:
     void Fields(A& a) {
         a(environment_, controllerKind_, episodeTick_, episodeLength_, lamps_, population_, seed_,
           parameters_, mainTicks_, episodes_, ticksSinceEnvironment_, decisions_);
-        a.Check(static_cast<int>(controllerKind_) < kControllerKindCount,
-                "the world's algorithm is none this build knows");
+        a.Check(static_cast<int>(controllerKind_) < kControllerKindCount, [&] {
+            return "its algorithm " + std::to_string(static_cast<int>(controllerKind_)) +
+                   " is none this build knows";
+        });
         a.Check(episodeLength_ >= 10 && episodeLength_ <= 19 && episodeTick_ >= 0 &&
                     episodeTick_ <= episodeLength_,
-                "the episode countdown is out of its range");
-        a.Check(mainTicks_ >= 0 && episodes_ >= 0 && ticksSinceEnvironment_ >= 0 && decisions_ >= 0,
-                "a count is negative");
+                [&] {
+                    return "its episode countdown (tick " + std::to_string(episodeTick_) + " of " +
+                           std::to_string(episodeLength_) + ") is out of its range";
+                });
+        for (const Colour lamp : {lamps_.sunny, lamps_.windy, lamps_.lightning, lamps_.emf}) {
+            a.Check(lamp == clLime || lamp == clRed, "a status lamp is neither lime nor red");
+        }
+        a.Check(std::isfinite(parameters_.alpha) && std::isfinite(parameters_.epsilon) &&
+                    std::isfinite(parameters_.discountRate) && std::isfinite(parameters_.lambda) &&
+                    std::isfinite(parameters_.beta),
+                "a learning parameter of its Start is not a finite number");
+        a.Check(IsSavedCount(mainTicks_) && IsSavedCount(decisions_), [&] {
+            return "its count of main ticks (" + std::to_string(mainTicks_) + ") or of decisions (" +
+                   std::to_string(decisions_) + ") is out of its range";
+        });
+        // Both count main ticks since Start, as mainTicks does: at most one episode ends in each.
+        a.Check(episodes_ >= 0 && episodes_ <= mainTicks_ && ticksSinceEnvironment_ >= 0 &&
+                    ticksSinceEnvironment_ <= mainTicks_ && ticksSinceEnvironment_ < INT_MAX,
+                [&] {
+                    return "its count of episodes (" + std::to_string(episodes_) +
+                           ") or of main ticks since the environment tick (" +
+                           std::to_string(ticksSinceEnvironment_) + ") is not within its " +
+                           std::to_string(mainTicks_) + " main ticks";
+                });
     }
 
 private:

@@ -200,7 +200,10 @@ std::optional<std::string> WriteManifest(const std::string& folder, const RunMan
         }
     }
     unlink(temporary.c_str());  // left by a run that was killed while it wrote
-    const std::string text = ToJson(manifest).dump(2) + "\n";
+    // JSON texts are UTF-8; a folder or argument named in other bytes (Linux allows any)
+    // has them shown as U+FFFD rather than stop the run.
+    const std::string text =
+        ToJson(manifest).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     {
         const Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file || WriteAll(file.Get(), text) > 0) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/SavedValues.h"
 #include "common/Descriptor.h"
 #include "storage/RecordPrefix.h"
 #include "storage/RunningHash.h"
@@ -28,10 +29,15 @@ struct RunDescription {
     bool killAgents = true;
     bool generateAdversaries = true;
 
+    // Its size is checked against the world's where both are loaded (ecosystem/Checkpoint.cpp).
     template <class A>
     void Fields(A& a) {
         a(controllerKind, parameters, seed, width, height, scale, generateAgents, killAgents,
           generateAdversaries);
+        a.Check(static_cast<int>(controllerKind) < kControllerKindCount, [&] {
+            return "the algorithm " + std::to_string(static_cast<int>(controllerKind)) +
+                   " of its run tables is none this build knows";
+        });
     }
 };
 
@@ -126,6 +132,20 @@ public:
         template <class A>
         void Fields(A& a) {
             a(off, run, leaderRecords, population, resumptions, unwrittenBytes, resumptionRows);
+            a.Check(leaderRecords.prefix.name == kLeaderRecordsFile &&
+                        population.prefix.name == kPopulationFile &&
+                        resumptions.prefix.name == kResumptionsFile,
+                    "its run tables name other files than the three tables");
+            a.Check(IsSavedCount(unwrittenBytes), "its run tables' count of unwritten bytes is out of its range");
+            // A row for each time the run went on, at the tick it went on from, in their
+            // order; a path holds no NUL byte.
+            for (std::size_t i = 0; A::kLoading && i < resumptionRows.size(); ++i) {
+                const Resumption& row = resumptionRows[i];
+                a.Check(IsSavedCount(row.tick) && (i == 0 || row.tick >= resumptionRows[i - 1].tick) &&
+                            row.checkpoint.find('\0') == std::string::npos &&
+                            row.fromFolder.find('\0') == std::string::npos,
+                        [&] { return "its run tables' resumption " + std::to_string(i + 1) + " is none a run makes"; });
+            }
         }
     };
     // The waiting rows are written out first.

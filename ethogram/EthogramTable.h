@@ -61,10 +61,16 @@ public:
 
     // A saved table keeps the rows last loaded (shared as the controllers' copies share
     // them); the last evaluation is made again from them when loaded.
+    // A load reads no more than kMaxTableBytes, and keeps no rows of a file too large.
     template <class A>
     void Fields(A& a) {
         a(raw_, tooLarge_);
-        if constexpr (A::kLoading) EvaluateAgain();
+        if constexpr (A::kLoading) {
+            const std::string& text = raw_->Text().Content();
+            a.Check(text.size() <= kMaxTableBytes && !(tooLarge_ && !text.empty()),
+                    "an ethogram table holds more than a load reads");
+            EvaluateAgain();
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "world/RLObject.h"
 
@@ -13,6 +14,7 @@ namespace ecosim {
 class Adversary final : public RLObject {
 public:
     static constexpr int kSensorRange = 75;
+    static constexpr int kRadius = 4;  // every adversary is made with it
 
     Adversary(World& world, Vector2D position, int radius, int objectId);
 
@@ -29,7 +31,13 @@ public:
     void Fields(A& a) {
         RLObject::Fields(a);
         a(heading);
-        a.Check(heading < 8, "an adversary's heading is none of the eight");
+        if constexpr (A::kLoading) {
+            // Only the contact that kills it changes its energy.
+            if (auto problem = KindValuesProblem(kRadius, 1.0, /*fixedEnergy=*/true, {clBlack})) {
+                a.Check(false, *problem);
+            }
+        }
+        a.Check(heading < 8, [&] { return "its heading is " + std::to_string(heading) + ", none of the eight"; });
         sensor->ownerId = objectId;
     }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
-#include <limits>
 
+#include "common/SavedValues.h"
+#include "common/NumberText.h"
 #include "records/RecordWriters.h"
 #include "world/AgentStates.h"
 #include "world/Drawing.h"
@@ -75,6 +78,47 @@ Agent::Agent(World& world, Vector2D position_, int radius_, int objectId_, Contr
 }
 
 ControllerContext Agent::WorldContext() { return GetWorld().Context(); }
+
+std::optional<std::string> Agent::LoadedAgentProblem() const {
+    // Hide is white, and a new agent blue before it is first drawn.
+    if (auto problem = KindValuesProblem(kRadius, 100.0, /*fixedEnergy=*/false,
+                                         {clYellow, clGray, clWhite, clBlack, clRed, clFuchsia,
+                                          clPurple, clOlive, clAqua, clBlue})) {
+        return problem;
+    }
+    if (static_cast<int>(controllerKind) >= kControllerKindCount) {
+        return "its algorithm " + std::to_string(static_cast<int>(controllerKind)) +
+               " is none this build knows";
+    }
+    for (const auto& [what, s] : {std::pair{"its state", state}, {"its previous state", previousState}}) {
+        if (s < 0 || s >= kStateCount) return std::string(what) + " is " + std::to_string(s) + ", none of the 17";
+    }
+    for (const auto& [what, b] : {std::pair{"its behaviour", behaviour}, {"its previous behaviour", previousBehaviour}}) {
+        if (b > behaviour::kLeaveTower) {
+            return std::string(what) + " is " + std::to_string(b) + ", none of the twelve";
+        }
+    }
+    if (heading >= 8) return "its heading is " + std::to_string(heading) + ", none of the eight";
+    // Every reward is -1, 0, 0.5 or 1; a mean of them is finite.
+    if (!(lastReward >= -1.0 && lastReward <= 1.0)) {
+        return "its last reward is " + FormatShortest(lastReward) + ", not in [-1, 1]";
+    }
+    if (!std::isfinite(meanReward)) return "its mean reward is " + FormatShortest(meanReward);
+    if (!std::isfinite(rewardSumSinceRecord_)) {
+        return "its sum of rewards since its last record is " + FormatShortest(rewardSumSinceRecord_);
+    }
+    if (!IsSavedCount(rewardSamples) || std::floor(rewardSamples) != rewardSamples) {
+        return "its count of rewards is " + FormatShortest(rewardSamples) + ", not a whole count";
+    }
+    if (!IsSavedCount(rewardsSinceRecord_)) {
+        return "its count of rewards since its last record is " + std::to_string(rewardsSinceRecord_);
+    }
+    if (learningFrom < -1) {
+        return "the leader it learned from last is " + std::to_string(learningFrom) +
+               ", neither an id nor -1 (none)";
+    }
+    return std::nullopt;
+}
 
 ControllerSet Agent::MakeControllers(const AgentParameters& parameters) {
     World& world = GetWorld();

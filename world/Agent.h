@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
+#include "common/SavedValues.h"
 #include "learning/algorithms/External.h"
 #include "world/AgentStates.h"
 #include "world/Behaviours.h"
@@ -21,6 +24,7 @@ class Agent final : public RLObject {
 public:
     static constexpr int kSensorRange = 50;
     static constexpr int kStateCount = 17;
+    static constexpr int kRadius = 2;  // every agent is made with it
 
     Agent(World& world, Vector2D position, int radius, int objectId, ControllerKind kind,
           const AgentParameters& parameters);
@@ -92,16 +96,16 @@ public:
         a(previousBehaviour, behaviour, controllerKind, lastReward, meanActionValue, meanReward,
           rewardSamples, previousState, state, heading, rewardSumSinceRecord_, rewardsSinceRecord_,
           learns_, learningFrom);
-        a.Check(static_cast<int>(controllerKind) < kControllerKindCount,
-                "an agent's algorithm is none this build knows");
-        a.Check(state >= 0 && state < kStateCount && previousState >= 0 &&
-                    previousState < kStateCount,
-                "an agent's state is none of the 17");
-        a.Check(behaviour <= behaviour::kLeaveTower && previousBehaviour <= behaviour::kLeaveTower,
-                "an agent's behaviour is none of the twelve");
-        a.Check(heading < 8, "an agent's heading is none of the eight");
+        if constexpr (A::kLoading) {
+            if (auto problem = LoadedAgentProblem()) a.Check(false, *problem);
+        }
         sensor.ownerId = objectId;
-        DispatchKind(controllerKind, [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+        try {
+            DispatchKind(controllerKind, [&]<class C>(std::type_identity<C>) { ControllerFields<C>(a); });
+        } catch (const ArchiveError& error) {
+            throw ArchiveError("its controller (" + std::string(InfoOf(controllerKind).name) +
+                               "): " + error.what());
+        }
     }
 
 private:
@@ -112,13 +116,23 @@ private:
             return std::make_shared<C>(AgentParameters{}, AgentStates(), WorldContext());
         });
         if constexpr (A::kLoading) {
-            a.Check(selected->StateCount() == kStateCount, "an agent's controller lacks states");
+            // Made with the agent's 17 states, it reads each state's action list back.
+            for (int s = 0; s < kStateCount; ++s) {
+                const std::span<const int> ids = selected->Actions(s);
+                const std::span<const int> offered = ActionsOf(s);
+                a.Check(std::equal(ids.begin(), ids.end(), offered.begin(), offered.end()), [&] {
+                    return "its state " + std::to_string(s) +
+                           " offers other behaviours than an agent's state " + std::to_string(s);
+                });
+            }
             controllers = MakeControllers({selected->Alpha(), selected->Epsilon(),
                                            selected->DiscountRate(), selected->Lambda(),
                                            selected->Beta()});
             controllers.Adopt<C>(std::move(selected));
         }
     }
+    // What is wrong with a loaded agent's own values (its controller apart), or nothing.
+    std::optional<std::string> LoadedAgentProblem() const;
     // The controllers of a new agent with these parameters.
     ControllerSet MakeControllers(const AgentParameters& parameters);
     // What a controller of this agent's world is made with.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/Canvas.h"
@@ -110,11 +113,15 @@ public:
     const World& GetWorld() const { return world_; }
 
     // What a saved world keeps of every object (ecosystem/Archive.h); its kind is saved before
-    // it, and the fast indexes' book-keeping is made again at every tick.
+    // it, and the fast indexes' book-keeping is made again at every tick. The world's size
+    // is loaded before its objects.
     template <class A>
     void Fields(A& a) {
         a(position, edgeFlags, episodeEnded, energy, environment, objectId, radius, colour,
           perception);
+        if constexpr (A::kLoading) {
+            if (auto problem = LoadedValuesProblem()) a.Check(false, *problem);
+        }
     }
 
     // The fields every pass over the world reads come first, together.
@@ -138,6 +145,16 @@ public:
         int agentSlot = -1;
         int leaderListPlace = -1;  // where it stands in the world's list of its leader's agents
     } index;
+
+protected:
+    // What is wrong with the values every loaded object holds, or nothing when they are
+    // values a run makes; each kind checks its own size, colour and energy besides.
+    std::optional<std::string> LoadedValuesProblem() const;
+    // A loaded radius, colour and energy as the kind makes them: the energy above 0 and at
+    // most `mostEnergy`, or exactly that when `fixedEnergy` (an object at 0 leaves the world
+    // in the tick that spent it).
+    std::optional<std::string> KindValuesProblem(int kindRadius, double mostEnergy, bool fixedEnergy,
+                                                 std::initializer_list<Colour> colours) const;
 
 private:
     World& world_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,7 +70,9 @@ public:
     }
     // The objectId the next created object receives; Start counts from 0 again.
     int ObjectCounter() const { return objectCounter_; }
-    int TakeObjectId() { return objectCounter_++; }
+    // At the largest int the counter stays, and the ids repeat (as after a second Start)
+    // rather than overflow.
+    int TakeObjectId() { return objectCounter_ < INT_MAX ? objectCounter_++ : objectCounter_; }
     void RestartObjectCounter() { objectCounter_ = 0; }
 
     // The world's generator, the one source of every draw.
@@ -96,6 +99,17 @@ public:
     // nothing.
     void ObserveRemovals(std::function<void(const RLObject&)> observer) {
         onRemove_ = std::move(observer);
+    }
+
+    // How far outside its bounds an object may stand. Its own moves stop at the edges, but
+    // the contact nudge and the sideways step out of a tower do not, and the window keeps the
+    // objects of an earlier Start, whose world may have been larger, when it starts again: no
+    // world is wider or higher than this (Ecosystem::kMaxWorldSide).
+    static constexpr int kReachOutside = 100000;
+    // Whether a point lies within kReachOutside of the world's bounds.
+    bool Reaches(Vector2D p) const {
+        return p.x >= -kReachOutside && p.x <= width_ + kReachOutside && p.y >= -kReachOutside &&
+               p.y <= height_ + kReachOutside;
     }
 
     PathMode Paths() const { return paths_; }
@@ -126,7 +140,10 @@ public:
     template <class A>
     void Fields(A& a) {
         a(width_, height_, objectCounter_, keptRecords_);
-        a.Check(objectCounter_ >= 0, "the object counter is negative");
+        // The next object takes the counter as its id, and the counter goes up by one.
+        a.Check(objectCounter_ >= 0, [&] {
+            return "the object counter " + std::to_string(objectCounter_) + " is out of its range";
+        });
     }
 
 private:

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "common/SavedValues.h"
 #include "learning/contract/ControlInterface.h"
 #include "learning/contract/StateEntries.h"
 
@@ -26,11 +29,18 @@ struct externalEntry {
     int actionCount = 0;
 };
 
+// What a decider reports is finite (Report refuses anything else).
 template <class A>
 void Fields(A& a, externalEntry& e) {
     a(e.probabilities, e.values, e.actionIds, e.actionCount);
     CheckEntryShape(a, e.actionCount, e.probabilities, e.values, e.actionIds);
     CheckActionIds(a, e.actionIds);
+    if constexpr (A::kLoading) {
+        auto finite = [](const ActionArray<double>& list) {
+            return std::all_of(list.begin(), list.end(), [](double x) { return std::isfinite(x); });
+        };
+        a.Check(finite(e.probabilities) && finite(e.values), "a reported probability or value is not finite");
+    }
 }
 
 // The controller of the external kind: its leaders' choices come from outside the world,
@@ -89,6 +99,8 @@ public:
         a(summary_, decision_, episodeEnded_);
         a.Check(table_.size() == static_cast<std::size_t>(stateCount_),
                 "a controller's table differs from its state count");
+        a.Check(std::isfinite(summary_), "a reported summary is not finite");
+        a.Check(IsSavedCount(decision_), "a controller's decision number is out of its range");
     }
 
 private:

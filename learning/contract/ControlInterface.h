@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -111,6 +112,10 @@ public:
     template <class A>
     void Fields(A& a) {
         a(discountRate_, alpha_, beta_, epsilon_, lambda_);
+        // Every shell takes the parameters as finite decimal numbers.
+        a.Check(std::isfinite(discountRate_) && std::isfinite(alpha_) && std::isfinite(beta_) &&
+                    std::isfinite(epsilon_) && std::isfinite(lambda_),
+                "a controller's learning parameter is not a finite number");
     }
 
 protected:

@@ -127,11 +127,21 @@ void CheckActionIds(A& a, const ActionArray<int>& ids) {
             "a record holds an action that is no behaviour");
 }
 
+// Visit counts grow by one an update, from 0.
+template <class A>
+void CheckVisits(A& a, const ActionArray<int>& visits) {
+    if constexpr (A::kLoading) {
+        a.Check(std::all_of(visits.begin(), visits.end(), [](int v) { return v >= 0; }),
+                "a record holds a visit count below 0");
+    }
+}
+
 template <class A>
 void Fields(A& a, qGEntry& e) {
     a(e.values, e.actionIds, e.visits, e.actionCount);
     CheckEntryShape(a, e.actionCount, e.values, e.actionIds, e.visits);
     CheckActionIds(a, e.actionIds);
+    CheckVisits(a, e.visits);
 }
 
 template <class A>

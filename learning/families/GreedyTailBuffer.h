@@ -48,11 +48,13 @@ public:
     int Length() const { return static_cast<int>(steps_.size()); }
     const std::vector<BufferedStep>& Steps() const { return steps_; }
 
-    // A full buffer ends its episode at once: a saved one holds fewer steps.
+    // A full buffer ends its episode at once: a saved one holds fewer steps. It holds some
+    // exactly while its tail is greedy.
     template <class A>
     void Fields(A& a) {
         a(greedyTail_);
         a.Sequence(steps_, kCapacity - 1);
+        a.Check(greedyTail_ == !steps_.empty(), "a greedy tail buffer's flag differs from its steps");
     }
 
 private:

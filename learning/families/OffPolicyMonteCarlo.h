@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "learning/contract/StateEntries.h"
 #include "learning/families/EpsilonSoftController.h"
 #include "learning/families/GreedyTailBuffer.h"
-#include "learning/contract/StateEntries.h"
+#include "learning/families/SoftPolicy.h"
 
 namespace ecosim {
 
@@ -28,6 +29,8 @@ public:
     const GreedyTailBuffer& Buffer() const { return buffer_; }
     long double WeightSum() const { return weightSum_; }
 
+    // The buffer holds the greedy steps since the tail began, with their rewards; the policy
+    // is epsilon-soft around the greedy positions, as the last episode end made it.
     template <class A>
     void Fields(A& a) {
         EpsilonSoftController::Fields(a);
@@ -39,6 +42,23 @@ public:
                                 return step.state >= 0 && step.state < stateCount_;
                             }),
                 "a buffered step names a state the controller does not hold");
+        if constexpr (A::kLoading) {
+            a.Check(std::all_of(buffer_.Steps().begin(), buffer_.Steps().end(),
+                                [&](const BufferedStep& step) {
+                                    return step.action >= 0 && step.action <= kMaxActions &&
+                                           ActionIndex(table_[step.state].actionIds, step.action) ==
+                                               greedyIndex_[step.state] &&
+                                           step.reward >= -1.0 && step.reward <= 1.0;
+                                }),
+                    "a buffered step is not a greedy step with a reward");
+            bool soft = true;
+            for (std::size_t s = 0; soft && s < policy_.size(); ++s) {
+                pieEntry made = policy_[s];
+                FillSoftPolicy(made, greedyIndex_[s], epsilon_);
+                soft = made.probabilities == policy_[s].probabilities;
+            }
+            a.Check(soft, "a controller's policy is not epsilon-soft around its greedy positions");
+        }
     }
 
 protected:

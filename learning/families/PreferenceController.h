@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "common/SavedValues.h"
 #include "learning/contract/ControlInterface.h"
 #include "learning/contract/StateEntries.h"
 #include "learning/rules/RewardMean.h"
@@ -64,10 +67,26 @@ public:
 
     const pieRCEntry& Entry(int state) const { return table_[state]; }
 
+    // The probabilities are always the softmax of the preferences, made again after every
+    // change; they are compared with a margin, as another build's exp may round otherwise.
     template <class A>
     void Fields(A& a) {
         TableFields(a, table_);
         a(rewardMean_);
+        if constexpr (A::kLoading) {
+            a.Check(std::all_of(table_.begin(), table_.end(),
+                                [](const pieRCEntry& entry) {
+                                    pieRCEntry softmax = entry;
+                                    RefreshSoftmax(softmax);
+                                    for (int j = 0; j < entry.actionCount; ++j) {
+                                        if (!(std::abs(entry.probabilities[j] - softmax.probabilities[j]) <= 1e-9)) {
+                                            return false;
+                                        }
+                                    }
+                                    return true;
+                                }),
+                    "a controller's probabilities are not the softmax of its preferences");
+        }
     }
 
 protected:
@@ -89,7 +108,8 @@ public:
     double StateValue(int state) const { return stateValues_[state]; }
     double StateVisits(int state) const { return stateVisits_[state]; }
 
-    // One value and one count for every state of the capacity, as made.
+    // One value and one count for every state of the capacity, as made: a whole count,
+    // and the finite mean of that many rewards.
     template <class A>
     void Fields(A& a) {
         const std::size_t states = stateValues_.size();
@@ -97,6 +117,11 @@ public:
         a.Sequence(stateValues_, states);
         a.Check(stateVisits_.size() == states && stateValues_.size() == states,
                 "a critic holds another number of states");
+        for (std::size_t s = 0; A::kLoading && s < states; ++s) {
+            const double visits = stateVisits_[s];
+            a.Check(IsSavedCount(visits) && std::floor(visits) == visits && std::isfinite(stateValues_[s]),
+                    "a critic's count of a state is not a whole count, or its value not finite");
+        }
     }
 
 protected:

@@ -15,9 +15,12 @@ public:
     double TableMeasure() const { return tableMeasure_; }
     const EthogramTable& Table() const { return ethogram_; }
 
+    // The measure is a share, in [0, 1]; the number a swarm number.
     template <class A>
     void Fields(A& a) {
         a(tableMeasure_, ethogramNumber_, ethogram_);
+        a.Check(tableMeasure_ >= 0.0 && tableMeasure_ <= 1.0, "a table measure is not in [0, 1]");
+        a.Check(ethogramNumber_ >= 0, "a controller's ethogram file number is negative");
     }
 
 protected:

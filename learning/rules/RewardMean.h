@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+
+#include "common/SavedValues.h"
 #include "learning/rules/SelectionRules.h"
 
 namespace ecosim {
@@ -17,9 +20,12 @@ struct RewardMean {
         average = 0;
         count = 0;
     }
+    // The rewards are finite, and so is their mean; the count is a whole number.
     template <class A>
     void Fields(A& a) {
         a(average, count);
+        a.Check(std::isfinite(average) && IsSavedCount(count) && std::floor(count) == count,
+                "a controller's mean reward is not a finite mean of a whole count of rewards");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -71,9 +72,10 @@ Entry MakeValueEntry(const StateActions& state) {
 // The sample-mean step of the visit-counting controllers: the pair's count grows by one
 // and its value moves to reward by 1 / count, the factor rounded to double before the
 // product, so the first visit of an episode replaces the value.
+// A count at the largest int stays there rather than overflow.
 template <class Entry>
 void StepSampleMean(Entry& entry, int position, double reward) {
-    entry.visits[position] += 1;
+    if (entry.visits[position] < std::numeric_limits<int>::max()) entry.visits[position] += 1;
     const double step = 1.0 / entry.visits[position];
     entry.values[position] = entry.values[position] + (reward - entry.values[position]) * step;
 }
