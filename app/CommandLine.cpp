@@ -9,6 +9,7 @@
 #include "app/WorldSizeText.h"
 #include "common/ByteSize.h"
 #include "common/NumberText.h"
+#include "common/WorkerPool.h"
 
 namespace ecosim {
 namespace {
@@ -85,6 +86,11 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         "Warn once per run when its records pass this size, such as 500M or 2G (default 1G; "
         "0: never).",
         "size");
+    const QCommandLineOption threads(
+        "threads",
+        "Threads for the passes of a tick that split without changing the world or its records "
+        "(ecosim-run's --threads; default 1): the same world with any number, not yet faster.",
+        "N");
     const QCommandLineOption ticks(
         "ticks",
         "End the program after main tick N of a run, as closing the window does: the records "
@@ -98,7 +104,8 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     const QCommandLineOption benchTicks = Hidden(QCommandLineOption("bench-ticks", "", "ticks"));
     for (const QCommandLineOption& option :
          {help, version, algorithm, seed, epsilon, alpha, discountRate, lambda, beta, speed, world,
-          magnify, noRecords, recordsWarning, ticks, start, screenshot, screenshotAfter, benchTicks}) {
+          magnify, noRecords, recordsWarning, threads, ticks, start, screenshot, screenshotAfter,
+          benchTicks}) {
         parser.addOption(option);
     }
 
@@ -178,6 +185,14 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
                           "or 0 for no warning");
         }
     }
+    if (parser.isSet(threads)) {
+        long long n = 0;
+        if (!ReadWholeNumber(parser.value(threads), 1, WorkerPool::kMaxThreads, n)) {
+            return Refuse("--threads takes a number of threads from 1 to " +
+                          QString::number(WorkerPool::kMaxThreads));
+        }
+        options.threads = static_cast<int>(n);
+    }
     if (parser.isSet(ticks) &&
         !ReadWholeNumber(parser.value(ticks), 1, 1'000'000'000'000, options.ticks)) {
         return Refuse("--ticks takes a number of main ticks from 1 to 1000000000000");
@@ -235,6 +250,7 @@ void ApplyWindowOptions(TFormRL& form, const WindowOptions& options) {
     form.SetRecordsOn(!options.noRecords);
     if (options.recordsWarningBytes) form.SetRecordsWarningBytes(*options.recordsWarningBytes);
     form.SetTickLimit(options.ticks);
+    form.SetThreads(options.threads);
 }
 
 }  // namespace ecosim

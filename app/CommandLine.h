@@ -18,8 +18,8 @@ class TFormRL;
 // What the window is told on its command line:
 //   ecosim [--algorithm NAME] [--seed S] [--epsilon X] [--alpha X] [--discount-rate X]
 //          [--lambda X] [--beta X] [--speed 1x|2x|5x|10x|max] [--world WxH]
-//          [--magnify 1x|2x|3x|fit] [--no-records] [--records-warning SIZE] [--ticks N]
-//          [--start]
+//          [--magnify 1x|2x|3x|fit] [--no-records] [--records-warning SIZE] [--threads N]
+//          [--ticks N] [--start]
 // with the runner's names and checks. The hidden modes (a picture for the documentation,
 // a timed run for the benchmark) ride on the same options.
 struct WindowOptions {
@@ -34,6 +34,7 @@ struct WindowOptions {
     std::optional<Magnification> magnification;
     bool noRecords = false;
     std::optional<long long> recordsWarningBytes;  // 0: never
+    int threads = 1;
     long long ticks = 0;  // end the program after this main tick; 0: never
     bool start = false;
     // Values that are taken, but not as meant: said on standard error.

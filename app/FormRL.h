@@ -90,6 +90,10 @@ public:
     void SetRecordsWarningBytes(long long bytes);
     long long RecordsWarningBytes() const { return recordsWarningBytes_; }
     static constexpr long long kDefaultRecordsWarningBytes = 1'000'000'000;
+    // The threads of the world's passes that split without changing it (ecosim-run's
+    // --threads), for this world and every world opened later.
+    void SetThreads(int threads);
+    int Threads() const { return threads_; }
     // Ends the program after this main tick of a run, as closing the window would; 0: never.
     void SetTickLimit(long long ticks) { tickLimit_ = ticks; }
     // Where the closing report goes (standard output unless replaced).
@@ -203,6 +207,7 @@ private:
     std::optional<int> selectedAgent_;
     TickRate tickRate_;
     long long recordsWarningBytes_ = kDefaultRecordsWarningBytes;
+    int threads_ = 1;
     long long tickLimit_ = 0;
     long long paintedTick_ = 0;  // the main tick the picture shows
     // Of the last run started: what Restore Last Parameters puts back.

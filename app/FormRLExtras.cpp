@@ -79,6 +79,7 @@ void TFormRL::ConnectEcosystem() {
     // Records and table rows reach the disk after every batch of ticks, which at 1x is
     // every tick.
     ecosystem_->SetFlushRecordsEveryTick(false);
+    ecosystem_->GetWorld().SetThreads(threads_);
     // The charts' feed of each leader's record as it is written (during the main tick that
     // ends the episode).
     ecosystem_->ObserveLeaderRecords([this](const LeaderRecord& record) {
@@ -194,6 +195,11 @@ Magnification TFormRL::GetMagnification() const { return imageArea_->GetMagnific
 void TFormRL::SetRecordsOn(bool on) { recordsAction_->setChecked(on); }
 
 bool TFormRL::RecordsOn() const { return recordsAction_->isChecked(); }
+
+void TFormRL::SetThreads(int threads) {
+    threads_ = threads;
+    ecosystem_->GetWorld().SetThreads(threads);
+}
 
 void TFormRL::SetRecordsWarningBytes(long long bytes) { recordsWarningBytes_ = std::max(0LL, bytes); }
 

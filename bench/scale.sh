@@ -14,12 +14,23 @@
 #    that creating the record files of the first swarms, once per swarm, is not most of it;
 #    the files made are counted.
 #
+# 3. Threads (--threads N, N from THREADS, "1 2 4 8 15" unless set) in scaled worlds
+#    (TICKS_THREADS, "19:200 61:100" unless given), records on, e-greedy and the
+#    algorithms in THREAD_ALGORITHMS: ticks per second and the speed-up over one thread;
+#    every record file must be that of the run with one thread. The trace of every tick is
+#    compared in runs of their own (a tenth of the ticks, at least 5), since writing it
+#    costs more than a tick of a large world: its digest must be that of one thread's.
+#
 # Every figure is the best of REPEATS runs (3 unless set in the environment), the forms
 # compared alternating: on a shared machine a run is only ever slowed by the others.
+# Usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED] [TICKS_THREADS]
+# (an empty "" leaves that section out).
 set -euo pipefail
-runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED]}
-ticksCompared=${2:-"1:10000 4:200"}
-ticksScaled=${3:-"1:3000 6:400 19:200 61:100"}
+runner=${1:?usage: scale.sh PATH/TO/ecosim-run [TICKS_COMPARED] [TICKS_SCALED] [TICKS_THREADS]}
+ticksCompared=${2-"1:10000 4:200"}
+ticksScaled=${3-"1:3000 4:1000 6:400 19:200 61:100"}
+ticksThreads=${4-"19:200 61:100"}
+read -r -a threadCounts <<<"${THREADS:-1 2 4 8 15}"
 repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mapfile -t algorithms < <("$(dirname "$0")/../scripts/algorithm-names.sh" "$runner")
@@ -49,9 +60,11 @@ for entry in $ticksCompared; do
   echo
 done
 
-echo "== fast path, K x K tiles of 1000 x 700, e-greedy, seed 1, best of $repeats"
-printf '%-4s %6s %-8s %8s %10s %14s %12s %8s\n' K ticks records agents "ticks/s" "ns/agent-tick" \
-  "peak RSS MB" files
+[[ -z $ticksScaled ]] || {
+  echo "== fast path, K x K tiles of 1000 x 700, e-greedy, seed 1, best of $repeats"
+  printf '%-4s %6s %-8s %8s %10s %14s %12s %8s\n' K ticks records agents "ticks/s" \
+    "ns/agent-tick" "peak RSS MB" files
+}
 for entry in $ticksScaled; do
   k=${entry%%:*}; ticks=${entry#*:}
   declare -A best=() rss=() agents=() files=()
@@ -65,7 +78,8 @@ for entry in $ticksScaled; do
       # The same run each time: its population and files do not change, its memory barely.
       agents[$records]=$(field "$out" agents)
       rss[$records]=$(field "$out" rss)
-      files[$records]=$(find "$work/k$k/Program_Data" -type f 2>/dev/null | wc -l)
+      # Without records there is no Program_Data to count in.
+      files[$records]=$( { find "$work/k$k/Program_Data" -type f 2>/dev/null || true; } | wc -l)
       rm -rf "$work/k$k"
     done
   done
@@ -76,4 +90,49 @@ for entry in $ticksScaled; do
       'BEGIN{printf "%-4s %6s %-8s %8s %10.1f %14.0f %12.0f %8s\n", k, t, rec, a, t/s, s*1e9/(a*t), r/1024, n}'
   done
   unset best rss agents files
+done
+
+[[ -z $ticksScaled ]] || echo
+read -r -a threadAlgorithms <<<"${THREAD_ALGORITHMS:-e-greedy}"
+[[ -z $ticksThreads ]] || {
+  echo "== threads, K x K tiles of 1000 x 700, records on, seed 1, best of $repeats"
+  printf '%-16s %-4s %6s %8s %10s %9s %s\n' algorithm K ticks threads "ticks/s" speed-up \
+    "records, trace"
+}
+for algorithm in "${threadAlgorithms[@]}"; do
+  for entry in $ticksThreads; do
+    k=${entry%%:*}; ticks=${entry#*:}
+    traced=$((ticks / 10 > 5 ? ticks / 10 : 5))
+    declare -A best=() same=() trace=()
+    for ((i = 1; i <= repeats; ++i)); do
+      for n in "${threadCounts[@]}"; do
+        mkdir -p "$work/t$n"
+        out=$("$runner" --algorithm "$algorithm" --seed 1 --ticks "$ticks" --scale "$k" \
+                --threads "$n" --data-dir "$work/t$n")
+        [[ $(field "$out" threads) == "$n" ]] || { echo "--threads did not reach the world: $out"; exit 1; }
+        best[$n]=$(least "$(field "$out" seconds)" "${best[$n]:-}")
+        if [[ $n != "${threadCounts[0]}" ]]; then
+          # The records and the run's tables; the manifest names its folder and its times.
+          for part in Program_Data Run_Tables; do
+            diff -rq "$work/t${threadCounts[0]}/$part" "$work/t$n/$part" >/dev/null || same[$n]=DIFFER
+          done
+        fi
+      done
+      for n in "${threadCounts[@]}"; do rm -rf "$work/t$n"; done
+    done
+    for n in "${threadCounts[@]}"; do
+      mkdir -p "$work/trace$n"
+      "$runner" --algorithm "$algorithm" --seed 1 --ticks "$traced" --scale "$k" --threads "$n" \
+        --data-dir "$work/trace$n" --trace "$work/trace$n/trace" -q
+      trace[$n]=$(md5sum <"$work/trace$n/trace")
+      rm -rf "$work/trace$n"
+      [[ ${trace[$n]} == "${trace[${threadCounts[0]}]}" ]] || same[$n]=DIFFER
+    done
+    for n in "${threadCounts[@]}"; do
+      awk -v a="$algorithm" -v k="$k" -v t="$ticks" -v n="$n" -v s="${best[$n]}" \
+          -v one="${best[${threadCounts[0]}]}" -v same="${same[$n]:-identical}" \
+        'BEGIN{printf "%-16s %-4s %6s %8s %10.1f %9.2f %s\n", a, k, t, n, t/s, one/s, same}'
+    done
+    unset best same trace
+  done
 done

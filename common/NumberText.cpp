@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -76,15 +77,25 @@ char* WriteFixed6Exactly(char* first, double value, double* readBack = nullptr) 
         const double read = static_cast<double>(units) / 1e6;
         *readBack = std::signbit(value) ? -read : read;
     }
-    // Written in place: the sign, the whole part, the point and six decimals.
+    // Written in place: the sign, the whole part, the point and six decimals, two digits
+    // at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     if (std::signbit(value)) *first++ = '-';
-    unsigned long long fraction = units % 1000000u;
-    first = std::to_chars(first, first + 24, units / 1000000u).ptr;
-    *first = '.';
-    for (int i = 6; i >= 1; --i) {
-        first[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    const unsigned long long whole = units / 1000000u;
+    const auto fraction = static_cast<unsigned>(units - whole * 1000000u);
+    if (whole < 10) {
+        *first++ = static_cast<char>('0' + whole);
+    } else {
+        first = std::to_chars(first, first + 24, whole).ptr;
     }
+    *first = '.';
+    const unsigned high = fraction / 10000u, rest = fraction % 10000u;
+    std::memcpy(first + 1, kPairs + 2 * high, 2);
+    std::memcpy(first + 3, kPairs + 2 * (rest / 100u), 2);
+    std::memcpy(first + 5, kPairs + 2 * (rest % 100u), 2);
     return first + 7;
 }
 

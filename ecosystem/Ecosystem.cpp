@@ -12,6 +12,7 @@
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
+#include "world/TablesAhead.h"
 #include "world/Tower.h"
 
 namespace ecosim {
@@ -266,6 +267,7 @@ Agent* Ecosystem::BeginMainTick() {
         ++episodeTick_;
     }
     world_.BeginTick();
+    MeasureTablesAhead(world_, tickEndsEpisode_);
     cursor_ = 0;
     return ContinueMainTick();
 }
@@ -342,7 +344,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 
 void Ecosystem::WorldStep() {
     if (world_.Index().Indexed()) {
-        ContactPassIndexed(world_);
+        ContactPassIndexed(world_, contactCandidates_);
         world_.EndTick();
         RemoveDeadInOnePass(world_);
     } else {

@@ -101,7 +101,7 @@ void IntervalNumbersOf(const std::vector<double>& bounds, const double* values, 
     numbers.resize(n);
     // The linear search takes the first pair with lower <= v < upper. When the lowers and
     // the uppers each ascend (no NaN), that is the first pair whose upper exceeds v, provided
-    // its lower does not: bisection finds it.
+    // its lower does not: a walk along the uppers from a guess finds it.
     bool ascending = pairs > 0;
     for (int i = 0; i < pairs && ascending; ++i) {
         const double lower = bounds[2 * i];
@@ -109,21 +109,20 @@ void IntervalNumbersOf(const std::vector<double>& bounds, const double* values, 
         ascending = lower == lower && upper == upper &&
                     (i == 0 || (bounds[2 * i - 2] <= lower && bounds[2 * i - 1] <= upper));
     }
+    const double step = pairs > 0 ? bounds[1] - bounds[0] : 0.0;
+    ascending = ascending && step > 0 && step < HUGE_VAL;
     for (std::size_t r = 0; r < n; ++r) {
         const double v = values[r];
         if (!ascending) {
             numbers[r] = IntervalNumberOf(bounds, v).value_or(-1);
             continue;
         }
-        int lo = 0, hi = pairs;
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (bounds[2 * mid + 1] > v) {
-                hi = mid;
-            } else {
-                lo = mid + 1;
-            }
-        }
+        // The pairs are about one step wide: the step count from the minimum is a guess
+        // that the walk along the uppers then makes exact.
+        const double steps = (v - bounds[0]) / step;
+        int lo = steps > 0 ? (steps < pairs ? static_cast<int>(steps) : pairs) : 0;
+        while (lo > 0 && bounds[2 * (lo - 1) + 1] > v) --lo;
+        while (lo < pairs && !(bounds[2 * lo + 1] > v)) ++lo;
         if (lo < pairs) {
             numbers[r] = bounds[2 * lo] <= v ? lo : -1;
         } else {

@@ -40,8 +40,8 @@ std::optional<std::vector<double>> IntervalBoundsFrom(const ColumnSpread& spread
 // the last pair for its upper bound itself; nothing when no pair holds it.
 std::optional<int> IntervalNumberOf(const std::vector<double>& bounds, double value);
 
-// IntervalNumberOf for every value, -1 where no pair holds it: the same numbers, found by
-// bisection when the bounds ascend, as they do unless the spread overflowed.
+// IntervalNumberOf for every value, -1 where no pair holds it: the same numbers, found from a
+// guess when the bounds ascend, as they do unless the spread overflowed.
 void IntervalNumbersOf(const std::vector<double>& bounds, const double* values, std::size_t n,
                        std::vector<int>& numbers);
 

@@ -98,7 +98,12 @@ std::optional<std::vector<Key>> NumberKeys(const std::vector<RowNumbers>& rows,
                                            const std::vector<int>& intervals, int lastInterval) {
     const std::size_t n = rows.size();
     std::vector<std::uint32_t> numberRanks;
-    if (lastInterval >= 0) numberRanks = NumberRanks(NumberTexts(lastInterval));
+    if (lastInterval >= 10) {
+        numberRanks = NumberRanks(NumberTexts(lastInterval));
+    } else {  // single digits: their texts compare as they do
+        numberRanks.resize(static_cast<std::size_t>(lastInterval + 1));
+        std::iota(numberRanks.begin(), numberRanks.end(), 0u);
+    }
     std::vector<Key> keys(n);
     for (int c = kFirstConditionColumn; c <= kLastConditionColumn; ++c) {
         const int k = c - kFirstConditionColumn;
@@ -128,31 +133,11 @@ struct ConditionClass {
     bool allTaken = true;
 };
 
-// The classes of the rows, in the order of their keys; taken(r) tells a taken row. Ranks stay
-// below the row count and below numberCount, the interval numbers in use.
+// The classes of the rows, in the order of their keys; taken(r) tells a taken row.
 template <class Taken>
-std::vector<ConditionClass> ClassesByKey(const std::vector<Key>& keys, int numberCount,
-                                         Taken&& taken) {
+std::vector<ConditionClass> ClassesByKey(const std::vector<Key>& keys, Taken&& taken) {
     const std::size_t n = keys.size();
     std::vector<ConditionClass> classes;
-    constexpr int kRankBits = 10;
-    if (n < (std::size_t{1} << kRankBits) && numberCount <= (1 << kRankBits)) {
-        // The usual, small table: each key packed into one integer, ranks first, the taken
-        // bit last, so that sorting the integers orders the classes by their keys.
-        std::vector<std::uint64_t> packed(n);
-        for (std::size_t r = 0; r < n; ++r) {
-            std::uint64_t value = 0;
-            for (const std::uint32_t rank : keys[r]) value = value << kRankBits | rank;
-            packed[r] = value << 1 | (taken(r) ? 1u : 0u);
-        }
-        std::sort(packed.begin(), packed.end());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == 0 || packed[i] >> 1 != packed[i - 1] >> 1) classes.emplace_back();
-            ++classes.back().size;
-            classes.back().allTaken = classes.back().allTaken && (packed[i] & 1u) != 0;
-        }
-        return classes;
-    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
@@ -183,9 +168,74 @@ double MeanLowerShareOf(const std::vector<ConditionClass>& classes) {
     return sum / static_cast<double>(classes.size());
 }
 
+// The same mean for a usual, small table (fewer than 1,024 rows and interval numbers): each
+// key packed into one integer, ranks first, so that integers compare as keys do. The classes
+// are counted through a hash table, and only those wholly taken are put in key order: the
+// others' shares are 0, and adding 0 to the sum, which is never negative, changes nothing.
+// Nothing for a larger table.
+template <class Taken>
+std::optional<double> MeanLowerShareOfSmall(const std::vector<Key>& keys, int numberCount,
+                                            Taken&& taken) {
+    constexpr int kRankBits = 10;
+    const std::size_t n = keys.size();
+    if (n >= (std::size_t{1} << kRankBits) || numberCount > (1 << kRankBits)) return std::nullopt;
+    std::size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    int shift = 64;
+    for (std::size_t s = slots; s > 1; s >>= 1) --shift;
+    struct Slot {
+        std::uint64_t key = ~std::uint64_t{0};  // empty: no packed key has its top bits set
+        std::uint32_t size = 0;
+        bool allTaken = true;
+    };
+    std::vector<Slot> table(slots);
+    std::size_t classCount = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        std::uint64_t key = 0;
+        for (const std::uint32_t rank : keys[r]) key = key << kRankBits | rank;
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[at].key != key && table[at].key != ~std::uint64_t{0}) at = (at + 1) & (slots - 1);
+        Slot& slot = table[at];
+        if (slot.key != key) {
+            slot.key = key;
+            ++classCount;
+        }
+        ++slot.size;
+        slot.allTaken = slot.allTaken && taken(r);
+    }
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> lower;
+    std::size_t lowerSize = 0;
+    for (const Slot& slot : table) {
+        if (slot.key != ~std::uint64_t{0} && slot.allTaken) {
+            lower.emplace_back(slot.key, slot.size);
+            lowerSize += slot.size;
+        }
+    }
+    std::sort(lower.begin(), lower.end());
+    double sum = 0.0;
+    for (const auto& [key, size] : lower) {
+        sum = sum + static_cast<double>(size) / static_cast<double>(lowerSize);
+    }
+    return sum / static_cast<double>(classCount);
+}
+
+// The measure of rows with these keys.
+template <class Taken>
+double MeanLowerShareByKey(const std::vector<Key>& keys, int numberCount, Taken&& taken) {
+    if (const std::optional<double> small = MeanLowerShareOfSmall(keys, numberCount, taken)) {
+        return *small;
+    }
+    return MeanLowerShareOf(ClassesByKey(keys, taken));
+}
+
 }  // namespace
 
 void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t maxBytes) {
+    Take(folder, ethogramNumber, maxBytes);
+}
+
+std::shared_ptr<const RowsEvaluation> EthogramTable::Take(DataFolder& folder, int ethogramNumber,
+                                                          std::size_t maxBytes) {
     DataFolder::TakenRows taken = folder.TakeRows(EthogramRecordName(ethogramNumber), maxBytes);
     if (taken.tooLarge) {
         raw_.Reset(LoadedRows());
@@ -196,6 +246,7 @@ void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t max
             raw_.Reset(LoadedRows(std::move(*taken.numbers)));
             rawRows_.reset();
             tooLarge_ = false;
+            return std::move(taken.evaluation);
         }
     } else if (taken.text) {
         EthogramText text(std::move(*taken.text));
@@ -205,6 +256,18 @@ void EthogramTable::Load(DataFolder& folder, int ethogramNumber, std::size_t max
             tooLarge_ = false;
         }
     }
+    return nullptr;
+}
+
+std::shared_ptr<const RowsEvaluation> EthogramTable::EvaluateAhead(const std::vector<RowNumbers>& rows) {
+    EthogramTable table;
+    std::optional<std::optional<double>> measure = table.MeasureNumbers(rows);
+    if (!measure) measure = table.MeasureText(LoadedRows(rows).Text());
+    auto evaluation = std::make_shared<RowsEvaluation>();
+    evaluation->measure = *measure;
+    evaluation->intervals = table.intervals_;
+    evaluation->intervalBounds = table.intervalBounds_;
+    return evaluation;
 }
 
 void EthogramTable::EvaluateAgain() {
@@ -241,10 +304,16 @@ std::optional<double> EthogramTable::EvaluateTable(DataFolder& folder, int ethog
     intervalBounds_.Reset({});
     intervals_.Reset({});
     rows_.reset();
-    Load(folder, ethogramNumber, maxBytes);
+    const std::shared_ptr<const RowsEvaluation> ahead = Take(folder, ethogramNumber, maxBytes);
     evaluated_ = raw_;
     if (tooLarge_) return std::nullopt;
-    return paths == PathMode::Reference ? MeasureStraightforward() : Measure();
+    if (paths == PathMode::Reference) return MeasureStraightforward();
+    if (ahead) {
+        intervals_ = ahead->intervals;
+        intervalBounds_ = ahead->intervalBounds;
+        return ahead->measure;
+    }
+    return Measure();
 }
 
 // The reference form of the measure, step by step on rows of strings, one per field: each
@@ -355,9 +424,9 @@ std::optional<double> EthogramTable::MeasureText(const EthogramText& text) {
     }
     const std::vector<Key> keys = ConditionKeys(text, intervals, *lastInterval);
     intervals_.Reset(std::move(intervals));
-    return MeanLowerShareOf(ClassesByKey(keys, *lastInterval + 1, [&](std::size_t r) {
+    return MeanLowerShareByKey(keys, *lastInterval + 1, [&](std::size_t r) {
         return text.Field(r, kDecisionColumn) == kTaken;
-    }));
+    });
 }
 
 std::optional<std::optional<double>> EthogramTable::MeasureNumbers(
@@ -367,7 +436,17 @@ std::optional<std::optional<double>> EthogramTable::MeasureNumbers(
     std::vector<int> intervals;
     const std::optional<int> lastInterval =
         Discretize(n, [&](int c, double* values) {
-            for (std::size_t r = 0; r < n; ++r) values[r] = ColumnValue(rows[r], c);
+            auto gather = [&](auto field) {
+                for (std::size_t r = 0; r < n; ++r) values[r] = field(rows[r]);
+            };
+            switch (c) {
+                case 1: gather([](const RowNumbers& row) { return double(row.state); }); break;
+                case 2: gather([](const RowNumbers& row) { return double(row.condition); }); break;
+                case 3: gather([](const RowNumbers& row) { return double(row.action); }); break;
+                case 4: gather([](const RowNumbers& row) { return row.probability; }); break;
+                case 5: gather([](const RowNumbers& row) { return row.value; }); break;
+                default: gather([](const RowNumbers& row) { return row.reward; }); break;
+            }
             return true;
         }, intervals);
     if (!lastInterval) {
@@ -377,8 +456,8 @@ std::optional<std::optional<double>> EthogramTable::MeasureNumbers(
     const std::optional<std::vector<Key>> keys = NumberKeys(rows, intervals, *lastInterval);
     if (!keys) return std::nullopt;  // measured on the text instead, from the start
     intervals_.Reset(std::move(intervals));
-    return MeanLowerShareOf(ClassesByKey(*keys, *lastInterval + 1,
-                                         [&](std::size_t r) { return rows[r].taken; }));
+    return MeanLowerShareByKey(*keys, *lastInterval + 1,
+                               [&](std::size_t r) { return rows[r].taken; });
 }
 
 void RefreshTableMeasure(EthogramTable& table, DataFolder* folder, int ethogramNumber,

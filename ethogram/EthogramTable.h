@@ -12,6 +12,16 @@
 namespace ecosim {
 
 class DataFolder;
+class EthogramTable;
+
+// What a table's measure makes of rows kept as numbers: made ahead by any thread
+// (EthogramTable::EvaluateAhead), kept by the folder with the rows, and taken by the table
+// whose load takes exactly those rows, which then need not measure them itself.
+struct RowsEvaluation {
+    std::optional<double> measure;
+    CopyOnWrite<std::vector<int>> intervals;
+    CopyOnWrite<std::vector<std::vector<double>>> intervalBounds;
+};
 
 // The rows of one swarm's ethogram file, read back at an episode end, and the measure
 // computed from them: the mean share of the lower approximation of the taken rows, as in
@@ -46,6 +56,10 @@ public:
     std::optional<double> EvaluateTable(DataFolder& folder, int ethogramNumber,
                                         PathMode paths = PathMode::Fast,
                                         std::size_t maxBytes = kMaxTableBytes);
+    // The evaluation a table makes of these rows when a load takes them, made without a table
+    // (and so by any thread).
+    static std::shared_ptr<const RowsEvaluation> EvaluateAhead(const std::vector<RowNumbers>& rows);
+
     // Whether the last load that found anything found a file too large to read.
     bool TooLarge() const { return tooLarge_; }
     // Whether the rows as last loaded are the numbers the folder kept as it wrote them,
@@ -74,6 +88,9 @@ public:
     }
 
 private:
+    // Load's work; the evaluation made ahead of the rows it took, if any.
+    std::shared_ptr<const RowsEvaluation> Take(DataFolder& folder, int ethogramNumber,
+                                               std::size_t maxBytes);
     std::optional<double> Measure();
     std::optional<double> MeasureText(const EthogramText& text);
     // Nothing when the numbers alone cannot rank a column's texts: the text form decides.

@@ -58,20 +58,25 @@ void AppendEthogramRows(std::string& out, int state, int condition, int chosenBe
     *p++ = ' ';
     char* const actionAt = p;
     constexpr std::string_view lineEnd = kLineEnd;
-    char rewardText[kFixed6Room];
     RowNumbers read;
     read.state = state;
     read.condition = condition;
+    // What a six-decimal text reads back as is asked only for rows whose numbers are kept.
+    auto writeReal = [numbers](char* at, char* last, double value, double& readBack) {
+        return numbers != nullptr ? WriteFixed6(at, last, value, readBack)
+                                  : WriteFixed6(at, last, value);
+    };
+    char rewardText[kFixed6Room];
     const std::string_view rewardField(rewardText, static_cast<std::size_t>(
-        WriteFixed6(rewardText, rewardText + sizeof rewardText, reward, read.reward) - rewardText));
+        writeReal(rewardText, rewardText + sizeof rewardText, reward, read.reward) - rewardText));
     const std::size_t numbersBefore = numbers != nullptr ? numbers->size() : 0;
     bool finite = std::isfinite(read.reward);
     for (const int action : EthogramActions(state)) {
         p = std::to_chars(actionAt, end, action).ptr;
         *p++ = ' ';
-        p = WriteFixed6(p, end, probabilityOf(action), read.probability);
+        p = writeReal(p, end, probabilityOf(action), read.probability);
         *p++ = ' ';
-        p = WriteFixed6(p, end, valueOf(action), read.value);
+        p = writeReal(p, end, valueOf(action), read.value);
         *p++ = ' ';
         p = std::copy(rewardField.begin(), rewardField.end(), p);
         *p++ = ' ';

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/NumberText.h"
+#include "common/WorkerPool.h"
 #include "runner/CommandWords.h"
 #include "runner/VersionLine.h"
 #include "world/ControllerKinds.h"
@@ -70,12 +71,14 @@ std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        if (word == "--checkpoint" || word == "--checkpoint-every" || word == "--progress-file") {
+        // --threads changes how fast a run goes, never what it is.
+        if (word == "--checkpoint" || word == "--checkpoint-every" || word == "--progress-file" ||
+            word == "--threads") {
             ++i;
             continue;
         }
         if (word.starts_with("--checkpoint=") || word.starts_with("--checkpoint-every=") ||
-            word.starts_with("--progress-file=")) {
+            word.starts_with("--progress-file=") || word.starts_with("--threads=")) {
             continue;
         }
         arguments.emplace_back(word);
@@ -191,6 +194,12 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
                    "A world of K x K tiles of --width x --height, each populated like a fresh "
                    "world (24 towers, 27 agents, 2 adversaries)")
         ->check(CLI::Range(1, 1000))->capture_default_str();
+    app.add_option("--threads", options.threads,
+                   "Threads for the passes of a tick that split without changing the world or "
+                   "its records (the indexes, sensing from where objects began the tick, the "
+                   "ethogram measures, the search for contacts); the run is the same with any "
+                   "number")
+        ->check(CLI::Range(1, WorkerPool::kMaxThreads))->capture_default_str()->type_name("N");
     app.add_flag("--no-records", options.noRecords,
                  "Write and read no record files and no run tables, for timing the simulation "
                  "alone (the ethogram-steered algorithms then learn from empty tables)");
@@ -248,8 +257,8 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
         // A resumed run is the saved one: only what does not make it another may be given.
         static const std::set<std::string> kAllowed = {
             "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
-            "--progress-file", "--quiet", "--discard-later-records", "--generate-agents", "--kill-agents",
-            "--generate-adversaries",
+            "--progress-file", "--quiet", "--threads", "--discard-later-records",
+            "--generate-agents", "--kill-agents", "--generate-adversaries",
             "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() == 0 || option->get_lnames().empty()) continue;

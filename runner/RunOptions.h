@@ -24,6 +24,9 @@ struct RunOptions {
     // The reference paths: every costly step in its straightforward form, records included.
     bool reference = false;
     bool noRecords = false;
+    // The threads of the passes that split without changing the world (WorkerPool): the run
+    // is the same with any number.
+    int threads = 1;
     RecordKinds records;  // the kinds of record file kept on disk
     // Checkpoints: the file written every checkpointEvery main ticks (0: only at the end and
     // when stopped by a signal), when given.

@@ -39,10 +39,10 @@ std::string SummaryLine(const Ecosystem& ecosystem, long long ticksRun, double s
     char line[512];
     std::snprintf(line, sizeof line,
                   "ticks=%lld objects=%zu agents=%lld adversaries=%lld episodes=%lld paths=%s "
-                  "seconds=%.3f ticks_per_second=%.0f",
+                  "threads=%d seconds=%.3f ticks_per_second=%.0f",
                   ecosystem.MainTicks(), ecosystem.GetWorld().Objects().size(), population.agents,
-                  population.adversaries, ecosystem.Episodes(), paths, seconds,
-                  seconds > 0 ? ticksRun / seconds : 0.0);
+                  population.adversaries, ecosystem.Episodes(), paths,
+                  ecosystem.GetWorld().Threads(), seconds, seconds > 0 ? ticksRun / seconds : 0.0);
     return line;
 }
 
@@ -138,6 +138,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     made.discardedBytes = resumed.discardedBytes;
     made.ecosystem = std::move(resumed.ecosystem);
     made.ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
+    made.ecosystem->GetWorld().SetThreads(options.threads);
     return made;
 }
 
@@ -150,6 +151,7 @@ std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions&
     ecosystem->SetPopulation(options.population);
     ecosystem->GetWorld().SetKeptRecords(options.records);
     ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
+    ecosystem->GetWorld().SetThreads(options.threads);
     StartSettings start = options.start;
     if (!start.seed) start.seed = EntropySeed();
     if (auto problem = ecosystem->Start(start)) return *problem;

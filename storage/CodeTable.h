@@ -97,7 +97,8 @@ private:
 
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        slots_.clear();
+        slots_.resize(old.empty() ? 64 : 2 * old.size());
         shift_ = 64;
         for (std::size_t c = slots_.size(); c > 1; c >>= 1) --shift_;
         size_ = 0;

@@ -233,9 +233,13 @@ void DataFolder::Waited(std::string_view fileName, std::size_t before,
     RecordArena::File* file = arena_->Add(fileName, before);
     // Numbers are kept only while they can stand for the whole file.
     if (file != nullptr && rows != nullptr && !rows->empty() && file->knownEmpty &&
-        file->rowBytes + added == file->size) {
-        file->rowBytes += added;
-        file->rows.insert(file->rows.end(), rows->begin(), rows->end());
+        (file->kept ? file->kept->rowBytes : 0) + added == file->size) {
+        if (!file->kept) {
+            file->kept = std::make_unique<RecordArena::KeptNumbers>();
+            file->kept->stamp = arena_->NewStamp();
+        }
+        file->kept->rowBytes += added;
+        file->kept->rows.insert(file->kept->rows.end(), rows->begin(), rows->end());
     }
     if (arena_->OverBudget()) {
         Flush();
@@ -310,7 +314,11 @@ DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_
                 taken.tooLarge = true;
                 ++tooLargeReads_;
             } else if (file->RowsAreWhole()) {
-                taken.numbers = std::move(file->rows);
+                taken.numbers.emplace();
+                if (file->kept) {
+                    *taken.numbers = std::move(file->kept->rows);
+                    taken.evaluation = std::move(file->kept->evaluation);
+                }
             } else {
                 taken.text = arena_->BytesOf(*file);
             }
@@ -323,6 +331,27 @@ DataFolder::TakenRows DataFolder::TakeRows(std::string_view fileName, std::size_
     taken.tooLarge = read.tooLarge;
     Truncate(fileName);
     return taken;
+}
+
+DataFolder::KeptRows DataFolder::PeekRows(std::string_view fileName, std::size_t limit) {
+    KeptRows kept;
+    if (mode_ != RecordMode::Buffered || Refused(fileName)) return kept;
+    RecordArena::File* file = arena_->Find(fileName);
+    if (file == nullptr || !file->RowsAreWhole() || !file->kept || file->kept->rows.empty() ||
+        file->size > limit) {
+        return kept;
+    }
+    kept.numbers = &file->kept->rows;
+    kept.stamp = file->kept->stamp;
+    return kept;
+}
+
+void DataFolder::AttachEvaluation(std::string_view fileName, std::uint64_t stamp,
+                                  std::shared_ptr<const RowsEvaluation> evaluation) {
+    RecordArena::File* file = mode_ == RecordMode::Buffered ? arena_->Find(fileName) : nullptr;
+    if (file != nullptr && file->kept && file->kept->stamp == stamp && file->RowsAreWhole()) {
+        file->kept->evaluation = std::move(evaluation);
+    }
 }
 
 void DataFolder::Flush() {

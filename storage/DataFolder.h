@@ -53,16 +53,15 @@ class DataFolder {
 public:
     static constexpr std::string_view kFolderName = "Program_Data";
     // Bytes that may wait in memory before every buffered file is written out: 4 KiB for
-    // each file with waiting bytes, within 256 KiB and kBufferBudget. Small enough that a
-    // long run's memory stays flat (the standard world writes about 1.7 MB per thousand
-    // ticks into some thirty files; its peak memory after 100,000 ticks is within 10% of
-    // that after 10,000, where 16 KiB a file made it 12 to 20% more), large enough that
-    // a file is written a block at a time, even with ten thousand swarms. The memory that
-    // holds them may reach twice the budget with bytes of files emptied since, which are
-    // then compacted away.
+    // each file with waiting bytes, and at least 256 KiB, with no fixed ceiling (a world of
+    // 50,000 swarms holds about 200 MB). Small enough that a long run's memory stays flat
+    // (the standard world writes about 1.7 MB per thousand ticks into some thirty files; its
+    // peak memory after 100,000 ticks is within 10% of that after 10,000, where 16 KiB a
+    // file made it 12 to 20% more), large enough that a file is written a block at a time,
+    // however many swarms there are. The memory that holds them may reach twice the budget
+    // with bytes of files emptied since, which are then compacted away.
     static constexpr std::size_t kBufferPerFile = RecordArena::kBufferPerFile;
     static constexpr std::size_t kMinBufferBudget = RecordArena::kMinBudget;
-    static constexpr std::size_t kBufferBudget = RecordArena::kMaxBudget;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
@@ -157,8 +156,24 @@ public:
         std::optional<std::string> text;               // as ReadAtMost's
         std::optional<std::vector<RowNumbers>> numbers;  // in place of the text
         bool tooLarge = false;
+        // With numbers: their measure, when it was made ahead (AttachEvaluation).
+        std::shared_ptr<const RowsEvaluation> evaluation;
     };
     TakenRows TakeRows(std::string_view fileName, std::size_t limit);
+
+    // The numbers TakeRows would give in place of the file's text now (unless someone else
+    // wrote into it on disk, which only TakeRows looks at), when there are any and they are
+    // within limit bytes, and the stamp of the waiting bytes they stand for; reading them
+    // changes nothing, so several threads may at once.
+    struct KeptRows {
+        const std::vector<RowNumbers>* numbers = nullptr;
+        std::uint64_t stamp = 0;
+    };
+    KeptRows PeekRows(std::string_view fileName, std::size_t limit);
+    // Keeps the measure of the rows with the file's numbers while its waiting bytes are still
+    // those of the stamp; the TakeRows that takes the numbers gives it with them.
+    void AttachEvaluation(std::string_view fileName, std::uint64_t stamp,
+                          std::shared_ptr<const RowsEvaluation> evaluation);
 
     // Writes every waiting append to its file. Does nothing in the direct form.
     void Flush();

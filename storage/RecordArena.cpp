@@ -15,6 +15,10 @@ RecordArena::File* RecordArena::Add(std::string_view name, std::size_t before) {
         peakFilesWaiting_ = std::max(peakFilesWaiting_, filesWaiting_);
     }
     waiting_ += arena_.size() - before;
+    if (file.kept) {
+        file.kept->stamp = ++clock_;
+        file.kept->evaluation.reset();
+    }
     Link(file, before);
     recordEnds_.push_back(arena_.size());
     return &file;
@@ -69,8 +73,8 @@ std::size_t RecordArena::WholeRecords(const File& file, std::size_t length) cons
             continue;
         }
         // The last record that ends inside the piece, at most length - at into it.
-        const auto last = std::upper_bound(recordEnds_.begin(), recordEnds_.end(),
-                                           piece.offset + (length - at));
+        const auto last =
+            std::upper_bound(recordEnds_.begin(), recordEnds_.end(), piece.offset + (length - at));
         if (last != recordEnds_.begin() && *std::prev(last) > piece.offset) {
             whole = at + (*std::prev(last) - piece.offset);
         }
@@ -89,7 +93,12 @@ void RecordArena::Drop(File& file) {
 }
 
 std::size_t RecordArena::Budget() const {
-    return std::clamp(peakFilesWaiting_ * kBufferPerFile, kMinBudget, kMaxBudget);
+    return std::max(peakFilesWaiting_ * kBufferPerFile, kMinBudget);
+}
+
+void RecordArena::Grow() {
+    const std::size_t budget = Budget();
+    arena_.reserve(std::max(2 * arena_.capacity(), budget + budget / 4 + kTailRoom));
 }
 
 void RecordArena::CompactWhenSparse() {

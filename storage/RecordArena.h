@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,19 +20,27 @@ namespace ecosim {
 // and the arena keeps its room between write-outs, so that a large world's thousands of
 // files cost neither a buffer each nor fresh memory at every write-out.
 class RecordArena {
-public:
+  public:
     static constexpr std::uint32_t kNoPiece = 0xFFFFFFFFu;
+    // The numbers of the rows appended with theirs (DataFolder::AppendRows), and the bytes
+    // they came with: while these are all the waiting bytes of a file known empty on disk,
+    // the numbers are the whole file's.
+    struct KeptNumbers {
+        std::size_t rowBytes = 0;
+        std::vector<RowNumbers> rows;
+        // Changed at every append: the same stamp, the same waiting bytes.
+        std::uint64_t stamp = 0;
+        // The measure of the rows made ahead, for the stamp it was made at.
+        std::shared_ptr<const RowsEvaluation> evaluation;
+    };
     struct File {
         std::uint32_t first = kNoPiece;
         std::uint32_t last = kNoPiece;
         std::size_t size = 0;     // bytes appended, not yet on disk
         bool knownEmpty = false;  // on disk it exists and is empty, as the folder left it
-        // The numbers of the rows appended with theirs (AppendRows), and the bytes they came
-        // with: while these are all the waiting bytes of a file known empty on disk, the
-        // numbers are the whole file's.
-        std::size_t rowBytes = 0;
-        std::vector<RowNumbers> rows;
-        bool RowsAreWhole() const { return knownEmpty && rowBytes == size; }
+        // Apart, so that the table of a large world's tens of thousands of files stays small.
+        std::unique_ptr<KeptNumbers> kept;
+        bool RowsAreWhole() const { return knownEmpty && (kept ? kept->rowBytes : 0) == size; }
     };
 
     RecordArena() = default;
@@ -39,7 +48,10 @@ public:
     RecordArena& operator=(const RecordArena&) = delete;
 
     // Where appends are written; the bytes from `before` on are then given to a file by Add.
-    std::string& Tail() { return arena_; }
+    std::string& Tail() {
+        if (arena_.capacity() - arena_.size() < kTailRoom) Grow();
+        return arena_;
+    }
     // Gives the file the arena's bytes from before to its end: one whole record (a line, or
     // a block of ethogram rows), which a failed write cuts back to but never into.
     // Returns the file's entry; nothing when no byte was added.
@@ -59,6 +71,8 @@ public:
     // The length of the longest beginning of the file's waiting bytes, at most length long,
     // that ends where a record ends.
     std::size_t WholeRecords(const File& file, std::size_t length) const;
+    // A stamp never given before.
+    std::uint64_t NewStamp() { return ++clock_; }
     // Forgets the file's waiting bytes and the numbers kept with them; their room in the
     // arena is taken back later.
     void Drop(File& file);
@@ -76,19 +90,25 @@ public:
     void TakeWaiting(const std::function<void(std::string_view name, std::string_view bytes,
                                               const File& file)>& write);
 
-    // Bytes that may wait in memory: kBufferPerFile for each file with waiting bytes, within
-    // kMinBudget and kMaxBudget.
+    // Bytes that may wait in memory: kBufferPerFile for each file with waiting bytes, and no
+    // less than kMinBudget. No fixed ceiling: a world of 50,000 swarms needs its 200 MB, or
+    // writes every file out again and again.
     static constexpr std::size_t kBufferPerFile = 4u << 10;
     static constexpr std::size_t kMinBudget = 256u << 10;
-    static constexpr std::size_t kMaxBudget = 256u << 20;
 
-private:
+  private:
     struct Piece {
         std::size_t offset;
         std::size_t size;
         std::uint32_t next;
     };
     std::size_t Budget() const;
+    // Room the arena keeps free for the next append before it grows.
+    static constexpr std::size_t kTailRoom = 64u << 10;
+    // Takes room for the whole budget at once (the pages are touched only as bytes come):
+    // grown by doubling, a large world's arena would be copied into fresh pages, which the
+    // system zeroes, about twice over.
+    void Grow();
     void AppendBytesOf(const File& file, std::string& out) const;
     void Link(File& file, std::size_t offset);
     void Compact();
@@ -101,6 +121,7 @@ private:
 
     RecordTable<File> files_;
 
+    std::uint64_t clock_ = 0;  // the last stamp given
     std::size_t waiting_ = 0;
     // Files whose bytes are not empty: the budget grows with them, not with the files
     // known to be empty, of which a long run of a table-steered algorithm has thousands.

@@ -20,4 +20,8 @@ struct RowNumbers {
     bool taken = false;
 };
 
+// What the ethogram table's measure makes of rows kept as numbers (ethogram/EthogramTable.h),
+// made ahead of the table's read and kept with the rows until the read takes them.
+struct RowsEvaluation;
+
 }  // namespace ecosim

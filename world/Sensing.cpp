@@ -55,9 +55,10 @@ void ScanAll(const World& world, const SensorObject& sensor, Vector2D position,
 
 // Only the objects near the sensor. The full scan keeps, for each kind, the first object in
 // list order at the least truncated distance; the same is taken here as the least
-// (distance, list index) pair, so the cells may be visited in any order.
-void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
-              Perception& perception) {
+// (distance, list index) pair, so the cells may be visited in any order. What it reads of the
+// owner: where it stands, and the tower it stands at.
+SensedNear ScanNear(const SpatialGrid& grid, const SensorObject& sensor, Vector2D position,
+                    bool atTower, Vector2D visitedTower) {
     struct Nearest {
         int length = 0;
         int listIndex = -1;
@@ -72,16 +73,14 @@ void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
     } tower, agent, adversary;
     // Truncated length <= range exactly when the squared length is below (range + 1)^2.
     const long long outside = static_cast<long long>(sensor.range + 1) * (sensor.range + 1);
-    world.Index().grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
+    grid.ForEachNear(position, sensor.range, [&](const SpatialGrid::Entry& o) {
         const long long dx = o.position.x - position.x;
         const long long dy = o.position.y - position.y;
         if (dx * dx + dy * dy >= outside || o.objectId == sensor.ownerId) return;
         const int len = Distance(position, o.position);
         switch (o.kind) {
             case ObjectKind::Tower:
-                if (!(perception.atTower && o.position == perception.visitedTower)) {
-                    tower.Offer(len, o.listIndex, o.position);
-                }
+                if (!(atTower && o.position == visitedTower)) tower.Offer(len, o.listIndex, o.position);
                 break;
             case ObjectKind::Agent:
                 if (sensor.ownerKind != ObjectKind::Adversary || o.object->IsVulnerable()) {
@@ -91,14 +90,29 @@ void ScanNear(const World& world, const SensorObject& sensor, Vector2D position,
             case ObjectKind::Adversary: adversary.Offer(len, o.listIndex, o.position); break;
         }
     });
-    auto record = [](const Nearest& n, bool& seen, Vector2D& nearest) {
-        if (n.listIndex < 0) return;
-        seen = true;
-        nearest = n.at;
-    };
-    record(tower, perception.towerSeen, perception.nearestTower);
-    record(agent, perception.agentSeen, perception.nearestAgent);
-    record(adversary, perception.adversarySeen, perception.nearestAdversary);
+    SensedNear sensed;
+    sensed.towerSeen = tower.listIndex >= 0;
+    sensed.agentSeen = agent.listIndex >= 0;
+    sensed.adversarySeen = adversary.listIndex >= 0;
+    sensed.nearestTower = tower.at;
+    sensed.nearestAgent = agent.at;
+    sensed.nearestAdversary = adversary.at;
+    return sensed;
+}
+
+void Record(const SensedNear& sensed, Perception& perception) {
+    if (sensed.towerSeen) {
+        perception.towerSeen = true;
+        perception.nearestTower = sensed.nearestTower;
+    }
+    if (sensed.agentSeen) {
+        perception.agentSeen = true;
+        perception.nearestAgent = sensed.nearestAgent;
+    }
+    if (sensed.adversarySeen) {
+        perception.adversarySeen = true;
+        perception.nearestAdversary = sensed.nearestAdversary;
+    }
 }
 
 // The swarm data the calling agent takes once its group is known.
@@ -188,13 +202,42 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     perception.towerSeen = false;
     perception.agentSeen = false;
     if (world.Index().Indexed()) {
-        ScanNear(world, sensor, position, perception);
+        // An agent senses what it sensed as the tick began when nothing near it has moved
+        // since and it stands where it stood then.
+        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent && world.Index().SensedAhead()
+                                      ? world.Index().SensedAtStart(owner, sensor.range, position,
+                                                                  perception.atTower,
+                                                                  perception.visitedTower)
+                                      : nullptr;
+        Record(early != nullptr ? *early
+                                : ScanNear(world.Index().grid, sensor, position, perception.atTower,
+                                           perception.visitedTower),
+               perception);
     } else {
         ScanAll(world, sensor, position, perception);
     }
     if (sensor.ownerKind != ObjectKind::Agent) return;
     FormSwarm(world, owner, sensor, perception);
     if (perception.isLeader) PoolSwarmPerception(sensor, position, perception);
+}
+
+void SenseAgentsAtStart(World& world) {
+    WorldIndex& index = world.Index();
+    // With one thread it would sense every agent once more for the half that takes it.
+    if (world.Threads() <= 1) return;
+    const std::size_t agents = index.swarms.AgentCount();
+    index.BeginSensingAtStart(Agent::kSensorRange);
+    world.Workers().ForEachRange(agents, world.Workers().Grain(agents),
+                                 [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t slot = begin; slot < end; ++slot) {
+            const RLObject& agent = index.swarms.Agent(static_cast<int>(slot));
+            const SensorObject sensor(agent.objectId, ObjectKind::Agent, Agent::kSensorRange);
+            const Perception& p = agent.perception;
+            index.KeepSensedAtStart(slot, agent.position, p.atTower, p.visitedTower,
+                                    ScanNear(index.grid, sensor, agent.position, p.atTower,
+                                             p.visitedTower));
+        }
+    });
 }
 
 void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {

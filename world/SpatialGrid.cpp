@@ -14,20 +14,12 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int SpatialGrid::Column(int x) const { return std::clamp(FloorDiv(x, kCellSize), 0, columns_ - 1); }
 int SpatialGrid::Row(int y) const { return std::clamp(FloorDiv(y, kCellSize), 0, rows_ - 1); }
 
-void SpatialGrid::Begin(int width, int height) {
+void SpatialGrid::Begin(int width, int height, std::size_t objects) {
     columns_ = std::max(1, width / kCellSize + 1);
     rows_ = std::max(1, height / kCellSize + 1);
     cells_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
     usedSpills_ = 0;
-    added_.clear();
-}
-
-void SpatialGrid::Add(RLObject& o) {
-    const int cell = CellOf(o.position);
-    o.index.cell = cell;
-    o.index.position = o.position;
-    ++cells_[cell].count;
-    added_.push_back({cell, {o.position, o.index.listIndex, o.index.agentSlot, o.objectId, o.kind, &o}});
+    added_.resize(objects);
 }
 
 void SpatialGrid::Finish() {

@@ -36,14 +36,32 @@ public:
         RLObject* object;
     };
 
-    // Indexes objects at their current positions, in three steps so that the caller's one
-    // pass over the objects does it: Begin, Add for each object (its list index and agent
-    // slot already set), then Finish before the first query.
-    void Begin(int width, int height);
-    void Add(RLObject& object);
+    // Indexes objects at their current positions, in steps that the caller's passes over
+    // the objects do: Begin for a world of width x height and `objects` objects; for each
+    // object, Count of its cell (one thread) and Set of its entry by list index (any thread,
+    // each index once); then Finish before the first query.
+    void Begin(int width, int height, std::size_t objects);
+    int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
+    void Count(int cell) { ++cells_[cell].count; }
+    void Set(std::size_t listIndex, int cell, const Entry& entry) { added_[listIndex] = {cell, entry}; }
     void Finish();
     // Keeps the entry of an object at its current position.
     void Refresh(RLObject& object);
+
+    // Calls f(cell) for the number of every cell that holds points within `reach` pixels of
+    // centre on each axis: the cells ForEachNear reads; false as soon as f returns false.
+    template <class F>
+    bool AllCellsNear(Vector2D centre, int reach, F&& f) const {
+        const int x0 = Column(centre.x - reach), x1 = Column(centre.x + reach);
+        const int y0 = Row(centre.y - reach), y1 = Row(centre.y + reach);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (!f(y * columns_ + x)) return false;
+            }
+        }
+        return true;
+    }
+    std::size_t CellCount() const { return cells_.size(); }
 
     // Calls f(const Entry&) for every entry in the cells that hold points within `reach`
     // pixels of centre on each axis.
@@ -73,7 +91,6 @@ private:
 
     int Column(int x) const;
     int Row(int y) const;
-    int CellOf(Vector2D p) const { return Row(p.y) * columns_ + Column(p.x); }
     Entry* Find(Cell& cell, const RLObject& object);
     void Remove(Cell& cell, Entry* entry);
     void Insert(Cell& cell, const Entry& entry);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Vector2D.h"
+#include "common/WorkerPool.h"
 
 namespace ecosim {
 
@@ -48,7 +49,7 @@ public:
 
     // Groups every agent from scratch; agentsBySlot holds them in list order, the order of
     // their slots, and is taken over (left with the storage of the last build).
-    void Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid);
+    void Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid, WorkerPool& pool);
     void Clear();
 
     // An agent moved from `from` (the grid already knows its new position).
@@ -59,6 +60,7 @@ public:
     // The group holding the agent, leader first.
     const Group& GroupOf(const RLObject& agent) const;
     RLObject& Agent(int slot) { return *agents_[slot]; }
+    std::size_t AgentCount() const { return agents_.size(); }
     const RLObject& Agent(int slot) const { return *agents_[slot]; }
 
 private:
@@ -78,6 +80,9 @@ private:
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
     std::vector<char> queued_;
     std::vector<int> scratch_;  // the candidates of one ComputeGroup
+    // At Build: each agent's later agents in range, in slot order, by ranges of slots.
+    std::vector<std::vector<int>> inRange_;
+    std::vector<int> inRangeCount_;
     Group nextGroup_;
 };
 

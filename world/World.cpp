@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "world/RLObject.h"
+#include "world/Sensing.h"
 
 namespace ecosim {
 
@@ -55,7 +56,10 @@ void World::Clear() {
 }
 
 void World::BeginTick() {
-    if (paths_ == PathMode::Fast) index_.BeginTick(objects_, width_, height_, objectCounter_);
+    if (paths_ == PathMode::Fast) {
+        index_.BeginTick(objects_, width_, height_, objectCounter_, workers_);
+        SenseAgentsAtStart(*this);
+    }
 }
 
 void World::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) {

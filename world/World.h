@@ -10,6 +10,7 @@
 #include "storage/DataFolder.h"
 #include "common/Random.h"
 #include "common/RecordKinds.h"
+#include "common/WorkerPool.h"
 #include "learning/contract/ControlInterface.h"
 #include "world/FreshControllers.h"
 #include "world/RLObject.h"
@@ -120,6 +121,14 @@ public:
 
     ControllerContext Context() { return {&random_, &dataFolder_, paths_}; }
 
+    // The threads that the passes of a main tick which split without changing a byte run
+    // on (the indexes, the sensing from where objects began the tick, the ethogram measures
+    // made ahead, the contacts' search): any number gives the same world and records. 1 unless
+    // set; between ticks only.
+    int Threads() const { return workers_.Threads(); }
+    void SetThreads(int threads) { workers_.SetThreads(threads); }
+    WorkerPool& Workers() { return workers_; }
+
     // The fresh controllers of agents made with these parameters, one for every set of
     // parameters told apart bit for bit (-0.0 and 0.0 differ: a signed zero shows in the
     // records), kept for the world's life.
@@ -157,6 +166,7 @@ private:
     std::function<void(const LeaderRecord&)> onLeaderRecord_;
     std::function<void(const RLObject&)> onRemove_;
     WorldIndex index_;
+    WorkerPool workers_;
     PathMode paths_;
     std::vector<std::unique_ptr<FreshControllers>> fresh_;
 };

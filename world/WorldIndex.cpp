@@ -7,8 +7,9 @@
 namespace ecosim {
 
 void WorldIndex::BeginTick(const std::vector<std::unique_ptr<RLObject>>& objects, int width,
-                           int height, int objectCounter) {
+                           int height, int objectCounter, WorkerPool& pool) {
     indexed_ = true;
+    swarmsCurrent_ = true;
     objectCounter_ = objectCounter;
     int agents = 0;
     agentIdsRepeat_ = false;
@@ -20,43 +21,77 @@ void WorldIndex::BeginTick(const std::vector<std::unique_ptr<RLObject>>& objects
     usedLists_ = 0;
     leaderLists_.Clear();
     maxRadius_ = 0;
-    agentsBySlot_.clear();
-    // One pass over the objects for every index: with 100,000 agents the objects lie far
-    // apart in memory, and each pass over them costs about a tenth of a tick.
-    grid.Begin(width, height);
+    const std::size_t n = objects.size();
+    grid.Begin(width, height, n);
+    sensedRange_ = -1;
+    if (cellMoved_.size() != grid.CellCount() || ++tickStamp_ == 0) {
+        cellMoved_.assign(grid.CellCount(), 0);
+        tickStamp_ = 1;
+    }
+    // With 100,000 agents the objects lie far apart in memory, and each pass over them costs
+    // about a tenth of a tick: they are read in two passes split among the threads, the
+    // first taking what every index needs into arrays of the index's own, which the one
+    // pass in list order in between reads instead of the objects.
+    scanned_.resize(n);
+    const std::size_t grain = pool.Grain(n);
+    pool.ForEachRange(n, grain, [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) {
+            RLObject& o = *objects[i];
+            const int cell = grid.CellOf(o.position);
+            o.index.listIndex = static_cast<int>(i);
+            o.index.cell = cell;
+            o.index.position = o.position;
+            const bool agent = o.kind == ObjectKind::Agent;
+            scanned_[i] = {o.position, o.objectId, agent ? o.perception.leaderId : 0, o.radius,
+                           cell, -1, -1, o.kind};
+        }
+    });
     // Objects are appended as the counter numbers them and removed in place, so the ids of
     // the agents usually rise along the list and cannot repeat; only when they do not is
     // each id looked up among the others.
     bool idsRise = true;
     int lastId = -1;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        RLObject& o = *objects[i];
-        o.index.listIndex = static_cast<int>(i);
-        o.index.agentSlot = -1;
+    agentIdsBySlot_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        Scanned& o = scanned_[i];
         maxRadius_ = std::max(maxRadius_, o.radius);
-        if (o.kind == ObjectKind::Agent) {
-            o.index.agentSlot = agents++;
-            agentsBySlot_.push_back(&o);
-            AddToLeaderList(o, objectCounter);
-            const int id = o.objectId;
-            if (id < 0 || id > objectCounter) agentIdsRepeat_ = true;  // no counter gave it
-            if (idsRise && id <= lastId) {
-                idsRise = false;
-                for (const RLObject* earlier : agentsBySlot_) {
-                    if (earlier != &o) agentIds_.Insert(earlier->objectId, 0);
-                }
+        grid.Count(o.cell);
+        if (o.kind != ObjectKind::Agent) continue;
+        o.slot = agents++;
+        o.leaderListPlace = AddToLeaderList(*objects[i], o.leaderId, objectCounter);
+        const int id = o.objectId;
+        agentIdsBySlot_.push_back(id);
+        if (id < 0 || id > objectCounter) agentIdsRepeat_ = true;  // no counter gave it
+        if (idsRise && id <= lastId) {
+            idsRise = false;
+            for (std::size_t slot = 0; slot + 1 < agentIdsBySlot_.size(); ++slot) {
+                agentIds_.Insert(agentIdsBySlot_[slot], 0);
             }
-            lastId = id;
-            if (!idsRise && !agentIds_.Insert(id, 0).second) agentIdsRepeat_ = true;
         }
-        grid.Add(o);
+        lastId = id;
+        if (!idsRise && !agentIds_.Insert(id, 0).second) agentIdsRepeat_ = true;
     }
+    agentsBySlot_.resize(static_cast<std::size_t>(agents));
+    pool.ForEachRange(n, grain, [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) {
+            RLObject& o = *objects[i];
+            const Scanned& s = scanned_[i];
+            o.index.agentSlot = s.slot;
+            if (s.slot >= 0) {
+                o.index.leaderListPlace = s.leaderListPlace;
+                agentsBySlot_[static_cast<std::size_t>(s.slot)] = &o;
+            }
+            grid.Set(i, s.cell, {s.position, static_cast<int>(i), s.slot, s.objectId, s.kind, &o});
+        }
+    });
     grid.Finish();
-    swarms.Build(agentsBySlot_, grid);
+    swarms.Build(agentsBySlot_, grid, pool);
 }
 
 void WorldIndex::EndTick() {
     indexed_ = false;
+    swarmsCurrent_ = false;
+    sensedRange_ = -1;
     swarms.Clear();
 }
 
@@ -69,16 +104,14 @@ std::vector<RLObject*>* WorldIndex::LeaderList(int leaderId, bool make) {
     return &byLeader_[list];
 }
 
-void WorldIndex::AddToLeaderList(RLObject& agent, int objectCounter) {
-    const int id = agent.perception.leaderId;
-    if (id < 0 || id > objectCounter) {
+int WorldIndex::AddToLeaderList(RLObject& agent, int leaderId, int objectCounter) {
+    if (leaderId < 0 || leaderId > objectCounter) {
         leaderIdsOutOfRange_ = true;
-        agent.index.leaderListPlace = -1;
-        return;
+        return -1;
     }
-    std::vector<RLObject*>& led = *LeaderList(id, /*make=*/true);
-    agent.index.leaderListPlace = static_cast<int>(led.size());
+    std::vector<RLObject*>& led = *LeaderList(leaderId, /*make=*/true);
     led.push_back(&agent);
+    return static_cast<int>(led.size()) - 1;
 }
 
 void WorldIndex::LeaderIdChanged(RLObject& agent, int previous) {
@@ -90,7 +123,7 @@ void WorldIndex::LeaderIdChanged(RLObject& agent, int previous) {
         (*old)[place]->index.leaderListPlace = place;
         old->pop_back();
     }
-    AddToLeaderList(agent, objectCounter_);
+    agent.index.leaderListPlace = AddToLeaderList(agent, agent.perception.leaderId, objectCounter_);
 }
 
 void WorldIndex::ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f) const {
@@ -99,11 +132,32 @@ void WorldIndex::ForEachAgentLedBy(int leaderId, const std::function<void(RLObje
     for (RLObject* o : byLeader_[*list]) f(*o);
 }
 
+void WorldIndex::BeginSensingAtStart(int range) {
+    sensedRange_ = range;
+    sensedAtStart_.resize(swarms.AgentCount());
+}
+
+const SensedNear* WorldIndex::SensedAtStart(const RLObject& agent, int range, Vector2D position,
+                                            bool atTower, Vector2D visitedTower) const {
+    const int slot = agent.index.agentSlot;
+    if (!indexed_ || sensedRange_ != range || slot < 0) return nullptr;
+    const AtStart& early = sensedAtStart_[static_cast<std::size_t>(slot)];
+    if (early.position != position || early.atTower != atTower || early.visitedTower != visitedTower) {
+        return nullptr;
+    }
+    const bool still = grid.AllCellsNear(position, range, [&](int cell) {
+        return cellMoved_[static_cast<std::size_t>(cell)] != tickStamp_;
+    });
+    return still ? &early.sensed : nullptr;
+}
+
 void WorldIndex::Moved(RLObject& object) {
     if (!indexed_ || object.position == object.index.position) return;
     const Vector2D from = object.index.position;
+    cellMoved_[static_cast<std::size_t>(object.index.cell)] = tickStamp_;
     grid.Refresh(object);
-    if (object.kind == ObjectKind::Agent) swarms.Moved(object, from);
+    cellMoved_[static_cast<std::size_t>(object.index.cell)] = tickStamp_;
+    if (object.kind == ObjectKind::Agent && swarmsCurrent_) swarms.Moved(object, from);
 }
 
 }  // namespace ecosim

@@ -106,6 +106,17 @@ std::unique_ptr<Simulation> Simulation::Load(const std::string& path,
     return simulation;
 }
 
+int Simulation::Threads() const { return ecosystem_->GetWorld().Threads(); }
+
+void Simulation::SetThreads(int threads) {
+    const Busy busy(*this, Use::Change);
+    if (threads < 1 || threads > WorkerPool::kMaxThreads) {
+        throw py::value_error("threads: '" + std::to_string(threads) + "' is not a whole number in 1.." +
+                              std::to_string(WorkerPool::kMaxThreads));
+    }
+    ecosystem_->GetWorld().SetThreads(threads);
+}
+
 void Simulation::Save(const std::string& path) {
     const Busy busy(*this, Use::Change);
     RefuseWhenClosed();

@@ -103,6 +103,10 @@ public:
     // The pending decision: (agent, observation, reward, info).
     py::tuple PendingDecision(bool perception) const;
     long long Decisions() const;
+    // The threads of the world's passes that split without changing it (ecosim-run
+    // --threads); between steps. A number outside 1..256 is a ValueError.
+    int Threads() const;
+    void SetThreads(int threads);
     // The learning states that live agents hold, by the number of the decision that made
     // each (0: a new agent's).
     py::set LearningStates() const;

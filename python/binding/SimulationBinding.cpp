@@ -52,6 +52,7 @@ void BindSimulation(py::module_& module) {
         .def_property_readonly("pending", &Simulation::Pending)
         .def("pending_decision", &Simulation::PendingDecision, py::arg("perception") = false)
         .def_property_readonly("decisions", &Simulation::Decisions)
+        .def_property("threads", &Simulation::Threads, &Simulation::SetThreads)
         .def("learning_states", &Simulation::LearningStates)
         .def("agent_ids", &Simulation::AgentIds)
         .def(

@@ -18,7 +18,7 @@ _WORLDS_PER_THREAD = 8
 # World's arguments as ecosim-run's words take them, with World's defaults.
 _WORLD_DEFAULTS = {name: parameter.default
                    for name, parameter in inspect.signature(World).parameters.items()
-                   if name not in ("algorithm", "records", "label")}
+                   if name not in ("algorithm", "records", "label", "threads")}
 
 
 def _seed_sequence(seeds, worlds, records):

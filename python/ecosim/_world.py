@@ -174,8 +174,8 @@ class World:
     records: none are written, except that the three table-steered algorithms, which learn
     from their own records, write theirs into a private temporary folder removed when the
     world is closed, so that they learn as in ecosim-run. `record_kinds` is --records: the
-    kinds of record file kept, of "swarm", "rms" and "ethogram". Numbers may also be given
-    as the texts the runner reads ("0.1").
+    kinds of record file kept, of "swarm", "rms" and "ethogram". `threads` is --threads (see
+    World.threads). Numbers may also be given as the texts the runner reads ("0.1").
 
     Bad arguments raise ValueError with the runner's own sentences; what the runner would
     warn of is a RuntimeWarning. The run ends, as ecosim-run's does at its end, with close()
@@ -186,7 +186,7 @@ class World:
     def __init__(self, algorithm, *, seed=None, width=None, height=None, epsilon=None,
                  alpha=None, discount=None, lambda_=None, beta=None, records=None,
                  record_kinds=None, generate_agents=True, kill_agents=True,
-                 generate_adversaries=True, scale=None, label=None):
+                 generate_adversaries=True, scale=None, threads=None, label=None):
         arguments = dict(locals())
         del arguments["self"]
         self._begin("ecosim.World", 0, **arguments)
@@ -194,7 +194,7 @@ class World:
     def _begin(self, shell, ticks, algorithm, *, seed=None, width=None, height=None,
                epsilon=None, alpha=None, discount=None, lambda_=None, beta=None, records=None,
                record_kinds=None, generate_agents=True, kill_agents=True,
-               generate_adversaries=True, scale=None, label=None):
+               generate_adversaries=True, scale=None, threads=None, label=None):
         """The world's start; its manifest names the shell and the ticks it is to run."""
         label = _label(label)
         folder = _records_folder(records)
@@ -218,8 +218,26 @@ class World:
                 shutil.rmtree(private, ignore_errors=True)
             raise
         self._keep_private(private)
+        if threads is not None:
+            self.threads = threads
         for warning in self._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+
+    @property
+    def threads(self):
+        """The threads of the passes of a tick that split without changing the world
+        (ecosim-run --threads): the world and its records are the same with any number,
+        and as measured not yet faster. 1 unless given; may be changed between steps."""
+        return self._simulation.threads
+
+    @threads.setter
+    def threads(self, n):
+        if isinstance(n, (bool, np.bool_)) or not hasattr(n, "__index__"):
+            raise TypeError(f"threads must be a whole number, not {n!r}")
+        n = operator.index(n)
+        if not 1 <= n <= 256:
+            raise ValueError(f"threads: '{n}' is not a whole number in 1..256")
+        self._simulation.threads = n
 
     def _keep_private(self, folder):
         """The world's records are in a private folder, removed when it is closed or goes."""
@@ -266,7 +284,7 @@ class World:
 
     @classmethod
     def load(cls, path, *, records=None, generate_agents=None, kill_agents=None,
-             generate_adversaries=None, discard_later_records=False, label=None):
+             generate_adversaries=None, discard_later_records=False, label=None, threads=None):
         """The world saved in the checkpoint `path`, going on exactly as it would have.
 
         With `records` None (the default) or False, as in World(), no records are kept and
@@ -281,9 +299,9 @@ class World:
         the checkpoint, unless `discard_later_records` is True (a RuntimeWarning then says
         how many bytes went); a run that was stopped or killed after the checkpoint goes on
         in place as it is. The population switches stay as saved unless given; `label`
-        names a branch's runs as in World(). A checkpoint that is not whole, not of this
-        build, or whose folder no longer holds its records is a ValueError that says why,
-        and nothing is changed."""
+        names a branch's runs as in World(); `threads` is 1 unless given (a checkpoint does
+        not keep it). A checkpoint that is not whole, not of this build, or whose folder no
+        longer holds its records is a ValueError that says why, and nothing is changed."""
         population = _ecosim.PopulationChange(
             generate_agents=None if generate_agents is None else _truth("generate_agents", generate_agents),
             kill_agents=None if kill_agents is None else _truth("kill_agents", kill_agents),
@@ -304,6 +322,8 @@ class World:
                 shutil.rmtree(private, ignore_errors=True)
             raise
         world._keep_private(private)
+        if threads is not None:
+            world.threads = threads
         for warning in world._simulation.warnings:
             warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
         if world._simulation.discarded_bytes:

@@ -42,6 +42,8 @@ TEST(WindowCommandLine, RefusesWhatTheRunnerRefusesNamingTheOption) {
         {{"--records-warning", "-1G"}, "--records-warning: '-1G' is not a size"},
         {{"--no-records=1"}, "Unexpected value after '--no-records'"},
         {{"--bench-ticks", "0"}, "--bench-ticks takes"},
+        {{"--threads", "0"}, "--threads takes a number of threads from 1 to 256"},
+        {{"--threads", "two"}, "--threads takes"},
         {{"extra"}, "unexpected argument 'extra'"},
     };
     for (const auto& c : cases) {
@@ -61,7 +63,7 @@ TEST(WindowCommandLine, HelpNamesEveryOptionAndHidesTheHiddenModes) {
     EXPECT_EQ(exit.text.rfind("Usage: ecosim [options]", 0), 0u) << exit.text;
     for (const char* name : {"--algorithm", "--seed", "--epsilon", "--alpha", "--discount-rate",
                              "--lambda", "--beta", "--speed", "--world", "--magnify", "--no-records",
-                             "--records-warning", "--ticks", "--start", "--version",
+                             "--records-warning", "--threads", "--ticks", "--start", "--version",
                              "q-learning", "actor-critic-rs"}) {
         EXPECT_NE(exit.text.find(name), std::string::npos) << name;
     }
@@ -105,8 +107,8 @@ using CommandLineWindow = WindowTest;
 TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     const auto parsed = Parse({"--algorithm", "mc-on-policy", "--seed", "42", "--alpha", "0.5",
                                "--lambda", "1e-3", "--speed", "10x", "--world", "1000X700", "--magnify", "3x",
-                               "--no-records", "--records-warning", "2.5 GB", "--ticks", "30",
-                               "--start"});
+                               "--no-records", "--records-warning", "2.5 GB", "--threads", "3",
+                               "--ticks", "30", "--start"});
     const auto& options = std::get<WindowOptions>(parsed);
     EXPECT_TRUE(options.start);
     EXPECT_TRUE(options.warnings.empty());
@@ -114,6 +116,7 @@ TEST_F(CommandLineWindow, OptionsFillTheControlsAsAUserWould) {
     EXPECT_EQ(Edit("EditWorld")->text(), "1000X700");
     EXPECT_FALSE(form->RecordsOn());
     EXPECT_EQ(form->RecordsWarningBytes(), 2'500'000'000);
+    EXPECT_EQ(Eco().GetWorld().Threads(), 3);
 
     EXPECT_TRUE(Find<QRadioButton>("RadioButtonMCOP")->isChecked());
     EXPECT_EQ(Edit("EditSeed")->text(), "42");

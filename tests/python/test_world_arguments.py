@@ -94,3 +94,27 @@ def test_seeds_left_out_never_repeat_by_accident():
         seeds.add(env.world.seed)
     env.close()
     assert len(seeds) == 3
+
+
+def test_any_number_of_threads_runs_the_same_world(tmp_path):
+    # A large enough world that its passes split among the threads.
+    def run(threads, folder):
+        folder.mkdir()
+        with ecosim.World("rein-comp-rs", seed=5, scale=3, records=folder, threads=threads) as world:
+            assert world.threads == threads
+            world.step(40)
+            world.threads = 1 if threads > 1 else 3  # between steps
+            world.step(40)
+            return world.objects()
+    alone = run(1, tmp_path / "one")
+    together = run(4, tmp_path / "four")
+    assert alone.equals(together)
+    for file in sorted((tmp_path / "one" / "Program_Data").iterdir()):
+        assert file.read_bytes() == (tmp_path / "four" / "Program_Data" / file.name).read_bytes()
+
+
+@pytest.mark.parametrize("threads, error", [(0, ValueError), (257, ValueError), (2.0, TypeError),
+                                            (True, TypeError)])
+def test_threads_are_a_whole_number_in_their_range(threads, error):
+    with pytest.raises(error):
+        ecosim.World("q-learning", seed=1, records=None, threads=threads)

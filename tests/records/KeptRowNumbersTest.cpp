@@ -157,6 +157,50 @@ TEST(KeptRowNumbers, MeasureAsTheTextOnDiskReadsBack) {
     EXPECT_GT(measured, evaluations / 2);
 }
 
+// A measure made ahead of the read, from the numbers as they wait, is what the read's own
+// measure would be; the read takes it only while the waiting rows are the ones it was made
+// of. Between the two: nothing, more rows, a write-out, another table's read of the file.
+TEST(KeptRowNumbers, AMeasureMadeAheadIsTakenOnlyForTheRowsItWasMadeOf) {
+    enum class Between { Nothing, MoreRows, WrittenOut, ReadByAnother };
+    for (const Between between : {Between::Nothing, Between::MoreRows, Between::WrittenOut,
+                                  Between::ReadByAnother}) {
+        for (const Palette palette : kPalettes) {
+            SCOPED_TRACE("case " + std::to_string(static_cast<int>(between)) + ", palette " +
+                         std::to_string(static_cast<int>(palette)));
+            Random random(static_cast<std::uint32_t>(11 + static_cast<int>(palette)));
+            TempDataFolder ahead(RecordMode::Buffered), plain(RecordMode::Buffered);
+            EthogramTable withAhead, without, other;
+            for (int episode = 0; episode < 3; ++episode) {
+                WriteBlocks(random, palette, 3 + episode * 7, {{&ahead.Folder(), true}, {&plain.Folder(), true}});
+                const DataFolder::KeptRows kept = ahead->PeekRows(EthogramFileName(kSwarm), EthogramTable::kMaxTableBytes);
+                if (kept.numbers != nullptr) {
+                    ahead->AttachEvaluation(EthogramFileName(kSwarm), kept.stamp,
+                                            EthogramTable::EvaluateAhead(*kept.numbers));
+                }
+                switch (episode == 2 ? between : Between::Nothing) {
+                    case Between::Nothing: break;
+                    case Between::MoreRows:
+                        WriteBlocks(random, palette, 2, {{&ahead.Folder(), true}, {&plain.Folder(), true}});
+                        break;
+                    case Between::WrittenOut:
+                        ahead->Flush();
+                        plain->Flush();
+                        break;
+                    case Between::ReadByAnother:
+                        other.EvaluateTable(ahead.Folder(), kSwarm);
+                        other.EvaluateTable(plain.Folder(), kSwarm);
+                        WriteBlocks(random, palette, 1, {{&ahead.Folder(), true}, {&plain.Folder(), true}});
+                        break;
+                }
+                const std::optional<double> a = withAhead.EvaluateTable(ahead.Folder(), kSwarm);
+                const std::optional<double> p = without.EvaluateTable(plain.Folder(), kSwarm);
+                SCOPED_TRACE("episode " + std::to_string(episode));
+                ExpectSameTable(a, withAhead, p, without);
+            }
+        }
+    }
+}
+
 // What can happen to the file between the writing of its rows and their reading, done alike
 // in a folder that keeps the numbers and in one that does not.
 struct Interference {
