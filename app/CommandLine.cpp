@@ -10,6 +10,7 @@
 #include "common/ByteSize.h"
 #include "common/NumberText.h"
 #include "common/WorkerPool.h"
+#include "ecosystem/RunSettings.h"
 
 namespace ecosim {
 namespace {
@@ -21,14 +22,17 @@ QString ToQString(std::string_view text) {
 }
 
 QString AlgorithmList() {
-    QString list;
-    for (const auto& info : kControllerKinds) {
-        if (!HasAlgorithmButton(info.kind)) continue;
-        list += QString("\n  %1 %2 (\"%3\")")
-                    .arg(static_cast<int>(info.kind))
-                    .arg(ToQString(info.name), ToQString(info.caption));
-    }
-    return list;
+    // The kinds without a button (the external one) are not listed, so need no caption.
+    return ToQString(AlgorithmListText(HasAlgorithmButton, ""));
+}
+
+// A parameter's option, as ecosim-run names it, with its default.
+QCommandLineOption ParameterOption(LearningParameter parameter) {
+    return QCommandLineOption(
+        ToQString(OptionName(SettingOf(parameter))),
+        QString("%1 (default %2).")
+            .arg(ParameterMeaning(parameter), ToQString(DefaultParameterText(parameter))),
+        "x");
 }
 
 CommandLineExit Refuse(const QString& text) {
@@ -61,11 +65,11 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
         {"a", "algorithm"}, "The learning algorithm, by index or name:" + AlgorithmList(), "name");
     const QCommandLineOption seed(
         {"s", "seed"}, "The seed of the run, 0..4294967295 (default: the calendar time).", "seed");
-    const QCommandLineOption epsilon("epsilon", "Exploration rate (default 0.1).", "x");
-    const QCommandLineOption alpha("alpha", "Step size (default 0.1).", "x");
-    const QCommandLineOption discountRate("discount-rate", "Discount rate (default 0.1).", "x");
-    const QCommandLineOption lambda("lambda", "Trace decay (default 0.9).", "x");
-    const QCommandLineOption beta("beta", "Preference step size (default 0.1).", "x");
+    const QCommandLineOption epsilon = ParameterOption(LearningParameter::Epsilon);
+    const QCommandLineOption alpha = ParameterOption(LearningParameter::Alpha);
+    const QCommandLineOption discountRate = ParameterOption(LearningParameter::DiscountRate);
+    const QCommandLineOption lambda = ParameterOption(LearningParameter::Lambda);
+    const QCommandLineOption beta = ParameterOption(LearningParameter::Beta);
     const QCommandLineOption speed("speed", "Run speed: 1x (default), 2x, 5x, 10x or max.",
                                    "speed");
     const QCommandLineOption world(

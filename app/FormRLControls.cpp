@@ -227,8 +227,11 @@ QFrame* TFormRL::BuildAlgorithmGroup() {
     edits->setHorizontalSpacing(4);
     edits->setVerticalSpacing(1);
     int editRow = 0;
+    const auto Default = [](LearningParameter parameter) {
+        return QString::fromStdString(DefaultParameterText(parameter));
+    };
     auto addEdit = [&](const char* labelName, const char* caption, const char* editName,
-                       const char* text) {
+                       const QString& text) {
         auto* label = Named(new QLabel(caption, bevel), labelName);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = Named(new QLineEdit(text, bevel), editName);
@@ -239,11 +242,11 @@ QFrame* TFormRL::BuildAlgorithmGroup() {
         ++editRow;
         return edit;
     };
-    editEpsilon_ = addEdit("StaticEpsilon", "Epsilon:", "EditEpsilon", "0.1");
-    editAlpha_ = addEdit("StaticAlpha", "Alpha:", "EditAlpha", "0.1");
-    editDRate_ = addEdit("StaticDRate", "Discount Rate:", "EditDRate", "0.1");
-    editLambda_ = addEdit("StaticTextLambda", "Lambda:", "EditLambda", "0.9");
-    editBeta_ = addEdit("StaticTextBeta", "Beta:", "EditBeta", "0.1");
+    editEpsilon_ = addEdit("StaticEpsilon", "Epsilon:", "EditEpsilon", Default(LearningParameter::Epsilon));
+    editAlpha_ = addEdit("StaticAlpha", "Alpha:", "EditAlpha", Default(LearningParameter::Alpha));
+    editDRate_ = addEdit("StaticDRate", "Discount Rate:", "EditDRate", Default(LearningParameter::DiscountRate));
+    editLambda_ = addEdit("StaticTextLambda", "Lambda:", "EditLambda", Default(LearningParameter::Lambda));
+    editBeta_ = addEdit("StaticTextBeta", "Beta:", "EditBeta", Default(LearningParameter::Beta));
     edits->setRowStretch(editRow, 1);
     row->addLayout(edits);
     return bevel;

@@ -9,9 +9,7 @@ namespace ecosim {
 namespace {
 
 // The opening texts, as examples of what a field takes.
-const char* Example(ParameterField field) {
-    return field == ParameterField::Lambda ? "0.9" : "0.1";
-}
+std::string Example(ParameterField field) { return DefaultParameterText(field); }
 
 std::string Trimmed(const std::string& text) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };

@@ -6,6 +6,12 @@
 
 namespace ecosim {
 
+// Whether the path names an existing folder (through links).
+inline bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // What a name that should be a file of its own holds instead, for a refusal: "a folder",
 // "a FIFO", "a symbolic link", "a device", "a socket", "a file with 3 links"; empty for a
 // regular file with one link.

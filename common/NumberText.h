@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,16 @@ std::optional<double> ParseDecimal(std::string_view text);
 
 // A decimal number that is also finite.
 std::optional<double> ParseFiniteDecimal(std::string_view text);
+
+// A whole number typed in decimal and within the type's range, surrounded by nothing: no
+// sign but '-', no octal "010" (read as 10), no "1e3".
+template <class Whole>
+std::optional<Whole> ParseWhole(std::string_view text) {
+    Whole value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 // The conversion error of a parameter text: "'abc' is not a valid floating point value".
 std::string NotAFloatMessage(std::string_view text);

@@ -259,8 +259,7 @@ Agent* Ecosystem::BeginMainTick() {
     // The episode countdown: an episode lasts EpisodeLength + 1 ticks.
     tickEndsEpisode_ = false;
     if (episodeTick_ == episodeLength_) {
-        episodeTick_ = 0;
-        episodeLength_ = world_.Rng().RandomInt() % 10 + 10;
+        ResetEpisodeCountdown();
         tickEndsEpisode_ = true;
         ++episodes_;
     } else {

@@ -12,28 +12,10 @@ constexpr std::array<ParameterField, 5> kReadingOrder{
     ParameterField::Beta, ParameterField::Lambda, ParameterField::DiscountRate,
     ParameterField::Epsilon, ParameterField::Alpha};
 
-double& ValueOf(AgentParameters& parameters, ParameterField field) {
-    switch (field) {
-        case ParameterField::Epsilon: return parameters.epsilon;
-        case ParameterField::Alpha: return parameters.alpha;
-        case ParameterField::DiscountRate: return parameters.discountRate;
-        case ParameterField::Lambda: return parameters.lambda;
-        case ParameterField::Beta: break;
-    }
-    return parameters.beta;
-}
-
 }  // namespace
 
 const std::string& TextOf(const ParameterTexts& texts, ParameterField field) {
-    switch (field) {
-        case ParameterField::Epsilon: return texts.epsilon;
-        case ParameterField::Alpha: return texts.alpha;
-        case ParameterField::DiscountRate: return texts.discountRate;
-        case ParameterField::Lambda: return texts.lambda;
-        case ParameterField::Beta: break;
-    }
-    return texts.beta;
+    return ValueOf(texts, field);
 }
 
 ParameterReading ReadAgentParameters(const ParameterTexts& texts) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "common/Types.h"
+#include "common/ParameterUse.h"
 
 namespace ecosim {
 
@@ -17,7 +17,8 @@ struct ParameterTexts {
     std::string beta;
 };
 
-enum class ParameterField { Epsilon, Alpha, DiscountRate, Lambda, Beta };
+// The window's five fields, one for each learning parameter.
+using ParameterField = LearningParameter;
 
 // Either the parameters, or the conversion message of the first text that is not a
 // finite decimal number ("'abc' is not a valid floating point value").

@@ -99,7 +99,7 @@ RunManifest FromJson(const json& document) {
     m.scale = document.value("scale", 1);
     ReadSwitches(document.value("population", json::object()), m.generateAgents, m.killAgents,
                  m.generateAdversaries);
-    m.records = document.value("records", std::string("swarm,rms,ethogram"));
+    m.records = document.value("records", RecordKindsText(RecordKinds{}));
     m.noRecords = document.value("no_records", false);
     m.reference = document.value("reference", false);
     m.started = document.value("started", std::string());
@@ -157,33 +157,36 @@ std::string_view RunStateName(RunState state) {
     return "ended";
 }
 
+void DescribeSettings(RunManifest& m, const RunSettings& settings) {
+    const StartSettings& start = settings.start;
+    m.algorithm = InfoOf(start.controllerKind).name;
+    m.parameters = ParameterValues(start.parameters);
+    m.seed = start.seed.value_or(0);
+    m.width = start.width;
+    m.height = start.height;
+    m.scale = start.scale;
+    m.ticks = settings.ticks;
+    m.generateAgents = settings.population.generateAgents;
+    m.killAgents = settings.population.killAgents;
+    m.generateAdversaries = settings.population.generateAdversaries;
+    m.records = RecordKindsText(settings.records);
+    m.noRecords = settings.noRecords;
+    m.reference = settings.reference;
+}
+
 RunManifest ManifestOf(const Ecosystem& ecosystem, const ManifestShell& shell, RunState state) {
-    const World& world = ecosystem.GetWorld();
-    const RunDescription& run = ecosystem.Tables().Run();
-    const AgentParameters& p = ecosystem.Parameters();
     RunManifest m;
+    DescribeSettings(m, SettingsOf(ecosystem));
     m.version = ProgramVersion();
     m.shell = shell.shell;
     m.label = shell.label;
     m.command = shell.command;
-    m.algorithm = InfoOf(ecosystem.Algorithm()).name;
-    m.parameters = {p.epsilon, p.alpha, p.discountRate, p.lambda, p.beta};
-    m.seed = ecosystem.Seed();
-    m.width = run.width;
-    m.height = run.height;
-    m.scale = run.scale;
-    m.ticks = shell.ticks > 0 ? shell.ticks : ecosystem.MainTicks();
-    m.generateAgents = run.generateAgents;
-    m.killAgents = run.killAgents;
-    m.generateAdversaries = run.generateAdversaries;
-    m.records = RecordKindsText(world.KeptRecords());
-    m.noRecords = world.Folder().Mode() == RecordMode::Off;
-    m.reference = world.OnReferencePaths();
+    if (shell.ticks > 0) m.ticks = shell.ticks;
     m.started = shell.started.empty() ? UtcNow() : shell.started;
     m.resumptions = ecosystem.Tables().Resumptions();
     m.state = state;
     m.tick = ecosystem.MainTicks();
-    m.agents = CountPopulation(world).agents;
+    m.agents = CountPopulation(ecosystem.GetWorld()).agents;
     m.episodes = ecosystem.Episodes();
     if (state != RunState::Running) m.finished = UtcNow();
     m.experimentSha256 = shell.experimentSha256;

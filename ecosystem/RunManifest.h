@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunSettings.h"
 
 namespace ecosim {
 
@@ -41,7 +42,7 @@ struct RunManifest {
     bool generateAgents = true;
     bool killAgents = true;
     bool generateAdversaries = true;
-    std::string records = "swarm,rms,ethogram";  // the kinds kept
+    std::string records = RecordKindsText(RecordKinds{});  // the kinds kept
     bool noRecords = false;
     bool reference = false;
     std::string started;  // UTC, ISO 8601
@@ -70,6 +71,10 @@ std::string ProgramVersion();
 // The present time in UTC, "2025-03-01T12:00:00Z".
 std::string UtcNow();
 std::string_view RunStateName(RunState state);  // "running", "stopped", "ended"
+
+// The manifest's account of a run's settings: its algorithm, parameters, seed (0 for none),
+// world, ticks, population switches and records; the rest is left as it is.
+void DescribeSettings(RunManifest& manifest, const RunSettings& settings);
 
 // The manifest of the ecosystem's run as it stands.
 RunManifest ManifestOf(const Ecosystem& ecosystem, const ManifestShell& shell, RunState state);

@@ -3,8 +3,6 @@
 namespace ecosim {
 namespace {
 
-constexpr std::size_t kEchoLength = 60;
-
 const CLI::Option* FindOption(const CLI::App& app, const std::string& name) {
     for (const CLI::Option* option : app.get_options()) {
         if (option->check_name(name)) return option;
@@ -13,12 +11,6 @@ const CLI::Option* FindOption(const CLI::App& app, const std::string& name) {
 }
 
 }  // namespace
-
-std::string Echo(std::string_view word) {
-    if (word.size() <= kEchoLength) return "'" + std::string(word) + "'";
-    return "'" + std::string(word.substr(0, kEchoLength)) + "...' (" + std::to_string(word.size()) +
-           " characters)";
-}
 
 std::string OneLine(std::string_view text) {
     std::string line;

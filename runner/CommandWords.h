@@ -5,13 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/EchoText.h"
+
 namespace ecosim {
 
-// How the runner's commands speak of what they were given.
-
-// A word of the user's as a message shows it: in single quotes, cut after 60 characters
-// ("'aaaa...' (100000 characters)"), so that a pasted file does not fill the terminal.
-std::string Echo(std::string_view word);
+// How the runner's commands speak of what they were given (and Echo, common/EchoText.h).
 
 // A message of CLI11's on one line, every long word in it cut as Echo cuts.
 std::string OneLine(std::string_view text);

@@ -24,7 +24,7 @@ constexpr double kSweepFiles = 3 * kBlock;  // run.json, run.out, run.err
 
 }  // namespace
 
-std::uint64_t EstimatedRunBytes(const RunOptions& run) {
+std::uint64_t EstimatedRunBytes(const RunSettings& run) {
     if (run.noRecords) return static_cast<std::uint64_t>(kSweepFiles);
     const double tiles = static_cast<double>(run.start.scale) * run.start.scale;
     const double ticks = static_cast<double>(run.ticks);

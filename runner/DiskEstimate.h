@@ -12,7 +12,7 @@ namespace ecosim {
 // tables, and the sweep's own files, each file rounded up to a 4 KiB block. From rates
 // measured on the standard world (seeds vary them by a third either way), per main tick of
 // each tile of a scaled world.
-std::uint64_t EstimatedRunBytes(const RunOptions& run);
+std::uint64_t EstimatedRunBytes(const RunSettings& run);
 
 // The bytes free for this user on the file system that holds the folder, if it can be asked.
 std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& folder);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include "ethogram/EthogramTable.h"
@@ -32,12 +33,25 @@ std::optional<std::string> UnwritableFolderWarning(const DataFolder& records) {
     return "cannot write into '" + path + "'; no records are kept";
 }
 
-bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
+bool RecordsReport::Incomplete() const {
+    return unwrittenBytes > 0 || filesEndingEarly > 0 || !staleFiles.empty() || tableUnwrittenBytes > 0;
+}
+
+RecordsReport ReportOfRecords(const Ecosystem& ecosystem) {
     const DataFolder& records = ecosystem.GetWorld().Folder();
-    const auto& stale = records.StaleFiles();
-    const long long endEarly = records.IncompleteFiles() - static_cast<long long>(stale.size());
-    if (records.UnwrittenBytes() > 0 || endEarly > 0) {
-        out << "ecosim-run: " << records.UnwrittenBytes() << " bytes of records could not be "
+    RecordsReport report;
+    report.unwrittenBytes = records.UnwrittenBytes();
+    report.staleFiles = records.StaleFiles();
+    report.filesEndingEarly = records.IncompleteFiles() - static_cast<long long>(report.staleFiles.size());
+    report.tooLargeReads = records.TooLargeReads();
+    const RunTables& tables = ecosystem.Tables();
+    report.tableUnwrittenBytes = tables.UnwrittenBytes();
+
+    const auto& stale = report.staleFiles;
+    const long long endEarly = report.filesEndingEarly;
+    if (report.unwrittenBytes > 0 || endEarly > 0) {
+        std::ostringstream out;
+        out << report.unwrittenBytes << " bytes of records could not be "
             << "written into '" << records.Path() << "' (no folder, no permission, a full disk, "
             << "a file size limit, or a record's name taken by a link, a folder or a device); "
             << "the records there are incomplete";
@@ -47,36 +61,44 @@ bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
                 << (endEarly == 1 ? " file ends at its last whole record)"
                                   : " files end at their last whole record)");
         }
-        out << '\n';
+        report.messages.push_back({false, out.str()});
     }
     if (!stale.empty()) {
-        out << "ecosim-run: " << stale.size() << " record "
-            << (stale.size() == 1 ? "file" : "files") << " in '" << records.Path()
-            << "' could not be emptied at the start and " << (stale.size() == 1 ? "was" : "were")
-            << " left as " << (stale.size() == 1 ? "it was" : "they were")
-            << ", with nothing appended: ";
+        std::ostringstream out;
+        out << stale.size() << " record " << (stale.size() == 1 ? "file" : "files") << " in '"
+            << records.Path() << "' could not be emptied at the start and "
+            << (stale.size() == 1 ? "was" : "were") << " left as "
+            << (stale.size() == 1 ? "it was" : "they were") << ", with nothing appended: ";
         for (std::size_t i = 0; i < stale.size() && i < kNamesListed; ++i) {
             out << (i > 0 ? ", " : "") << stale[i];
         }
         if (stale.size() > kNamesListed) out << " and " << stale.size() - kNamesListed << " more";
-        out << '\n';
+        report.messages.push_back({false, out.str()});
     }
-    if (const long long tooLarge = records.TooLargeReads(); tooLarge > 0) {
-        out << "ecosim-run: warning: " << tooLarge << " ethogram "
-            << (tooLarge == 1 ? "table was" : "tables were") << " larger than "
-            << (EthogramTable::kMaxTableBytes >> 20) << " MiB (written by something else); "
-            << (tooLarge == 1 ? "it was" : "each was")
-            << " read no further, left unmeasured (the measure before kept) and emptied\n";
+    if (const long long tooLarge = report.tooLargeReads; tooLarge > 0) {
+        std::ostringstream out;
+        out << tooLarge << " ethogram " << (tooLarge == 1 ? "table was" : "tables were")
+            << " larger than " << (EthogramTable::kMaxTableBytes >> 20)
+            << " MiB (written by something else); " << (tooLarge == 1 ? "it was" : "each was")
+            << " read no further, left unmeasured (the measure before kept) and emptied";
+        report.messages.push_back({true, out.str()});
     }
-    const RunTables& tables = ecosystem.Tables();
-    if (tables.UnwrittenBytes() > 0) {
-        out << "ecosim-run: " << tables.UnwrittenBytes() << " bytes of the run's tables could not "
-            << "be written into '" << tables.FolderPath() << "'; the tables there are incomplete";
+    if (report.tableUnwrittenBytes > 0) {
+        std::ostringstream out;
+        out << report.tableUnwrittenBytes << " bytes of the run's tables could not be written into '"
+            << tables.FolderPath() << "'; the tables there are incomplete";
         if (!tables.WriteFailure().empty()) out << " (a write failed: " << tables.WriteFailure() << ")";
-        out << '\n';
+        report.messages.push_back({false, out.str()});
     }
-    return records.UnwrittenBytes() > 0 || records.IncompleteFiles() > 0 ||
-           tables.UnwrittenBytes() > 0;
+    return report;
+}
+
+bool ReportRecordsAtEnd(const Ecosystem& ecosystem, std::ostream& out) {
+    const RecordsReport report = ReportOfRecords(ecosystem);
+    for (const RecordsMessage& message : report.messages) {
+        out << (message.warning ? "ecosim-run: warning: " : "ecosim-run: ") << message.text << '\n';
+    }
+    return report.Incomplete();
 }
 
 }  // namespace ecosim

@@ -64,21 +64,8 @@ std::optional<RunManifest> DescribeRun(const Job& job) {
     const auto parsed = ParseRunArguments(job.arguments);
     const auto* options = std::get_if<RunOptions>(&parsed);
     if (!options || !options->resumeFile.empty()) return std::nullopt;
-    const AgentParameters& p = options->start.parameters;
     RunManifest m;
-    m.algorithm = InfoOf(options->start.controllerKind).name;
-    m.parameters = {p.epsilon, p.alpha, p.discountRate, p.lambda, p.beta};
-    m.seed = options->start.seed.value_or(0);
-    m.width = options->start.width;
-    m.height = options->start.height;
-    m.ticks = options->ticks;
-    m.scale = options->start.scale;
-    m.generateAgents = options->population.generateAgents;
-    m.killAgents = options->population.killAgents;
-    m.generateAdversaries = options->population.generateAdversaries;
-    m.records = RecordKindsText(options->records);
-    m.noRecords = options->noRecords;
-    m.reference = options->reference;
+    DescribeSettings(m, options->settings);
     return m;
 }
 
@@ -242,12 +229,12 @@ std::vector<std::string> StartArguments(Job& job) {
     arguments.insert(arguments.end(), checkpoints.begin(), checkpoints.end());
     // Another run's checkpoint, or one this build cannot read: the run starts again.
     if (job.checkpointEvery <= 0 || !saved || !options || saved->command != job.arguments ||
-        saved->tick > options->ticks) {
+        saved->tick > options->settings.ticks) {
         return arguments;
     }
     job.resumedAt = saved->tick;
     std::vector<std::string> resume = {"--resume", kJobCheckpointFile, "--ticks",
-                                       std::to_string(options->ticks), "--data-dir", "."};
+                                       std::to_string(options->settings.ticks), "--data-dir", "."};
     if (!options->traceFile.empty()) resume.insert(resume.end(), {"--trace", options->traceFile});
     resume.insert(resume.end(), checkpoints.begin(), checkpoints.end());
     return resume;
@@ -388,9 +375,9 @@ int RunJobCommand(int argc, char** argv) {
                   << kJobCheckpointFile << " (--checkpoint-every N before '--')\n";
         return 2;
     }
-    if (run.dataDirGiven && RealFolder(run.dataDir) != RealFolder(job.folder)) {
+    if (run.dataDirGiven && RealFolder(run.settings.dataDir) != RealFolder(job.folder)) {
         std::cerr << "ecosim-run job: the run options may not hold --data-dir "
-                  << Echo(run.dataDir) << ": the job's run keeps its records in DIR, '"
+                  << Echo(run.settings.dataDir) << ": the job's run keeps its records in DIR, '"
                   << job.folder.string() << "'\n";
         return 2;
     }

@@ -1,13 +1,13 @@
 #include "runner/RunOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/stat.h>
 
-#include <charconv>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <set>
 
+#include "common/FileKind.h"
 #include "common/NumberText.h"
 #include "common/WorkerPool.h"
 #include "runner/CommandWords.h"
@@ -18,46 +18,8 @@ namespace ecosim {
 namespace {
 
 std::string AlgorithmList() {
-    std::string list;
-    for (const auto& info : kControllerKinds) {
-        list += "\n  " + std::to_string(static_cast<int>(info.kind)) + " " + std::string(info.name);
-        list += IsBuiltIn(info.kind) ? " (\"" + std::string(info.caption) + "\")"
-                                     : " (the choices of a program of yours, from Python only)";
-    }
-    return list;
-}
-
-std::string AlgorithmNames() {
-    std::string list;
-    for (const auto& info : kControllerKinds) {
-        list += (list.empty() ? "" : ", ") + std::string(info.name);
-    }
-    return list;
-}
-
-// A parameter text as a user would type it in the window: "." as the decimal point,
-// finite. Returns the window's own message when it is not.
-std::optional<std::string> ReadParameter(const std::string& name, const std::string& text,
-                                         double& value) {
-    const auto parsed = ParseFiniteDecimal(text);
-    if (!parsed) return "--" + name + ": " + NotAFloatMessage(text.size() > 60 ? Echo(text) : text);
-    value = *parsed;
-    return std::nullopt;
-}
-
-// A whole number typed in decimal, within the type's range. (CLI11 would read "010" as
-// octal and make a number too large for the type its largest value.)
-template <class Whole>
-std::optional<Whole> ParseWhole(const std::string& text) {
-    Whole value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return AlgorithmListText([](ControllerKind) { return true; },
+                             "the choices of a program of yours, from Python only");
 }
 
 std::string ParentFolder(const std::string& file) {
@@ -86,88 +48,83 @@ std::vector<std::string> RunArgumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-}  // namespace
-
-std::string ExternalRefusal() {
-    return "external takes every swarm leader's choice from a program of yours, and ecosim-run "
-           "has none to ask: drive it from Python (ecosim.Environment, or World.step with a "
-           "policy)";
-}
-
-std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
-    RunOptions options;
-    CLI::App app{
-        "ecosim-run: runs the ecosim world without a window, as fast as the machine allows.\n"
-        "One Start with the chosen algorithm on an empty world, then the given number of main "
-        "ticks, with one environment tick after every 25th. Swarm leaders write their records "
-        "into DATA_DIR/Program_Data, and the run its own tables (its settings and seed, every "
-        "leader's record with the tick it was written at, the population) into "
-        "DATA_DIR/Run_Tables.",
-        "ecosim-run"};
-    app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", VersionLine(), "Print the version and exit");
-    app.footer(
-        "Many runs: 'ecosim-run sweep --help' (a sweep over algorithms, seeds, parameters and "
-        "any of the options above), 'ecosim-run job --help' (one run of a sweep's job list, "
-        "for GNU Parallel or SLURM) and 'ecosim-run collect --help' (the sweep's tables and "
-        "learning curves).");
-
-    std::string algorithm;
-    std::string seedText;
-    std::string epsilon = "0.1", alpha = "0.1", discountRate = "0.1", lambda = "0.9", beta = "0.1";
+// The runner's own options beside the settings: what CLI11 fills in, and which were given.
+struct RunnerFlags {
     bool noGenerateAgents = false, noKillAgents = false, noGenerateAdversaries = false;
-    std::string ticks, width = "1000", height = "700";
-
-    const CLI::Option* algorithmOption = app.add_option(
-        "-a,--algorithm", algorithm, "The learning algorithm, by index or name:" + AlgorithmList());
-    const CLI::Option* ticksOption =
-        app.add_option("-t,--ticks", ticks,
-                       "Main ticks to run; with --resume, the total the run goes on to (default: "
-                       "its own command's)")
-            ->type_name("INT");
-    const CLI::Option* seedOption =
-        app.add_option("-s,--seed", seedText,
-                       "The 32-bit seed of the generator (default: one drawn from the operating system's "
-                       "entropy, printed)");
-    app.add_option("--width", width,
-                   "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
-                       "; below " + std::to_string(Ecosystem::kSureTowerWidth) +
-                       " the six tower columns, drawn at random 75 apart, fit for some seeds only")
-        ->capture_default_str()->type_name("INT");
-    app.add_option("--height", height,
-                   "The world's height in pixels (at least " +
-                       std::to_string(Ecosystem::kMinWorldHeight) + ")")
-        ->capture_default_str()->type_name("INT");
-    app.add_option("--epsilon", epsilon, "Exploration rate")->capture_default_str();
-    app.add_option("--alpha", alpha, "Step size")->capture_default_str();
-    app.add_option("--discount-rate", discountRate, "Discount rate")->capture_default_str();
-    app.add_option("--lambda", lambda, "Trace decay")->capture_default_str();
-    app.add_option("--beta", beta, "Preference step size")->capture_default_str();
     bool generateAgents = false, killAgents = false, generateAdversaries = false;
-    app.add_flag("--no-generate-agents", noGenerateAgents, "Never generate agents");
-    app.add_flag("--no-kill-agents", noKillAgents, "Never kill a random agent");
-    app.add_flag("--no-generate-adversaries", noGenerateAdversaries, "Never generate adversaries");
-    app.add_flag("--generate-agents", generateAgents,
-                 "Generate agents (the default; with --resume, turns it back on)");
-    app.add_flag("--kill-agents", killAgents,
-                 "Kill a random agent now and then (the default; with --resume, turns it back on)");
-    app.add_flag("--generate-adversaries", generateAdversaries,
-                 "Generate adversaries (the default; with --resume, turns it back on)");
-    const CLI::Option* dataDirOption =
-        app.add_option("-d,--data-dir", options.dataDir,
-                       "The existing folder in which Program_Data is prepared; with --resume, "
-                       "where the run goes on: a folder without records receives copies of the "
-                       "checkpoint's (a branch)")
+    std::string checkpointEvery;
+    const CLI::Option* checkpoint = nullptr;
+    const CLI::Option* every = nullptr;
+    const CLI::Option* trace = nullptr;
+};
+
+// The settings' options: their texts (the defaults until given) and which were given.
+struct SettingOptions {
+    SettingTexts texts = TextsOf(RunSettings{});
+    std::map<RunSetting, const CLI::Option*> options;
+
+    CLI::Option* Add(CLI::App& app, const std::string& names, RunSetting setting,
+                     const std::string& help) {
+        CLI::Option* option = app.add_option(names, texts[setting], help);
+        options[setting] = option;
+        return option;
+    }
+    bool Given(RunSetting setting) const { return options.at(setting)->count() > 0; }
+    SettingTexts GivenTexts() const {
+        SettingTexts given;
+        for (const auto& [setting, option] : options) {
+            if (option->count() > 0) given[setting] = texts.at(setting);
+        }
+        return given;
+    }
+};
+
+void AddOptions(CLI::App& app, RunOptions& options, SettingOptions& settings, RunnerFlags& flags) {
+    settings.Add(app, "-a,--algorithm", RunSetting::Algorithm,
+                 "The learning algorithm, by index or name:" + AlgorithmList());
+    settings.Add(app, "-t,--ticks", RunSetting::Ticks,
+                 "Main ticks to run; with --resume, the total the run goes on to (default: its "
+                 "own command's)")
+        ->type_name("INT");
+    settings.Add(app, "-s,--seed", RunSetting::Seed,
+                 "The 32-bit seed of the generator (default: one drawn from the operating system's "
+                 "entropy, printed)");
+    settings.Add(app, "--width", RunSetting::Width,
+                 "The world's width in pixels: at least " + std::to_string(Ecosystem::kMinWorldWidth) +
+                     "; below " + std::to_string(Ecosystem::kSureTowerWidth) +
+                     " the six tower columns, drawn at random 75 apart, fit for some seeds only")
+        ->capture_default_str()->type_name("INT");
+    settings.Add(app, "--height", RunSetting::Height,
+                 "The world's height in pixels (at least " +
+                     std::to_string(Ecosystem::kMinWorldHeight) + ")")
+        ->capture_default_str()->type_name("INT");
+    for (int p = 0; p < kLearningParameterCount; ++p) {
+        const auto parameter = static_cast<LearningParameter>(p);
+        const RunSetting setting = SettingOf(parameter);
+        settings.Add(app, "--" + std::string(OptionName(setting)), setting, ParameterMeaning(parameter))
             ->capture_default_str();
-    const CLI::Option* checkpointOption = app.add_option(
+    }
+    app.add_flag("--no-generate-agents", flags.noGenerateAgents, "Never generate agents");
+    app.add_flag("--no-kill-agents", flags.noKillAgents, "Never kill a random agent");
+    app.add_flag("--no-generate-adversaries", flags.noGenerateAdversaries, "Never generate adversaries");
+    app.add_flag("--generate-agents", flags.generateAgents,
+                 "Generate agents (the default; with --resume, turns it back on)");
+    app.add_flag("--kill-agents", flags.killAgents,
+                 "Kill a random agent now and then (the default; with --resume, turns it back on)");
+    app.add_flag("--generate-adversaries", flags.generateAdversaries,
+                 "Generate adversaries (the default; with --resume, turns it back on)");
+    settings.Add(app, "-d,--data-dir", RunSetting::DataDir,
+                 "The existing folder in which Program_Data is prepared; with --resume, "
+                 "where the run goes on: a folder without records receives copies of the "
+                 "checkpoint's (a branch)")
+        ->capture_default_str();
+    flags.checkpoint = app.add_option(
         "--checkpoint", options.checkpointFile,
         "Save the running world to this file at the end of the run, when a signal stops it, "
         "and every --checkpoint-every ticks; --resume goes on from it");
-    std::string checkpointEvery;
-    const CLI::Option* everyOption =
-        app.add_option("--checkpoint-every", checkpointEvery,
-                       "With --checkpoint: save the world after every N-th main tick too")
-            ->type_name("N");
+    flags.every = app.add_option("--checkpoint-every", flags.checkpointEvery,
+                                 "With --checkpoint: save the world after every N-th main tick too")
+                      ->type_name("N");
     app.add_option("--resume", options.resumeFile,
                    "Go on from a checkpoint with its own settings, to --ticks main ticks in "
                    "all; only --ticks, --data-dir, the population switches, --checkpoint, "
@@ -178,7 +135,7 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
                  "With --resume in the checkpoint's own folder: go on even when the run there "
                  "went on past the checkpoint and ended, discarding the records it wrote after "
                  "the checkpoint (refused otherwise, with their size)");
-    const CLI::Option* traceOption = app.add_option(
+    flags.trace = app.add_option(
         "--trace", options.traceFile,
         "Write the world's state after every tick to this file, for comparing runs");
     app.add_option("--progress-file", options.progressFile,
@@ -186,30 +143,122 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
                    "(how a sweep follows its runs)")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
-    app.add_flag("--reference", options.reference,
+    app.add_flag("--reference", options.settings.reference,
                  "Use the straightforward forms of sensing, swarm forming, contacts, removals, "
                  "controller copies, the ethogram measure and record writing (slow; the same "
                  "world and records)");
-    app.add_option("--scale", options.start.scale,
-                   "A world of K x K tiles of --width x --height, each populated like a fresh "
-                   "world (24 towers, 27 agents, 2 adversaries)")
-        ->check(CLI::Range(1, 1000))->capture_default_str();
+    settings.Add(app, "--scale", RunSetting::Scale,
+                 "A world of K x K tiles of --width x --height, each populated like a fresh "
+                 "world (24 towers, 27 agents, 2 adversaries)")
+        ->check(CLI::Range(1, kMaxScale))->capture_default_str()->type_name("INT");
     app.add_option("--threads", options.threads,
                    "Threads for the passes of a tick that split without changing the world or "
                    "its records (the indexes, sensing from where objects began the tick, the "
                    "ethogram measures, the search for contacts); the run is the same with any "
                    "number")
         ->check(CLI::Range(1, WorkerPool::kMaxThreads))->capture_default_str()->type_name("N");
-    app.add_flag("--no-records", options.noRecords,
+    app.add_flag("--no-records", options.settings.noRecords,
                  "Write and read no record files and no run tables, for timing the simulation "
                  "alone (the ethogram-steered algorithms then learn from empty tables)");
-    std::string records = "swarm,rms,ethogram";
-    app.add_option("--records", records,
-                   "The kinds of record file kept, separated by commas: swarm, rms, ethogram, or "
-                   "none. The ethogram files of the algorithms that read them back (rein-comp-rs, "
-                   "mc-off-rs, actor-critic-rs) are written all the same and removed at the end, "
-                   "so what a run learns does not depend on this")
+    settings.Add(app, "--records", RunSetting::Records,
+                 "The kinds of record file kept, separated by commas: swarm, rms, ethogram, or "
+                 "none. The ethogram files of the algorithms that read them back (rein-comp-rs, "
+                 "mc-off-rs, actor-critic-rs) are written all the same and removed at the end, "
+                 "so what a run learns does not depend on this")
         ->capture_default_str()->type_name("LIST");
+}
+
+// What a run's checkpoints and trace are told, checked for a run started anew or resumed
+// alike: the refusal, or nothing.
+std::optional<std::string> RunnerProblem(RunOptions& options, const RunnerFlags& flags) {
+    const std::pair<bool, bool> switches[] = {{flags.generateAgents, flags.noGenerateAgents},
+                                              {flags.killAgents, flags.noKillAgents},
+                                              {flags.generateAdversaries, flags.noGenerateAdversaries}};
+    for (const auto& [on, off] : switches) {
+        if (on && off) return "a population switch is both turned on and off";
+    }
+    auto change = [](bool on, bool off) { return on || off ? std::optional<bool>(on) : std::nullopt; };
+    options.populationChange = {change(flags.generateAgents, flags.noGenerateAgents),
+                                change(flags.killAgents, flags.noKillAgents),
+                                change(flags.generateAdversaries, flags.noGenerateAdversaries)};
+    if (flags.every->count() > 0) {
+        const auto every = ParseWhole<long long>(flags.checkpointEvery);
+        if (!every || *every < 1) {
+            return "--checkpoint-every: " + Echo(flags.checkpointEvery) +
+                   " is not a whole number of at least 1";
+        }
+        if (flags.checkpoint->count() == 0) return "--checkpoint-every needs --checkpoint FILE";
+        options.checkpointEvery = *every;
+    }
+    if (flags.checkpoint->count() > 0) {
+        if (options.checkpointFile.empty()) return "--checkpoint: needs the name of a file";
+        const std::string folder = ParentFolder(options.checkpointFile);
+        if (!IsFolder(folder)) {
+            return "--checkpoint: the folder '" + folder + "' of " + Echo(options.checkpointFile) +
+                   " does not exist";
+        }
+    }
+    return std::nullopt;
+}
+
+// A resumed run is the saved one: only what does not make it another may be given.
+std::optional<std::string> OptionNotForResume(const CLI::App& app) {
+    static const std::set<std::string> kAllowed = {
+        "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
+        "--progress-file", "--quiet", "--threads", "--discard-later-records",
+        "--generate-agents", "--kill-agents", "--generate-adversaries",
+        "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0 || option->get_lnames().empty()) continue;
+        const std::string name = "--" + option->get_lnames().front();
+        if (kAllowed.count(name) > 0) continue;
+        return "--resume goes on with the saved run's own settings: " + name +
+               " cannot be given with it";
+    }
+    return std::nullopt;
+}
+
+// The options of a run started anew that it cannot do without: the refusal, or nothing.
+std::optional<std::string> FreshRunProblem(const RunOptions& options, const SettingOptions& settings) {
+    if (options.discardLater) return "--discard-later-records is for --resume FILE";
+    if (!settings.Given(RunSetting::Algorithm)) return "--algorithm is required (or --resume FILE)";
+    if (!settings.Given(RunSetting::Ticks)) return "--ticks is required";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ExternalRefusal() {
+    return "external takes every swarm leader's choice from a program of yours, and ecosim-run "
+           "has none to ask: drive it from Python (ecosim.Environment, or World.step with a "
+           "policy)";
+}
+
+std::string RunnerSentence(const SettingProblem& problem) {
+    return Sentence(problem, [](RunSetting setting) { return "--" + std::string(OptionName(setting)); });
+}
+
+std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
+    RunOptions options;
+    CLI::App app{
+        "ecosim-run: runs the ecosim world without a window, as fast as the machine allows.\n"
+        "One Start with the chosen algorithm on an empty world, then the given number of main "
+        "ticks, with one environment tick after every " +
+            std::to_string(Ecosystem::kMainTicksPerEnvironmentTick) +
+            "th. Swarm leaders write their records into DATA_DIR/Program_Data, and the run its "
+            "own tables (its settings and seed, every leader's record with the tick it was "
+            "written at, the population) into DATA_DIR/Run_Tables.",
+        "ecosim-run"};
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", VersionLine(), "Print the version and exit");
+    app.footer(
+        "Many runs: 'ecosim-run sweep --help' (a sweep over algorithms, seeds, parameters and "
+        "any of the options above), 'ecosim-run job --help' (one run of a sweep's job list, "
+        "for GNU Parallel or SLURM) and 'ecosim-run collect --help' (the sweep's tables and "
+        "learning curves).");
+    SettingOptions settings;
+    RunnerFlags flags;
+    AddOptions(app, options, settings, flags);
 
     auto fail = [](const std::string& text) { return Refusal("ecosim-run", text); };
     if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
@@ -224,130 +273,27 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     }
 
     options.arguments = RunArgumentsOf(argc, argv);
-    options.ticksGiven = ticksOption->count() > 0;
-    options.dataDirGiven = dataDirOption->count() > 0;
-    const std::pair<bool, bool> switches[] = {{generateAgents, noGenerateAgents},
-                                              {killAgents, noKillAgents},
-                                              {generateAdversaries, noGenerateAdversaries}};
-    for (const auto& [on, off] : switches) {
-        if (on && off) return fail("a population switch is both turned on and off");
-    }
-    auto change = [](bool on, bool off) { return on || off ? std::optional<bool>(on) : std::nullopt; };
-    options.populationChange = {change(generateAgents, noGenerateAgents),
-                                change(killAgents, noKillAgents),
-                                change(generateAdversaries, noGenerateAdversaries)};
-    if (everyOption->count() > 0) {
-        const auto every = ParseWhole<long long>(checkpointEvery);
-        if (!every || *every < 1) {
-            return fail("--checkpoint-every: " + Echo(checkpointEvery) +
-                        " is not a whole number of at least 1");
-        }
-        if (checkpointOption->count() == 0) return fail("--checkpoint-every needs --checkpoint FILE");
-        options.checkpointEvery = *every;
-    }
-    if (checkpointOption->count() > 0) {
-        if (options.checkpointFile.empty()) return fail("--checkpoint: needs the name of a file");
-        const std::string folder = ParentFolder(options.checkpointFile);
-        if (!IsDirectory(folder)) {
-            return fail("--checkpoint: the folder '" + folder + "' of " + Echo(options.checkpointFile) +
-                        " does not exist");
-        }
-    }
-    if (!options.resumeFile.empty()) {
-        // A resumed run is the saved one: only what does not make it another may be given.
-        static const std::set<std::string> kAllowed = {
-            "--resume", "--ticks", "--data-dir", "--checkpoint", "--checkpoint-every", "--trace",
-            "--progress-file", "--quiet", "--threads", "--discard-later-records",
-            "--generate-agents", "--kill-agents", "--generate-adversaries",
-            "--no-generate-agents", "--no-kill-agents", "--no-generate-adversaries"};
-        for (const CLI::Option* option : app.get_options()) {
-            if (option->count() == 0 || option->get_lnames().empty()) continue;
-            const std::string name = "--" + option->get_lnames().front();
-            if (kAllowed.count(name) > 0) continue;
-            return fail("--resume goes on with the saved run's own settings: " + name +
-                        " cannot be given with it");
-        }
-        if (options.ticksGiven) {
-            const auto tickCount = ParseWhole<long long>(ticks);
-            if (!tickCount || *tickCount < 0) {
-                return fail("--ticks: " + Echo(ticks) + " is not a whole number in 0.." +
-                            std::to_string(std::numeric_limits<long long>::max()));
-            }
-            options.ticks = *tickCount;
-        }
-        if (traceOption->count() > 0 && options.traceFile.empty()) {
-            return fail("--trace: needs the name of a file, but was given an empty one");
-        }
-        if (!IsDirectory(options.dataDir)) {
-            return fail("--data-dir: " + Echo(options.dataDir) + " is not an existing folder");
-        }
-        return options;
-    }
-    if (options.discardLater) return fail("--discard-later-records is for --resume FILE");
-    if (algorithmOption->count() == 0) return fail("--algorithm is required (or --resume FILE)");
-    if (!options.ticksGiven) return fail("--ticks is required");
-
-    const auto kind = ParseControllerKind(algorithm);
-    if (!kind) {
-        return fail("--algorithm: unknown algorithm " + Echo(algorithm) + "; one of " +
-                    AlgorithmNames() + ", or their index 0.." +
-                    std::to_string(kControllerKindCount - 1));
-    }
-    options.start.controllerKind = *kind;
-
-    if (seedOption->count() > 0) {  // given, even empty, it must be a number
-        const auto seed = ParseWhole<std::uint32_t>(seedText);
-        if (!seed) return fail("--seed: " + Echo(seedText) + " is not a number in 0..4294967295");
-        options.start.seed = *seed;
-    }
-
-    const auto tickCount = ParseWhole<long long>(ticks);
-    if (!tickCount || *tickCount < 0) {
-        return fail("--ticks: " + Echo(ticks) + " is not a whole number in 0.." +
-                    std::to_string(std::numeric_limits<long long>::max()));
-    }
-    options.ticks = *tickCount;
-
-    const auto pixelsWide = ParseWhole<int>(width), pixelsHigh = ParseWhole<int>(height);
-    if (!pixelsWide || !pixelsHigh || *pixelsWide < 0 || *pixelsHigh < 0) {
-        return fail("--width and --height must be pixel counts, but are " + Echo(width) + " and " +
-                    Echo(height));
-    }
-    options.start.width = *pixelsWide;
-    options.start.height = *pixelsHigh;
-    if (auto problem = Ecosystem::WorldSizeProblem(options.start.width, options.start.height,
-                                                   options.start.scale)) {
+    options.ticksGiven = settings.Given(RunSetting::Ticks);
+    options.dataDirGiven = settings.Given(RunSetting::DataDir);
+    if (auto problem = RunnerProblem(options, flags)) return fail(*problem);
+    const bool resumed = !options.resumeFile.empty();
+    if (auto problem = resumed ? OptionNotForResume(app) : FreshRunProblem(options, settings)) {
         return fail(*problem);
     }
-
-    AgentParameters& p = options.start.parameters;
-    for (const auto& [name, text, value] :
-         {std::tuple<const char*, const std::string&, double&>{"epsilon", epsilon, p.epsilon},
-          {"alpha", alpha, p.alpha},
-          {"discount-rate", discountRate, p.discountRate},
-          {"lambda", lambda, p.lambda},
-          {"beta", beta, p.beta}}) {
-        if (auto problem = ReadParameter(name, text, value)) return fail(*problem);
-        if (auto warning = RateWarning(name, value)) options.warnings.push_back(*warning);
-    }
-
-    const auto kept = ParseRecordKinds(records);
-    if (!kept) {
-        return fail("--records: " + Echo(records) +
-                    " is not a list of swarm, rms and ethogram separated by commas, nor none");
-    }
-    options.records = *kept;
-    if (traceOption->count() > 0 && options.traceFile.empty()) {
+    if (flags.trace->count() > 0 && options.traceFile.empty()) {
         return fail("--trace: needs the name of a file, but was given an empty one");
     }
-
-    options.population.generateAgents = !noGenerateAgents;
-    options.population.killAgents = !noKillAgents;
-    options.population.generateAdversaries = !noGenerateAdversaries;
-
-    if (!IsDirectory(options.dataDir)) {
-        return fail("--data-dir: " + Echo(options.dataDir) + " is not an existing folder");
+    // A resumed run takes only its ticks and its folder from here; the rest is the saved run's.
+    RunSettings& run = options.settings;
+    if (auto problems = ReadSettings(run, settings.GivenTexts()); !problems.empty()) {
+        return fail(RunnerSentence(problems.front()));
     }
+    if (!resumed) {
+        run.population = {!flags.noGenerateAgents, !flags.noKillAgents, !flags.noGenerateAdversaries};
+    }
+    const SettingsCheck check = CheckRunSettings(run);
+    if (!check.problems.empty()) return fail(RunnerSentence(check.problems.front()));
+    for (const SettingProblem& warning : check.warnings) options.warnings.push_back(RunnerSentence(warning));
     return options;
 }
 
@@ -360,12 +306,6 @@ std::string ReasonOf(const ParseExit& refusal) {
     if (const auto colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
     if (const auto see = text.rfind(" (see '"); see != std::string::npos) text.erase(see);
     return text;
-}
-
-std::optional<std::string> RateWarning(std::string_view option, double value) {
-    if (value >= 0.0 && value <= 1.0) return std::nullopt;
-    return "--" + std::string(option) + " " + FormatShortest(value) +
-           " is outside 0..1, where rates and step sizes lie; the run takes it as given";
 }
 
 }  // namespace ecosim

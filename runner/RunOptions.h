@@ -3,31 +3,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "common/RecordKinds.h"
 #include "ecosystem/Checkpoint.h"
-#include "ecosystem/Ecosystem.h"
+#include "ecosystem/RunSettings.h"
 
 namespace ecosim {
 
-// Everything one headless run is told on its command line.
+// Everything one headless run is told on its command line: the run's settings, and how
+// this run goes about it.
 struct RunOptions {
-    StartSettings start;
-    PopulationOptions population;
-    long long ticks = 0;
-    std::string dataDir = ".";
+    RunSettings settings;
     std::string traceFile;  // empty: no trace
     std::string progressFile;  // empty: none (runner/ProgressFile.h)
     bool quiet = false;
-    // The reference paths: every costly step in its straightforward form, records included.
-    bool reference = false;
-    bool noRecords = false;
     // The threads of the passes that split without changing the world (WorkerPool): the run
     // is the same with any number.
     int threads = 1;
-    RecordKinds records;  // the kinds of record file kept on disk
     // Checkpoints: the file written every checkpointEvery main ticks (0: only at the end and
     // when stopped by a signal), when given.
     std::string checkpointFile;
@@ -48,6 +42,9 @@ struct RunOptions {
     std::vector<std::string> warnings;
 };
 
+// A sentence about settings as the runner says it: "--seed: ...".
+std::string RunnerSentence(const SettingProblem& problem);
+
 // The outcome of reading the command line: options to run with, or an exit status with
 // the text to print (help on standard output with status 0, an error with status 2, in
 // one line).
@@ -66,9 +63,5 @@ std::string ExternalRefusal();
 ParseExit Refusal(const std::string& program, const std::string& text);
 // The TEXT of such a refusal, for a command that passes on another one's.
 std::string ReasonOf(const ParseExit& refusal);
-
-// The learning parameters are rates and step sizes between 0 and 1; a run takes others (the
-// window does too), with a word: the warning for a value outside, or nothing.
-std::optional<std::string> RateWarning(std::string_view option, double value);
 
 }  // namespace ecosim

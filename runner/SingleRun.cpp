@@ -68,10 +68,11 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& arguments) 
 std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     RunWorld made;
     if (options.resumeFile.empty()) {
-        auto started = StartRun(options);
+        auto started = StartRun(options.settings);
         if (auto* problem = std::get_if<std::string>(&started)) return *problem;
         made.ecosystem = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
-        made.total = options.ticks;
+        made.ecosystem->GetWorld().SetThreads(options.threads);
+        made.total = options.settings.ticks;
         made.command = options.arguments;
         made.shell = {"ecosim-run", "", WithProgram(options.arguments), made.total, UtcNow(), ""};
         return made;
@@ -81,7 +82,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
     const CheckpointHeader& saved = std::get<CheckpointHeader>(header);
     if (!IsBuiltIn(saved.controllerKind)) return "--resume: " + ExternalRefusal();
     made.command = saved.command;
-    made.total = options.ticks;
+    made.total = options.settings.ticks;
     if (!options.ticksGiven) {
         const auto original = ParseRunArguments(saved.command);
         const auto* originalOptions = std::get_if<RunOptions>(&original);
@@ -89,7 +90,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
             return "--resume: the checkpoint's command does not say how many ticks the run makes; "
                    "give --ticks";
         }
-        made.total = originalOptions->ticks;
+        made.total = originalOptions->settings.ticks;
         if (made.total < saved.tick) {  // as a world saved from Python is: it ran as stepped
             return "--resume: the checkpoint '" + options.resumeFile + "' is at main tick " +
                    std::to_string(saved.tick) + ", past the " + std::to_string(made.total) +
@@ -101,7 +102,7 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
                "' is at main tick " + std::to_string(saved.tick) + " already";
     }
     ResumeOptions resume;
-    if (options.dataDirGiven) resume.workingDirectory = options.dataDir;
+    if (options.dataDirGiven) resume.workingDirectory = options.settings.dataDir;
     resume.population = options.populationChange;
     resume.discardLater = options.discardLater;
     resume.branchHow = "--data-dir FOLDER, a folder without records";
@@ -144,22 +145,17 @@ std::variant<RunWorld, std::string> MakeWorld(const RunOptions& options) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions& options) {
-    auto ecosystem = std::make_unique<Ecosystem>(
-        options.dataDir, options.reference ? PathMode::Reference : PathMode::Fast,
-        options.noRecords ? RecordKeeping::Off : RecordKeeping::On);
-    ecosystem->SetPopulation(options.population);
-    ecosystem->GetWorld().SetKeptRecords(options.records);
+std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunSettings& settings) {
+    auto ecosystem = MakeEcosystem(settings);
     ecosystem->SetFlushRecordsEveryTick(false);  // flushed at the end, or when a budget fills
-    ecosystem->GetWorld().SetThreads(options.threads);
-    StartSettings start = options.start;
-    if (!start.seed) start.seed = EntropySeed();
-    if (auto problem = ecosystem->Start(start)) return *problem;
+    RunSettings run = settings;
+    if (!run.start.seed) run.start.seed = EntropySeed();
+    if (auto problem = StartWithSettings(*ecosystem, run)) return *problem;
     return ecosystem;
 }
 
 int RunSingle(const RunOptions& options) {
-    if (options.resumeFile.empty() && !IsBuiltIn(options.start.controllerKind)) {
+    if (options.resumeFile.empty() && !IsBuiltIn(options.settings.start.controllerKind)) {
         std::cerr << "ecosim-run: --algorithm: " << ExternalRefusal() << '\n';
         return 2;
     }
@@ -182,7 +178,7 @@ int RunSingle(const RunOptions& options) {
     RunWorld& run = std::get<RunWorld>(made);
     Ecosystem& ecosystem = *run.ecosystem;
     const bool resumed = !options.resumeFile.empty();
-    if (!resumed && !options.start.seed && !options.quiet) {
+    if (!resumed && !options.settings.start.seed && !options.quiet) {
         std::cerr << "seed: " << ecosystem.Seed() << '\n';
     }
     const DataFolder& records = ecosystem.GetWorld().Folder();

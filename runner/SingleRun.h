@@ -8,10 +8,11 @@
 
 namespace ecosim {
 
-// The world of a run as its options describe it, made and started, its records written out
-// when the caller flushes them; or why it cannot start (a world too small for its towers, a
-// data folder that another run writes into). What ecosim-run and a Python world start from.
-std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunOptions& options);
+// The world of a run as its settings describe it (a seed drawn from the operating system's
+// entropy when they give none), made and started, its records written out when the caller
+// flushes them; or why it cannot start (towers that cannot be placed from this seed, a data
+// folder that another run writes into). What ecosim-run and a Python world start from.
+std::variant<std::unique_ptr<Ecosystem>, std::string> StartRun(const RunSettings& settings);
 
 // One headless run: a Start, the tick loop with its progress bar, the records flushed, and
 // the summary line on standard output. Returns the exit status: 0; 1 when the run ended but

@@ -48,7 +48,7 @@ std::uint64_t EstimatedBytes(const ExpandedSweep& sweep, const std::vector<bool>
         auto [at, added] = perRun.try_emplace({run.algorithm, run.runAxes}, 0);
         if (added) {
             const auto parsed = ParseRunArguments(run.arguments);
-            if (const auto* options = std::get_if<RunOptions>(&parsed)) at->second = EstimatedRunBytes(*options);
+            if (const auto* options = std::get_if<RunOptions>(&parsed)) at->second = EstimatedRunBytes(options->settings);
         }
         total += at->second;
     }
@@ -79,7 +79,7 @@ struct Tally {
 long long TicksOf(const Job& job) {
     const auto parsed = ParseRunArguments(job.arguments);
     const auto* options = std::get_if<RunOptions>(&parsed);
-    return options ? options->ticks : 0;
+    return options ? options->settings.ticks : 0;
 }
 
 // How far the sweep has come, in runs and in main ticks, for its display.

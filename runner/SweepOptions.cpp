@@ -97,8 +97,8 @@ std::variant<SweepPlan, std::string> MakePlan(const PlanTexts& texts, const std:
         if (!values) return named(kParameterAxes[axis].option) + ": " + problem.text;
         plan.parameterValues[axis] = *values;
         for (const double value : *values) {
-            if (auto warning = RateWarning(kParameterAxes[axis].option, value)) {
-                warnings.push_back(*warning);
+            if (auto warning = RateWarning(SettingOf(ParameterOfAxis(axis)), value)) {
+                warnings.push_back(RunnerSentence(*warning));
             }
         }
     }
@@ -179,7 +179,7 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
     for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
         planOptions.push_back(app.add_option(
             "--" + std::string(kParameterAxes[axis].option), values[axis],
-            "Values separated by commas (default " + ParameterText(kParameterAxes[axis].defaultValue) +
+            "Values separated by commas (default " + ParameterText(DefaultOfAxis(axis)) +
                 "), crossed for the algorithms that read it"));
     }
     for (std::size_t axis = 0; axis < kRunAxes.size(); ++axis) {

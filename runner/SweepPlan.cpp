@@ -123,8 +123,7 @@ ExpandedSweep ExpandSweep(const SweepPlan& plan) {
         for (std::size_t axis = 0; axis < kParameterAxes.size(); ++axis) {
             if (Crosses(plan, algorithm, axis)) crossed[axis] = plan.parameterValues[axis];
         }
-        const auto points = Combinations<double>(
-            crossed, [](std::size_t axis) { return kParameterAxes[axis].defaultValue; });
+        const auto points = Combinations<double>(crossed, DefaultOfAxis);
         for (const auto& point : points) {
             for (const auto& runPoint : runPoints) {
                 for (const std::uint32_t seed : plan.seeds) {

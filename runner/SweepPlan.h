@@ -9,6 +9,7 @@
 
 #include "common/ParameterUse.h"
 #include "common/Types.h"
+#include "runner/RunOptions.h"
 
 namespace ecosim {
 
@@ -18,19 +19,23 @@ struct ParameterAxis {
     std::string_view option;
     std::string_view tag;
     std::string_view column;
-    double defaultValue;
 };
 inline constexpr std::array<ParameterAxis, kLearningParameterCount> kParameterAxes{{
-    {"epsilon", "eps", "epsilon", 0.1},
-    {"alpha", "alpha", "alpha", 0.1},
-    {"discount-rate", "discount", "discount_rate", 0.1},
-    {"lambda", "lambda", "lambda", 0.9},
-    {"beta", "beta", "beta", 0.1},
+    {OptionName(RunSetting::Epsilon), "eps", "epsilon"},
+    {OptionName(RunSetting::Alpha), "alpha", "alpha"},
+    {OptionName(RunSetting::DiscountRate), "discount", "discount_rate"},
+    {OptionName(RunSetting::Lambda), "lambda", "lambda"},
+    {OptionName(RunSetting::Beta), "beta", "beta"},
 }};
 using ParameterPoint = std::array<double, kParameterAxes.size()>;
 
 inline LearningParameter ParameterOfAxis(std::size_t axis) {
     return static_cast<LearningParameter>(axis);
+}
+// The value a run takes when the sweep does not vary the parameter: a run's default.
+inline double DefaultOfAxis(std::size_t axis) {
+    constexpr AgentParameters kDefaults;
+    return ValueOf(kDefaults, ParameterOfAxis(axis));
 }
 
 // The other run options a sweep can vary: whole numbers passed as "--OPTION VALUE", and
@@ -44,10 +49,10 @@ struct RunAxis {
     std::string_view offOption;  // of a switch
 };
 inline constexpr std::array<RunAxis, 7> kRunAxes{{
-    {"ticks", "ticks", "ticks", AxisValues::Whole, ""},
-    {"width", "w", "width", AxisValues::Whole, ""},
-    {"height", "h", "height", AxisValues::Whole, ""},
-    {"scale", "scale", "scale", AxisValues::Whole, ""},
+    {OptionName(RunSetting::Ticks), "ticks", "ticks", AxisValues::Whole, ""},
+    {OptionName(RunSetting::Width), "w", "width", AxisValues::Whole, ""},
+    {OptionName(RunSetting::Height), "h", "height", AxisValues::Whole, ""},
+    {OptionName(RunSetting::Scale), "scale", "scale", AxisValues::Whole, ""},
     {"generate-agents", "genagents-", "generate_agents", AxisValues::Switch, "--no-generate-agents"},
     {"kill-agents", "kill-", "kill_agents", AxisValues::Switch, "--no-kill-agents"},
     {"generate-adversaries", "genadv-", "generate_adversaries", AxisValues::Switch,

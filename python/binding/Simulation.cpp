@@ -1,12 +1,10 @@
 #include "python/binding/Simulation.h"
 
 #include <chrono>
-#include <sstream>
 
 #include "ecosystem/TickLoop.h"
-#include "runner/RecordsReport.h"
+#include "python/binding/PythonSettings.h"
 #include "runner/RunArguments.h"
-#include "runner/RunOptions.h"
 #include "runner/SingleRun.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"
@@ -48,21 +46,17 @@ Simulation::Busy::~Busy() {
     if (owned_) simulation_.busy_ = false;
 }
 
-Simulation::Simulation(const std::vector<std::string>& arguments, const std::string& label,
+Simulation::Simulation(const RunSettings& settings, const std::string& label,
                        const std::string& shell, long long ticks) {
-    auto parsed = ParseRunArguments(arguments);
-    if (const auto* exit = std::get_if<ParseExit>(&parsed)) {
-        throw py::value_error(ReasonOf(*exit));
-    }
-    const RunOptions& options = std::get<RunOptions>(parsed);
-    auto started = StartRun(options);  // its records flushed at the end of every step
+    warnings_ = CheckedWarnings(settings);
+    auto started = StartRun(settings);  // its records flushed at the end of every step
     if (const auto* problem = std::get_if<std::string>(&started)) throw py::value_error(*problem);
     ecosystem_ = std::move(std::get<std::unique_ptr<Ecosystem>>(started));
-    command_ = arguments;
-    warnings_ = options.warnings;
+    // What its checkpoints keep, and its manifest tells, as the runner would make the run.
+    command_ = ArgumentsOf(SettingsOf(*ecosystem_));
     if (auto warning = UnwritableFolderWarning(Records())) warnings_.push_back(*warning);
     std::vector<std::string> command = {shell};
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), command_.begin(), command_.end());
     shell_ = {"python", label, command, ticks, UtcNow(), ""};
     WriteManifest(RunState::Running);
 }
@@ -173,21 +167,15 @@ void Simulation::RefuseWhilePending(const char* what) const {
 }
 
 void Simulation::ThrowWhenRecordsLost() {
-    std::ostringstream report;
-    ReportRecordsAtEnd(*ecosystem_, report);
-    if (report.str() == lastReport_) return;
-    lastReport_ = report.str();
-    std::istringstream lines(lastReport_);
-    std::string line, errors;
-    while (std::getline(lines, line)) {
-        constexpr std::string_view kProgram = "ecosim-run: ", kWarning = "warning: ";
-        if (line.starts_with(kProgram)) line.erase(0, kProgram.size());
-        if (line.starts_with(kWarning)) {
-            if (PyErr_WarnEx(PyExc_RuntimeWarning, line.substr(kWarning.size()).c_str(), 2) != 0) {
-                throw py::error_already_set();
-            }
-        } else {
-            errors += (errors.empty() ? "" : "\n") + line;
+    RecordsReport report = ReportOfRecords(*ecosystem_);
+    if (report == lastReport_) return;
+    lastReport_ = std::move(report);
+    std::string errors;
+    for (const RecordsMessage& message : lastReport_.messages) {
+        if (!message.warning) {
+            errors += (errors.empty() ? "" : "\n") + message.text;
+        } else if (PyErr_WarnEx(PyExc_RuntimeWarning, message.text.c_str(), 2) != 0) {
+            throw py::error_already_set();
         }
     }
     if (errors.empty()) return;

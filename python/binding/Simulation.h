@@ -13,7 +13,9 @@
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/Ecosystem.h"
 #include "ecosystem/RunManifest.h"
+#include "ecosystem/RunSettings.h"
 #include "python/binding/Decision.h"
+#include "runner/RecordsReport.h"
 
 namespace ecosim::python {
 
@@ -58,11 +60,11 @@ public:
         bool owned_ = false;
     };
 
-    // The runner's refusal of the arguments is a ValueError with its reason; what it would
-    // warn of is in Warnings(). The manifest names the shell (ecosim.World, or the
+    // Settings that make no run are a ValueError in World's words; what they would be
+    // warned of is in Warnings(). The manifest names the shell (ecosim.World, or the
     // Environment that made it), the label and the ticks it is to run (0: as it runs).
-    Simulation(const std::vector<std::string>& arguments, const std::string& label = "",
-               const std::string& shell = "ecosim.World", long long ticks = 0);
+    explicit Simulation(const RunSettings& settings, const std::string& label = "",
+                        const std::string& shell = "ecosim.World", long long ticks = 0);
     // A world saved with Save, going on from its checkpoint: in its own folder, or branched
     // into records (a folder without records of its own); its population switches changed
     // as asked. Going on in place past a run that ended later needs discardLater. A
@@ -152,10 +154,10 @@ private:
     mutable std::atomic<std::thread::id> policyThread_{};
     bool closed_ = false;
     std::vector<std::string> warnings_;
-    std::vector<std::string> command_;  // the arguments it was first started with
+    std::vector<std::string> command_;  // the runner's arguments for the run it was started as
     ManifestShell shell_;
     long long discardedBytes_ = 0;
-    std::string lastReport_;  // of records not kept, as last told
+    RecordsReport lastReport_;  // of records not kept, as last told
     // The agents that left the world, with their state and perception when they left.
     std::vector<AgentView> departed_;
     bool observingRemovals_ = false;

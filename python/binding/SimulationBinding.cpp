@@ -5,6 +5,7 @@
 
 #include "python/binding/Bindings.h"
 #include "python/binding/Numbers.h"
+#include "python/binding/PythonSettings.h"
 #include "python/binding/Simulation.h"
 #include "world/Agent.h"
 #include "world/AgentReport.h"
@@ -34,12 +35,34 @@ void BindSimulation(py::module_& module) {
              py::arg("generate_agents") = py::none(), py::arg("kill_agents") = py::none(),
              py::arg("generate_adversaries") = py::none());
 
+    py::class_<RunSettings>(module, "RunSettings",
+                            "A run's settings from World's keywords (ecosim.World takes them).")
+        .def(py::init([](const py::kwargs& keywords) { return SettingsOfKeywords(keywords); }))
+        .def_property_readonly("algorithm",
+                               [](const RunSettings& settings) {
+                                   return std::string(InfoOf(settings.start.controllerKind).name);
+                               })
+        .def_property_readonly("reads_own_records",
+                               [](const RunSettings& settings) {
+                                   return KeepsOf(settings.start.controllerKind).readsEthogram;
+                               })
+        .def_property(
+            "records",
+            [](const RunSettings& settings) -> std::optional<std::string> {
+                if (settings.noRecords) return std::nullopt;
+                return settings.dataDir;
+            },
+            [](RunSettings& settings, const std::optional<std::string>& folder) {
+                settings.noRecords = !folder.has_value();
+                settings.dataDir = folder.value_or(RunSettings{}.dataDir);
+            },
+            "The folder in which Program_Data is prepared, or None: no records.");
+
     py::class_<Simulation>(module, "Simulation",
                            "A started world; ecosim.World is its documented face.")
-        .def(py::init<const std::vector<std::string>&, const std::string&, const std::string&,
-                      long long>(),
-             py::arg("arguments"), py::arg("label") = "", py::arg("shell") = "ecosim.World",
-             py::arg("ticks") = 0, "Starts a world from ecosim-run's options (without --ticks).")
+        .def(py::init<const RunSettings&, const std::string&, const std::string&, long long>(),
+             py::arg("settings"), py::arg("label") = "", py::arg("shell") = "ecosim.World",
+             py::arg("ticks") = 0, "Starts a world of these settings.")
         .def_static("load", &Simulation::Load, py::arg("path"), py::arg("records") = py::none(),
                     py::arg("population") = PopulationChange{}, py::arg("label") = "",
                     py::arg("discard_later") = false, "Goes on from a checkpoint that save wrote.")
@@ -91,16 +114,7 @@ void BindSimulation(py::module_& module) {
     py::list behaviours;
     for (int code = 0; code <= behaviour::kLeaveTower; ++code) behaviours.append(BehaviourName(code));
     module.attr("BEHAVIOURS") = py::tuple(behaviours);
-    module.def(
-        "reads_own_records",
-        [](const std::string& algorithm) -> std::optional<bool> {
-            const auto kind = ParseControllerKind(algorithm);
-            if (!kind) return std::nullopt;
-            return KeepsOf(*kind).readsEthogram;
-        },
-        py::arg("algorithm"),
-        "Whether the algorithm (a name or an index) learns from its own records; None when "
-        "it is none.");
+    module.attr("MAIN_TICKS_PER_ENVIRONMENT_TICK") = Ecosystem::kMainTicksPerEnvironmentTick;
     module.attr("STATES") = Agent::kStateCount;
     module.attr("PERCEPTION") = PerceptionFields();
     module.def("perception_bounds", &PerceptionBounds);

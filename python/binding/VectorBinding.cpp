@@ -18,15 +18,14 @@ void BindVector(py::module_& module) {
                              "documented face.")
         .def(py::init([](int worlds, long long ticks, std::uint32_t first,
                          std::optional<std::vector<std::uint32_t>> list,
-                         const std::vector<std::string>& arguments,
-                         std::optional<std::string> records, const std::string& label, int threads,
-                         bool perception) {
+                         const RunSettings& settings, std::optional<std::string> records,
+                         const std::string& label, int threads, bool perception) {
                  return std::make_unique<VectorWorlds>(worlds, ticks, SeedsOf(first, std::move(list)),
-                                                       arguments, std::move(records), label,
+                                                       settings, std::move(records), label,
                                                        threads, perception);
              }),
              py::arg("worlds"), py::arg("ticks"), py::arg("first_seed"), py::arg("seed_list"),
-             py::arg("arguments"), py::arg("records"), py::arg("label"), py::arg("threads"),
+             py::arg("settings"), py::arg("records"), py::arg("label"), py::arg("threads"),
              py::arg("perception"))
         .def("reset",
              [](VectorWorlds& worlds, std::uint32_t first, std::optional<std::vector<std::uint32_t>> list) {

@@ -1,9 +1,9 @@
 #include "python/binding/VectorWorlds.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include "learning/algorithms/External.h"
+#include "python/binding/PythonSettings.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"
 #include "runner/SingleRun.h"
@@ -31,20 +31,14 @@ py::array_t<T> Column(const std::vector<int>& rows, Get get) {
     return column;
 }
 
-// What the runner tells at a run's end of the records it could not keep, each line a
+// What a run tells at its end of the records it could not keep, each message a
 // RuntimeWarning that names the world and the seed: the other worlds go on.
 void WarnOfRecords(std::size_t world,
                    const std::vector<std::pair<std::uint32_t, std::string>>& reports) {
-    for (const auto& [seed, report] : reports) {
-        std::istringstream lines(report);
-        for (std::string line; std::getline(lines, line);) {
-            for (const std::string_view prefix : {"ecosim-run: ", "warning: "}) {
-                if (line.starts_with(prefix)) line.erase(0, prefix.size());
-            }
-            const std::string text =
-                "world " + std::to_string(world) + ", seed " + std::to_string(seed) + ": " + line;
-            if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 2) != 0) throw py::error_already_set();
-        }
+    for (const auto& [seed, message] : reports) {
+        const std::string text =
+            "world " + std::to_string(world) + ", seed " + std::to_string(seed) + ": " + message;
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 2) != 0) throw py::error_already_set();
     }
 }
 
@@ -57,17 +51,13 @@ std::optional<std::uint32_t> SeedSequence::At(std::uint64_t index) const {
 }
 
 VectorWorlds::VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
-                           const std::vector<std::string>& arguments,
-                           std::optional<std::string> records, std::string label, int threads,
-                           bool perception)
-    : ticks_(ticks), seeds_(std::move(seeds)), records_(std::move(records)), label_(std::move(label)),
-      arguments_(arguments), perception_(perception), slots_(static_cast<std::size_t>(worlds)),
+                           const RunSettings& settings, std::optional<std::string> records,
+                           std::string label, int threads, bool perception)
+    : settings_(settings), ticks_(ticks), seeds_(std::move(seeds)), records_(std::move(records)),
+      label_(std::move(label)), perception_(perception), slots_(static_cast<std::size_t>(worlds)),
       pool_(threads) {
-    auto parsed = ParseRunArguments(arguments);
-    if (const auto* exit = std::get_if<ParseExit>(&parsed)) throw py::value_error(ReasonOf(*exit));
-    options_ = std::get<RunOptions>(parsed);
-    options_.noRecords = !records_.has_value();
-    warnings_ = options_.warnings;
+    settings_.noRecords = !records_.has_value();
+    warnings_ = CheckedWarnings(settings_);
 }
 
 VectorWorlds::~VectorWorlds() {
@@ -86,9 +76,8 @@ bool VectorWorlds::StartNext(int world) {
         const auto seed = seeds_.At(static_cast<std::uint64_t>(world) + slot.run * slots_.size());
         slot.finished = true;
         if (!seed) return false;
-        RunOptions options = options_;
-        options.start.seed = *seed;
-        std::string folderWord = "--no-records";
+        RunSettings settings = settings_;
+        settings.start.seed = *seed;
         if (records_) {
             const std::filesystem::path folder = RunFolder(*seed);
             std::error_code error;
@@ -104,17 +93,14 @@ bool VectorWorlds::StartNext(int world) {
                              error.message();
                 return false;
             }
-            options.dataDir = folder.string();
-            folderWord = "--data-dir=" + options.dataDir;
+            settings.dataDir = folder.string();
         }
-        // The run's command as its manifest tells it, in World's words, as an Environment's
-        // run has it: its seed and its folder with the others.
+        // The run's command as its manifest tells it, as an Environment's run has it: its
+        // seed and its folder with the others.
         std::vector<std::string> command = {"ecosim.VectorEnvironment"};
-        for (const std::string& word : arguments_) {
-            command.push_back(word == "--no-records" ? folderWord : word);
-            if (word.starts_with("--algorithm=")) command.push_back("--seed=" + std::to_string(*seed));
-        }
-        auto started = StartRun(options);
+        const std::vector<std::string> arguments = ArgumentsOf(settings);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        auto started = StartRun(settings);
         if (const auto* problem = std::get_if<std::string>(&started)) {
             slot.error = *problem;
             return false;
@@ -138,9 +124,9 @@ void VectorWorlds::EndRun(Slot& slot) {
     if (!slot.cycle) return;
     Ecosystem& ecosystem = slot.cycle->GetEcosystem();
     ecosystem.EndRun();
-    std::ostringstream report;
-    ReportRecordsAtEnd(ecosystem, report);
-    if (!report.str().empty()) slot.recordsReports.emplace_back(slot.seed, report.str());
+    for (const RecordsMessage& message : ReportOfRecords(ecosystem).messages) {
+        slot.recordsReports.emplace_back(slot.seed, message.text);
+    }
     // Ended at its budget, or where a reset or close() ended it, as a closed World's run.
     if (auto problem = WriteRunManifest(ecosystem, slot.shell, RunState::Ended)) {
         slot.recordsReports.emplace_back(slot.seed, *problem);

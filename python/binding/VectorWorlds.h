@@ -14,7 +14,7 @@
 #include "ecosystem/RunManifest.h"
 #include "python/binding/AgentCycle.h"
 #include "python/binding/WorkerPool.h"
-#include "runner/RunOptions.h"
+#include "ecosystem/RunSettings.h"
 
 namespace ecosim::python {
 
@@ -37,12 +37,13 @@ struct SeedSequence {
 // worlds.
 class VectorWorlds {
 public:
-    // arguments: ecosim-run's options (without --ticks and --seed) for every run; records:
-    // the folder under which each run gets a folder of its own, LABEL_seedSEED ("external"
-    // without a label), with its manifest, or none for no records.
-    VectorWorlds(int worlds, long long ticks, SeedSequence seeds,
-                 const std::vector<std::string>& arguments, std::optional<std::string> records,
-                 std::string label, int threads, bool perception);
+    // settings: those of every run but its seed and folder (a ValueError in World's words
+    // when they make no run); records: the folder under which each run gets a folder of its
+    // own, LABEL_seedSEED ("external" without a label), with its manifest, or none for no
+    // records.
+    VectorWorlds(int worlds, long long ticks, SeedSequence seeds, const RunSettings& settings,
+                 std::optional<std::string> records, std::string label, int threads,
+                 bool perception);
     ~VectorWorlds();
     VectorWorlds(const VectorWorlds&) = delete;
     VectorWorlds& operator=(const VectorWorlds&) = delete;
@@ -96,7 +97,8 @@ private:
         ManifestShell shell;         // what its run's manifest says of the run's shell
         ExternalDecision decision;  // its part of the step
         std::string error;           // why its last work failed
-        // What its ended runs told of their records, when not all of them were kept.
+        // What its ended runs told of their records, when not all of them were kept: each
+        // message with the seed of its run.
         std::vector<std::pair<std::uint32_t, std::string>> recordsReports;
     };
 
@@ -110,12 +112,11 @@ private:
     py::dict Batch();
     void RefuseWhenClosed() const;
 
-    RunOptions options_;
+    RunSettings settings_;
     long long ticks_;
     SeedSequence seeds_;
     std::optional<std::string> records_;
     std::string label_;  // the user's, or empty
-    std::vector<std::string> arguments_;
     bool perception_;
     std::vector<std::string> warnings_;
     std::vector<Slot> slots_;

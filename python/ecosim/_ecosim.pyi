@@ -8,20 +8,31 @@ ALGORITHMS: tuple[str, ...]
 BEHAVIOURS: tuple[str, ...]
 COMMIT: str
 EXTERNAL: str
+MAIN_TICKS_PER_ENVIRONMENT_TICK: int
 PERCEPTION: tuple[str, ...]
 STATES: int
 VERSION: str
 
 def perception_bounds() -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]: ...
 def run_collect(arguments: Sequence[str]) -> tuple[int, str, str]: ...
-def reads_own_records(algorithm: str) -> bool: ...
 
 class PopulationChange:
     def __init__(self, generate_agents: Optional[bool] = ..., kill_agents: Optional[bool] = ...,
                  generate_adversaries: Optional[bool] = ...) -> None: ...
 
+class RunSettings:
+    def __init__(self, **keywords: Any) -> None: ...
+    @property
+    def algorithm(self) -> str: ...
+    @property
+    def reads_own_records(self) -> bool: ...
+    @property
+    def records(self) -> Optional[str]: ...
+    @records.setter
+    def records(self, folder: Optional[str]) -> None: ...
+
 class Simulation:
-    def __init__(self, arguments: Sequence[str], label: str = ..., shell: str = ...,
+    def __init__(self, settings: RunSettings, label: str = ..., shell: str = ...,
                  ticks: int = ...) -> None: ...
     @staticmethod
     def load(path: str, records: Optional[str] = ..., population: PopulationChange = ...,
@@ -94,7 +105,7 @@ class Controller:
 
 class VectorWorlds:
     def __init__(self, worlds: int, ticks: int, first_seed: int, seed_list: Optional[Sequence[int]],
-                 arguments: Sequence[str], records: Optional[str], label: str, threads: int,
+                 settings: RunSettings, records: Optional[str], label: str, threads: int,
                  perception: bool) -> None: ...
     def reset(self, first_seed: int, seed_list: Optional[Sequence[int]]) -> dict[str, npt.NDArray[Any]]: ...
     def step(self, actions: npt.NDArray[np.int64], value: Optional[npt.NDArray[np.float64]] = ...,

@@ -342,7 +342,7 @@ class Environment(_Base):
                 self.infos[agent] = {"id": object_id, "action_mask": _NO_ACTION}
                 self._departed[agent] = self._observation(observation)
         # Agents are born at the environment tick, which follows every 25th main tick.
-        if self.world.tick % 25 == 0:
+        if self.world.tick % _ecosim.MAIN_TICKS_PER_ENVIRONMENT_TICK == 0:
             self._join(self._simulation.agent_ids())
         return self._select_first_done()
 

@@ -10,15 +10,11 @@ import numpy as np
 
 from . import _ecosim
 from ._environment import Environment
-from ._world import World, _label, _records_folder, _runner_message, _runner_words
+from ._world import World, _label, _records_folder
 
 _BEHAVIOURS = len(_ecosim.BEHAVIOURS)
 _SEEDS = 2**32
 _WORLDS_PER_THREAD = 8
-# World's arguments as ecosim-run's words take them, with World's defaults.
-_WORLD_DEFAULTS = {name: parameter.default
-                   for name, parameter in inspect.signature(World).parameters.items()
-                   if name not in ("algorithm", "records", "label", "threads")}
 
 
 def _seed_sequence(seeds, worlds, records):
@@ -148,18 +144,14 @@ class VectorEnvironment:
         self._seeds = seeds
         if seeds is not None:
             _seed_sequence(seeds, self.num_worlds, records)  # refused now, not at reset
-        arguments = inspect.signature(World).bind(_ecosim.EXTERNAL, **world).arguments
-        words = _runner_words(**{**_WORLD_DEFAULTS, **arguments, "folder": None})
+        inspect.signature(World).bind(_ecosim.EXTERNAL, **world)  # World's keywords only
+        settings = _ecosim.RunSettings(algorithm=_ecosim.EXTERNAL, records=None, **world)
         self._perception = bool(perception)
         self._mask_in_observation = bool(mask_in_observation)
-        try:
-            self._worlds = _ecosim.VectorWorlds(self.num_worlds, self._ticks, 0, None, words,
-                                                records, label or "", threads,
-                                                self._perception)
-        except ValueError as error:
-            raise ValueError(_runner_message(str(error))) from None
+        self._worlds = _ecosim.VectorWorlds(self.num_worlds, self._ticks, 0, None, settings,
+                                            records, label or "", threads, self._perception)
         for warning in self._worlds.warnings:
-            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+            warnings.warn(warning, RuntimeWarning, stacklevel=2)
         shapes = Environment(ticks=0, perception=perception,
                              mask_in_observation=mask_in_observation, records=None)
         self.single_observation_space = shapes.observation_space(None)
@@ -196,10 +188,7 @@ class VectorEnvironment:
             seeds = secrets.randbelow(_SEEDS)
         first, listed = _seed_sequence(seeds, self.num_worlds, self._records)
         self.seeds = None  # until every world has started
-        try:
-            batch = self._worlds.reset(first, listed)
-        except ValueError as error:
-            raise ValueError(_runner_message(str(error))) from None
+        batch = self._worlds.reset(first, listed)
         self.seeds = seeds
         observations, _, _, _, infos = self._unpack(batch)
         return observations, infos

@@ -1,7 +1,6 @@
 """The world as a Python object: started as ecosim-run starts it, stepped on demand."""
 
 import dataclasses
-import numbers
 import operator
 import os
 import re
@@ -17,53 +16,6 @@ from . import _ecosim
 
 KINDS = ("agent", "tower", "adversary")
 ROLES = ("lone", "follower", "leader")
-
-# The keyword of World for each option of ecosim-run, for the runner's messages.
-_KEYWORD_OF_OPTION = {
-    "--algorithm": "algorithm",
-    "--seed": "seed",
-    "--width": "width",
-    "--height": "height",
-    "--epsilon": "epsilon",
-    "--alpha": "alpha",
-    "--discount-rate": "discount",
-    "--lambda": "lambda_",
-    "--beta": "beta",
-    "--scale": "scale",
-    "--data-dir": "records",
-    "--records": "record_kinds",
-}
-
-
-def _runner_message(text):
-    """The runner's sentence about an argument, naming the argument as World does."""
-    parts = text.split("'")  # the odd ones are quoted values, left as they were given
-    for i in range(0, len(parts), 2):
-        parts[i] = re.sub(r"--[a-z-]+", lambda m: _KEYWORD_OF_OPTION.get(m[0], m[0]), parts[i])
-    return "'".join(parts)
-
-
-def _text_of_number(name, value, whole):
-    """The text the runner reads for a value given as a number or as the runner's own text."""
-    if isinstance(value, str):
-        return value
-    if isinstance(value, (bool, np.bool_)):
-        raise TypeError(f"{name} must be a number, not a truth value")
-    if whole and hasattr(value, "__index__"):
-        return str(operator.index(value))
-    if isinstance(value, numbers.Real):
-        return repr(float(value))
-    raise TypeError(f"{name} must be a number, not {type(value).__name__}")
-
-
-def _kinds_text(value):
-    """record_kinds as the runner reads it: "swarm,rms", or a list of kinds ([] is none)."""
-    if isinstance(value, str):
-        return value
-    kinds = list(value)
-    if not all(isinstance(kind, str) for kind in kinds):
-        raise TypeError(f"record_kinds must be a text or a list of texts, not {value!r}")
-    return ",".join(kinds) or "none"
 
 
 def _records_folder(value):
@@ -110,33 +62,6 @@ def _truth(name, value):
     if not isinstance(value, (bool, np.bool_)):
         raise TypeError(f"{name} must be True or False, not {value!r}")
     return bool(value)
-
-
-def _runner_words(algorithm, *, seed, width, height, epsilon, alpha, discount, lambda_, beta,
-                  folder, record_kinds, generate_agents, kill_agents, generate_adversaries,
-                  scale):
-    """ecosim-run's arguments (without ticks) for World's, the records in `folder` (None:
-    none)."""
-    # --name=value: a value that looks like an option stays a value.
-    words = ["--ticks=0", "--algorithm=" + _text_of_number("algorithm", algorithm, True)]
-    for option, value, whole in (("--seed", seed, True), ("--width", width, True),
-                                 ("--height", height, True), ("--scale", scale, True),
-                                 ("--epsilon", epsilon, False), ("--alpha", alpha, False),
-                                 ("--discount-rate", discount, False),
-                                 ("--lambda", lambda_, False), ("--beta", beta, False)):
-        if value is not None:
-            name = _KEYWORD_OF_OPTION[option]
-            words.append(f"{option}={_text_of_number(name, value, whole)}")
-    words.append("--no-records" if folder is None else "--data-dir=" + folder)
-    if record_kinds is not None:
-        words.append("--records=" + _kinds_text(record_kinds))
-    for option, value, name in (("--no-generate-agents", generate_agents, "generate_agents"),
-                                ("--no-kill-agents", kill_agents, "kill_agents"),
-                                ("--no-generate-adversaries", generate_adversaries,
-                                 "generate_adversaries")):
-        if not _truth(name, value):
-            words.append(option)
-    return words
 
 
 @dataclasses.dataclass(frozen=True)
@@ -191,28 +116,18 @@ class World:
         del arguments["self"]
         self._begin("ecosim.World", 0, **arguments)
 
-    def _begin(self, shell, ticks, algorithm, *, seed=None, width=None, height=None,
-               epsilon=None, alpha=None, discount=None, lambda_=None, beta=None, records=None,
-               record_kinds=None, generate_agents=True, kill_agents=True,
-               generate_adversaries=True, scale=None, threads=None, label=None):
+    def _begin(self, shell, ticks, algorithm, *, records=None, threads=None, label=None,
+               **settings):
         """The world's start; its manifest names the shell and the ticks it is to run."""
         label = _label(label)
-        folder = _records_folder(records)
+        run = _ecosim.RunSettings(algorithm=algorithm, records=_records_folder(records),
+                                  **settings)
         private = None
-        if folder is None and _ecosim.reads_own_records(_text_of_number("algorithm", algorithm, True)):
-            folder = private = _private_folder()
-        words = _runner_words(algorithm, seed=seed, width=width, height=height,
-                              epsilon=epsilon, alpha=alpha, discount=discount, lambda_=lambda_,
-                              beta=beta, folder=folder, record_kinds=record_kinds,
-                              generate_agents=generate_agents, kill_agents=kill_agents,
-                              generate_adversaries=generate_adversaries, scale=scale)
+        if run.records is None and run.reads_own_records:
+            run.records = private = _private_folder()
         self._driven = False  # by an ecosim.Environment, which gives its decisions
         try:
-            self._simulation = _ecosim.Simulation(words, label or "", shell, ticks)
-        except ValueError as error:
-            if private is not None:
-                shutil.rmtree(private, ignore_errors=True)
-            raise ValueError(_runner_message(str(error))) from None
+            self._simulation = _ecosim.Simulation(run, label or "", shell, ticks)
         except BaseException:
             if private is not None:
                 shutil.rmtree(private, ignore_errors=True)
@@ -221,7 +136,7 @@ class World:
         if threads is not None:
             self.threads = threads
         for warning in self._simulation.warnings:
-            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+            warnings.warn(warning, RuntimeWarning, stacklevel=2)
 
     @property
     def threads(self):
@@ -325,7 +240,7 @@ class World:
         if threads is not None:
             world.threads = threads
         for warning in world._simulation.warnings:
-            warnings.warn(_runner_message(warning), RuntimeWarning, stacklevel=2)
+            warnings.warn(warning, RuntimeWarning, stacklevel=2)
         if world._simulation.discarded_bytes:
             warnings.warn(f"discarded {world._simulation.discarded_bytes} bytes of records and "
                           f"tables written after main tick {world.tick}", RuntimeWarning,

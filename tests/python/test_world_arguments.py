@@ -1,5 +1,10 @@
 """Bad arguments: the runner's sentences as ValueError, wrong types as TypeError, and records
-that cannot be written as a warning at the start and an OSError after a step."""
+that cannot be written as a warning at the start and an OSError after a step; a table passed
+over, a warning only."""
+
+import os
+import re
+import warnings
 
 import pytest
 
@@ -94,6 +99,22 @@ def test_seeds_left_out_never_repeat_by_accident():
         seeds.add(env.world.seed)
     env.close()
     assert len(seeds) == 3
+
+
+def test_a_huge_ethogram_table_is_a_warning_and_loses_nothing(tmp_path):
+    world = ecosim.World("rein-comp-rs", seed=7, records=tmp_path)
+    world.step(100)
+    tables = list((tmp_path / "Program_Data").glob("Ethogram_*.txt"))
+    assert tables
+    for table in tables:
+        os.truncate(table, 1 << 30)  # sparse: written by something else
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        world.step(100)  # no OSError: the records are whole
+    said = [str(warning.message) for warning in told]
+    assert any(re.fullmatch(r"[0-9]+ ethogram tables? (was|were) larger than 16 MiB \(written "
+                            r"by something else\); .* and emptied", text) for text in said), said
+    world.close()
 
 
 def test_any_number_of_threads_runs_the_same_world(tmp_path):
