@@ -14,7 +14,7 @@ shift 2
 ticksList=("$@")
 ((${#ticksList[@]})) || ticksList=(10000 20000)
 repeats=${REPEATS:-7}
-read -r -a algorithms <<<"${ALGORITHMS:-e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql rein-comp-inc rein-comp-rs mc-off-rs actor-critic actor-critic-rs}"
+read -r -a algorithms <<<"${ALGORITHMS:-$("$(dirname "$0")/../scripts/algorithm-names.sh" "$a" | tr '\n' ' ')}"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a" "$work/b"
 

@@ -5,7 +5,7 @@
 # agents at the end of each run tell a population that grows (under some algorithms the
 # adversaries die out and the agents multiply) from a program that does.
 # Usage: bench/memory-growth.sh PATH/TO/ecosim-run [ALGORITHM|all] [SEED]
-#   ALGORITHM: a name or index (default q-learning); "all" measures the twelve in turn.
+#   ALGORITHM: a name or index (default q-learning); "all" measures every built-in one in turn.
 # Exits 1 when a growth with records reaches 10 percent. Needs GNU time (/usr/bin/time).
 set -euo pipefail
 runner=${1:?usage: memory-growth.sh PATH/TO/ecosim-run [ALGORITHM|all] [SEED]}
@@ -42,7 +42,7 @@ compare() {
 }
 
 algorithms=("$choice")
-[[ $choice == all ]] && algorithms=($(seq 0 11))
+[[ $choice == all ]] && mapfile -t algorithms < <("$(dirname "$0")/../scripts/algorithm-names.sh" "$runner")
 status=0
 echo "peak resident memory after $short -> $long ticks, seed $seed"
 for algorithm in "${algorithms[@]}"; do

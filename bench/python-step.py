@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/python-step.py BUILD_DIR [--ticks N] [--repeats R]
            [--instructions] [--jemalloc] [ALGORITHM...]
 
-For each algorithm (default: all twelve) the standard world from seed 1 runs N main ticks
+For each algorithm (default: every built-in one) the standard world from seed 1 runs N main ticks
 (default 20000), records on, once by ecosim-run and once by World(...).step(N) in a fresh
 interpreter, alternating, R times (default 5). What is compared is the ticks alone, record
 writing included, without either's start: the processor time of the step call, and that
@@ -28,9 +28,6 @@ import subprocess
 import sys
 import tempfile
 
-ALGORITHMS = ["e-greedy", "mc-off-policy", "mc-on-policy", "q-learning", "sarsa",
-              "tabular-sarsa", "tabular-ql", "rein-comp-inc", "rein-comp-rs", "mc-off-rs",
-              "actor-critic", "actor-critic-rs"]
 
 STEP = """
 import sys, time, ecosim
@@ -105,10 +102,15 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--instructions", action="store_true")
     parser.add_argument("--jemalloc", action="store_true")
-    parser.add_argument("algorithms", nargs="*", default=ALGORITHMS)
+    parser.add_argument("algorithms", nargs="*")
     args = parser.parse_intermixed_args()
     build = os.path.realpath(args.build)
     runner = os.path.join(build, "runner", "ecosim-run")
+    if not args.algorithms:
+        names = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts",
+                             "algorithm-names.sh")
+        args.algorithms = subprocess.run([names, runner], check=True, capture_output=True,
+                                         text=True).stdout.split()
     allocator = ", the step with jemalloc" if args.jemalloc else ""
     print(f"== standard world, seed 1, {args.ticks} ticks, records on, best of {args.repeats}"
           f"{allocator}")

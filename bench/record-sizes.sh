@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The disk a sweep takes, with every kind of record file kept and with only what is asked:
-# a sweep of all twelve algorithms over SEEDS seeds for TICKS ticks of the standard world,
+# a sweep of every built-in algorithm over SEEDS seeds for TICKS ticks of the standard world,
 # made twice. Prints the bytes of each kind of file per run and per tick (the rates the
 # sweep's disk estimate uses), the whole folders' sizes, and the sweep's own estimates.
 # Usage: bench/record-sizes.sh PATH/TO/ecosim-run [SEEDS] [TICKS] [KEPT]

@@ -33,8 +33,7 @@ ticksThreads=${4-"19:200 61:100"}
 read -r -a threadCounts <<<"${THREADS:-1 2 4 8 15}"
 repeats=${REPEATS:-3}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-algorithms=(e-greedy mc-off-policy mc-on-policy q-learning sarsa tabular-sarsa tabular-ql
-            rein-comp-inc rein-comp-rs mc-off-rs actor-critic actor-critic-rs)
+mapfile -t algorithms < <("$(dirname "$0")/../scripts/algorithm-names.sh" "$runner")
 
 field() { sed -n "s/.*$2=\([0-9.a-z]*\).*/\1/p" <<<"$1"; }
 least() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 #include "ecosystem/Contacts.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"

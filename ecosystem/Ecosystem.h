@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/Archive.h"
+#include "common/SavedValues.h"
 #include "common/Canvas.h"
 #include "common/Colour.h"
 #include "common/Types.h"
@@ -180,7 +180,7 @@ public:
     void SetFlushRecordsEveryTick(bool everyTick) { flushRecordsEveryTick_ = everyTick; }
     static constexpr long long kRecordFlushTicks = 1000;
 
-    // What a saved world keeps of the shell (common/Archive.h); the world and the tables
+    // What a saved world keeps of the shell (ecosystem/Archive.h); the world and the tables
     // are saved beside it.
     template <class A>
     void Fields(A& a) {

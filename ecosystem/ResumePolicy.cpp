@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "common/ByteSize.h"
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 
 namespace ecosim {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "ecosystem/RunManifest.h"
 #include "ecosystem/RunTables.h"
 

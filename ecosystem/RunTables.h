@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Archive.h"
+#include "common/SavedValues.h"
 #include "common/Descriptor.h"
-#include "common/RecordPrefix.h"
-#include "common/RunningHash.h"
+#include "storage/RecordPrefix.h"
+#include "storage/RunningHash.h"
 #include "common/Types.h"
 #include "ecosystem/PopulationOptions.h"
 #include "world/Population.h"

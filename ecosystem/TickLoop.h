@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 
 namespace ecosim {
 

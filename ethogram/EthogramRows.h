@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/RowNumbers.h"
+#include "storage/RowNumbers.h"
 
 // The rows of an ethogram file as the table keeps them: column 0 is the row's label
 // ("x0", "x1", ... in file order), then the line's fields exactly as read.

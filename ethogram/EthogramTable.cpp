@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/NumberText.h"
 #include "ethogram/Discretization.h"
 #include "ethogram/RoughSet.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <set>
 
-#include "common/Archive.h"
-#include "common/RunningHash.h"
+#include "ecosystem/Archive.h"
+#include "storage/RunningHash.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
 #include "world/Agent.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "ethogram/EthogramRows.h"
 #include "ethogram/EthogramTable.h"
 

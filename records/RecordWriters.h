@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/NumberText.h"
-#include "common/RowNumbers.h"
+#include "storage/RowNumbers.h"
 
 // The three run records a swarm leader appends to: the swarm data line and the RMS line
 // at each recorded episode end, and a block of ethogram rows at every learning tick.

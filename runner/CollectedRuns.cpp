@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "analysis/Csv.h"
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/NumberText.h"
 #include "runner/SweepPlan.h"
 #include "ecosystem/RunTables.h"

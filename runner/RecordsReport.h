@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "ecosystem/Ecosystem.h"
 
 namespace ecosim {

@@ -12,13 +12,13 @@
 #include <iostream>
 #include <string_view>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/Descriptor.h"
-#include "common/FolderLock.h"
+#include "storage/FolderLock.h"
 #include "common/Types.h"
 #include "ecosystem/Checkpoint.h"
 #include "runner/RunArguments.h"
-#include "common/RecordNames.h"
+#include "storage/RecordNames.h"
 #include "ecosystem/RunManifest.h"
 #include "ecosystem/RunTables.h"
 #include "runner/StopSignals.h"

@@ -3,7 +3,7 @@
 # (-DECOSIM_SANITIZE=ON), in build-sanitize/ (build-sanitize-core/ with --quick; or
 # $ECOSIM_SANITIZE_BUILD_DIR). Builds it,
 # makes sure LeakSanitizer does report a leak on this machine, runs the whole test suite
-# under the sanitizers, then soaks ecosim-run: each of the twelve algorithms for TICKS main
+# under the sanitizers, then soaks ecosim-run: each built-in algorithm for TICKS main
 # ticks (default 20000) from one fixed seed. Any report of a sanitizer fails the script.
 #
 # Usage: scripts/sanitize.sh [--quick] [TICKS]
@@ -72,7 +72,7 @@ echo "== Soak: every algorithm, $ticks ticks, seed $seed"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
-for algorithm in $(seq 0 11); do
+for algorithm in $("$here/scripts/algorithm-names.sh" "$build/runner/ecosim-run"); do
   mkdir -p "$work/$algorithm"
   started=$(date +%s)
   status=0

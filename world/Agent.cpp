@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/Archive.h"
+#include "common/SavedValues.h"
 #include "common/NumberText.h"
 #include "records/RecordWriters.h"
 #include "world/AgentStates.h"

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "common/Archive.h"
-#include "learning/External.h"
+#include "common/SavedValues.h"
+#include "learning/algorithms/External.h"
 #include "world/AgentStates.h"
 #include "world/Behaviours.h"
 #include "world/ControllerSet.h"
@@ -87,7 +87,7 @@ public:
     // follower's are its leader's.
     ControllerSet controllers;
 
-    // What a saved world keeps of an agent (common/Archive.h): its own fields and the
+    // What a saved world keeps of an agent (ecosystem/Archive.h): its own fields and the
     // controller its kind selects, shared with the agents that share it, with its
     // parameters. The others are fresh ones for these parameters when it is loaded.
     template <class A>

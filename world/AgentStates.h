@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 
 namespace ecosim {
 

@@ -7,19 +7,19 @@
 #include <type_traits>
 
 #include "common/Types.h"
-#include "ethogram/ActorCriticRS.h"
-#include "ethogram/OFFPMCRS.h"
-#include "ethogram/RCIRS.h"
-#include "learning/ActorCritic.h"
-#include "learning/EGreedy.h"
-#include "learning/External.h"
-#include "learning/OFFPMC.h"
-#include "learning/OPMC.h"
-#include "learning/QL.h"
-#include "learning/RCInc.h"
-#include "learning/Sarsa.h"
-#include "learning/TabQL.h"
-#include "learning/TabSarsa.h"
+#include "learning/algorithms/ActorCriticRS.h"
+#include "learning/algorithms/OFFPMCRS.h"
+#include "learning/algorithms/RCIRS.h"
+#include "learning/algorithms/ActorCritic.h"
+#include "learning/algorithms/EGreedy.h"
+#include "learning/algorithms/External.h"
+#include "learning/algorithms/OFFPMC.h"
+#include "learning/algorithms/OPMC.h"
+#include "learning/algorithms/QL.h"
+#include "learning/algorithms/RCInc.h"
+#include "learning/algorithms/Sarsa.h"
+#include "learning/algorithms/TabQL.h"
+#include "learning/algorithms/TabSarsa.h"
 
 namespace ecosim {
 

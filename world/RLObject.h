@@ -112,7 +112,7 @@ public:
     World& GetWorld() { return world_; }
     const World& GetWorld() const { return world_; }
 
-    // What a saved world keeps of every object (common/Archive.h); its kind is saved before
+    // What a saved world keeps of every object (ecosystem/Archive.h); its kind is saved before
     // it, and the fast indexes' book-keeping is made again at every tick. The world's size
     // is loaded before its objects.
     template <class A>

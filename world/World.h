@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/Random.h"
 #include "common/RecordKinds.h"
 #include "common/WorkerPool.h"
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 #include "world/FreshControllers.h"
 #include "world/RLObject.h"
 #include "world/WorldIndex.h"
@@ -144,7 +144,7 @@ public:
     // not know the leaders, in no particular order when it does.
     void ForEachAgentLedBy(int leaderId, const std::function<void(RLObject&)>& f);
 
-    // What a saved world keeps of the world itself (common/Archive.h); its objects, its
+    // What a saved world keeps of the world itself (ecosystem/Archive.h); its objects, its
     // generator and its records are saved beside it.
     template <class A>
     void Fields(A& a) {

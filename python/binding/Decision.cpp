@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ecosystem/Ecosystem.h"
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 #include "python/binding/Numbers.h"
 #include "world/Agent.h"
 

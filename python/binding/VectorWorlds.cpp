@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 #include "python/binding/PythonSettings.h"
 #include "runner/RecordsReport.h"
 #include "runner/RunArguments.h"

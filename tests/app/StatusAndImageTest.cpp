@@ -8,7 +8,7 @@
 #include "app/ImageView.h"
 #include "app/StatusLine.h"
 #include "common/ByteSize.h"
-#include "common/FolderLock.h"
+#include "storage/FolderLock.h"
 #include "tests/app/WindowTestSupport.h"
 #include "world/Population.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/FolderLock.h"
+#include "storage/FolderLock.h"
 #include "ecosystem/Trace.h"
 
 namespace ecosim::test {

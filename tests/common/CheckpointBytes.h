@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/RunningHash.h"
+#include "storage/RunningHash.h"
 
 namespace ecosim::test {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/FolderLock.h"
+#include "storage/FolderLock.h"
 
 // Folders and files for tests that touch the disk. Every test makes its own folder under the
 // system's temporary folder, so tests never share files and never use the working directory.

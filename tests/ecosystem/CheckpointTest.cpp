@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RunningHash.h"
+#include "storage/RunningHash.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
 #include "ecosystem/Trace.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "common/RunningHash.h"
+#include "storage/RunningHash.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
 #include "tests/common/ForgedCheckpoint.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/TickLoop.h"
 #include "tests/common/TempDir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RecordingCanvas.h"
+#include "tests/ecosystem/RecordingCanvas.h"
 #include "ecosystem/Ecosystem.h"
 #include "world/Adversary.h"
 #include "world/Agent.h"

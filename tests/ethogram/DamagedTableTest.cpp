@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/Random.h"
-#include "ethogram/ActorCriticRS.h"
+#include "learning/algorithms/ActorCriticRS.h"
 #include "ethogram/EthogramTable.h"
-#include "ethogram/OFFPMCRS.h"
-#include "ethogram/RCIRS.h"
+#include "learning/algorithms/OFFPMCRS.h"
+#include "learning/algorithms/RCIRS.h"
 #include "tests/ethogram/EthogramTestSupport.h"
 
 namespace ecosim {

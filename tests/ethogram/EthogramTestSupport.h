@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "common/NumberText.h"
 #include "common/Random.h"
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 #include "tests/common/GeneratorStates.h"
 
 namespace ecosim::test {

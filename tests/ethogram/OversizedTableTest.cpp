@@ -12,7 +12,7 @@
 
 #include "common/Random.h"
 #include "ethogram/EthogramTable.h"
-#include "ethogram/RCIRS.h"
+#include "learning/algorithms/RCIRS.h"
 #include "tests/ethogram/EthogramTestSupport.h"
 
 namespace ecosim {

@@ -1,4 +1,4 @@
-#include "learning/ActorCritic.h"
+#include "learning/algorithms/ActorCritic.h"
 
 #include <gtest/gtest.h>
 

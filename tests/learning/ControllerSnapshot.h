@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/Random.h"
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 
 // Everything a controller has learned, flattened so that two controllers can be compared
 // whole, and a scripted run that makes a controller learn something.

@@ -6,7 +6,7 @@
 
 #include "common/Random.h"
 #include "common/Types.h"
-#include "learning/ControlInterface.h"
+#include "learning/contract/ControlInterface.h"
 #include "tests/common/GeneratorStates.h"
 
 // Small tools the controller tests share: building controllers the way the agent does.

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "learning/Sarsa.h"
-#include "learning/TabQL.h"
-#include "learning/TabSarsa.h"
+#include "learning/algorithms/Sarsa.h"
+#include "learning/algorithms/TabQL.h"
+#include "learning/algorithms/TabSarsa.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "learning/External.h"
+#include "learning/algorithms/External.h"
 
 namespace ecosim {
 namespace {

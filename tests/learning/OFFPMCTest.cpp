@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "learning/OFFPMC.h"
+#include "learning/algorithms/OFFPMC.h"
 #include "tests/learning/ControllerTestKit.h"
 
 namespace ecosim {

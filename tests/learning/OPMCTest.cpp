@@ -1,4 +1,4 @@
-#include "learning/OPMC.h"
+#include "learning/algorithms/OPMC.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <cfloat>
 
-#include "learning/ActorCritic.h"
-#include "learning/RCInc.h"
+#include "learning/algorithms/ActorCritic.h"
+#include "learning/algorithms/RCInc.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 

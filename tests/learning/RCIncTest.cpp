@@ -1,4 +1,4 @@
-#include "learning/RCInc.h"
+#include "learning/algorithms/RCInc.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "learning/EGreedy.h"
-#include "learning/OPMC.h"
+#include "learning/algorithms/EGreedy.h"
+#include "learning/algorithms/OPMC.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 

@@ -1,4 +1,4 @@
-#include "learning/SelectionRules.h"
+#include "learning/rules/SelectionRules.h"
 
 #include <gtest/gtest.h>
 

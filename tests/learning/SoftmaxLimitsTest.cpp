@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "learning/SelectionRules.h"
+#include "learning/rules/SelectionRules.h"
 
 namespace ecosim {
 namespace {

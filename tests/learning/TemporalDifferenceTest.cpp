@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "learning/QL.h"
-#include "learning/Sarsa.h"
-#include "learning/TabQL.h"
-#include "learning/TabSarsa.h"
+#include "learning/algorithms/QL.h"
+#include "learning/algorithms/Sarsa.h"
+#include "learning/algorithms/TabQL.h"
+#include "learning/algorithms/TabSarsa.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 

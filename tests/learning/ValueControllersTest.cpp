@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "learning/EGreedy.h"
-#include "learning/OPMC.h"
-#include "learning/QL.h"
-#include "learning/Sarsa.h"
-#include "learning/TabQL.h"
-#include "learning/TabSarsa.h"
+#include "learning/algorithms/EGreedy.h"
+#include "learning/algorithms/OPMC.h"
+#include "learning/algorithms/QL.h"
+#include "learning/algorithms/Sarsa.h"
+#include "learning/algorithms/TabQL.h"
+#include "learning/algorithms/TabSarsa.h"
 #include "tests/learning/ControllerSnapshot.h"
 #include "tests/learning/ControllerTestKit.h"
 

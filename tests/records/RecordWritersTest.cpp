@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/Random.h"
-#include "learning/EGreedy.h"
+#include "learning/algorithms/EGreedy.h"
 #include "tests/common/TempDir.h"
 
 namespace ecosim {

@@ -173,7 +173,8 @@ TEST(AlgorithmDocuments, EveryCountOfTheAlgorithmsIsTheirNumber) {
     for (const char* document : {"README.md", "docs/user-guide.md", "docs/python.md",
                                  "docs/experiments.md", "man/ecosim-run.1.in", "man/ecosim.1.in",
                                  "python/ecosim/__init__.py", "python/ecosim/_world.py"}) {
-        const std::string text = Read(document);
+        // Flat: a count may be wrapped across lines.
+        const std::string text = Flat(Read(document));
         int counts = 0;
         for (auto m = std::sregex_iterator(text.begin(), text.end(), count);
              m != std::sregex_iterator(); ++m, ++counts) {

@@ -126,14 +126,16 @@ TEST(SweepPlan, ListsAsUsersTypeThem) {
 }
 
 TEST(SweepPlan, BadListItemsAreNamed) {
+    // The first number past the kind table: a kind added later must not make it known.
+    const std::string unknown = std::to_string(kControllerKindCount);
     const struct {
-        const char* kind;
-        const char* text;
-        const char* message;
+        std::string kind;
+        std::string text;
+        std::string message;
     } cases[] = {
         {"algorithms", "q-learning,greedy", "'greedy'"},
         {"algorithms", "", "unknown algorithm ''"},
-        {"algorithms", "13", "'13'"},
+        {"algorithms", unknown, "'" + unknown + "'"},
         {"algorithms", "q-learning,external", "'external': external takes"},
         {"seeds", "1,,2", "''"},
         {"seeds", "4-1", "'4-1'"},

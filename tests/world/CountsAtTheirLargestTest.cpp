@@ -5,9 +5,9 @@
 
 #include <climits>
 
-#include "common/Archive.h"
-#include "learning/Records.h"
-#include "learning/ValueTable.h"
+#include "ecosystem/Archive.h"
+#include "learning/contract/StateEntries.h"
+#include "learning/rules/ValueTable.h"
 #include "world/World.h"
 
 namespace ecosim {
