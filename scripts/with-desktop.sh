@@ -48,18 +48,30 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 
+# The screen takes connections a moment after it names its display on a busy machine.
+for _ in $(seq 300); do
+  xprop -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
 if [[ $manager == openbox ]]; then
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
   # Up once it has announced itself: the root names its check window, which names it.
+  # An openbox that could not reach the screen yet is started again, up to three times.
   announced=""
-  for _ in $(seq 100); do
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
-    if [[ -n $check ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q Openbox; then
-      announced=yes
-      break
-    fi
-    sleep 0.1
+  for _ in 1 2 3; do
+    openbox >"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    pids+=($openbox_pid)
+    for _ in $(seq 300); do
+      check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+      if [[ -n $check ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q Openbox; then
+        announced=yes
+        break
+      fi
+      kill -0 "$openbox_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [[ -n $announced ]] && break
   done
   if [[ -z $announced ]]; then
     echo "$0: openbox did not announce itself: $(cat "$work/openbox.log")" >&2
