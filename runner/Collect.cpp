@@ -146,20 +146,8 @@ int RunCollectCommand(int argc, char** argv) {
                  "Collect a sweep that is not complete: without it, a folder whose plan (its "
                  "planned-runs.txt, or its experiment.toml) names runs that are not among the "
                  "finished ones is refused with the list of what is missing");
-    auto fail = [](const std::string& text) {
-        const ParseExit exit = Refusal("ecosim-run collect", text);
-        std::cerr << exit.text << '\n';
-        return exit.status;
-    };
-    if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help() << '\n';
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        return fail(OneLine(e.what()));
-    }
+    auto fail = [](const std::string& text) { return PrintExit(Refusal("ecosim-run collect", text)); };
+    if (auto exit = ReadCommandWords(app, argc, argv, "ecosim-run collect")) return PrintExit(*exit);
     if (!fs::is_directory(folder)) return fail("DIR: " + Echo(folder.string()) + " is not a folder");
     CurveOptions curveOptions;
     if (against == "ticks") {

@@ -107,20 +107,8 @@ int RunCompareCommand(int argc, char** argv) {
     app.add_option("--measure", measure, "The column of per_seed.csv to compare: " + measures)
         ->capture_default_str();
     app.add_option("--into", into, "Where the tables go (default: DIR)");
-    auto fail = [](const std::string& text) {
-        const ParseExit exit = Refusal("ecosim-run compare", text);
-        std::cerr << exit.text << '\n';
-        return exit.status;
-    };
-    if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help() << '\n';
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        return fail(OneLine(e.what()));
-    }
+    auto fail = [](const std::string& text) { return PrintExit(Refusal("ecosim-run compare", text)); };
+    if (auto exit = ReadCommandWords(app, argc, argv, "ecosim-run compare")) return PrintExit(*exit);
     const auto& known = PerSeedMeasureColumns();
     if (std::find(known.begin(), known.end(), measure) == known.end()) {
         return fail("--measure: " + Echo(measure) + " is none of " + measures);

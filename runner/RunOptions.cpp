@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <set>
@@ -261,16 +262,7 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
     AddOptions(app, options, settings, flags);
 
     auto fail = [](const std::string& text) { return Refusal("ecosim-run", text); };
-    if (const auto misused = FlagGivenAValue(app, argc, argv)) return fail(*misused);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return ParseExit{0, app.help()};
-    } catch (const CLI::CallForVersion& version) {
-        return ParseExit{0, version.what()};
-    } catch (const CLI::ParseError& e) {
-        return fail(OneLine(e.what()));
-    }
+    if (auto exit = ReadCommandWords(app, argc, argv, "ecosim-run")) return *exit;
 
     options.arguments = RunArgumentsOf(argc, argv);
     options.ticksGiven = settings.Given(RunSetting::Ticks);
@@ -299,6 +291,26 @@ std::variant<RunOptions, ParseExit> ParseRunOptions(int argc, char** argv) {
 
 ParseExit Refusal(const std::string& program, const std::string& text) {
     return ParseExit{2, program + ": " + text + " (see '" + program + " --help')"};
+}
+
+std::optional<ParseExit> ReadCommandWords(CLI::App& app, int argc, const char* const* argv,
+                                          const std::string& program) {
+    if (const auto misused = FlagGivenAValue(app, argc, argv)) return Refusal(program, *misused);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return ParseExit{0, app.help()};
+    } catch (const CLI::CallForVersion& version) {
+        return ParseExit{0, version.what()};
+    } catch (const CLI::ParseError& e) {
+        return Refusal(program, OneLine(e.what()));
+    }
+    return std::nullopt;
+}
+
+int PrintExit(const ParseExit& exit) {
+    (exit.status == 0 ? std::cout : std::cerr) << exit.text << '\n';
+    return exit.status;
 }
 
 std::string ReasonOf(const ParseExit& refusal) {

@@ -10,6 +10,10 @@
 #include "ecosystem/Checkpoint.h"
 #include "ecosystem/RunSettings.h"
 
+namespace CLI {
+class App;
+}
+
 namespace ecosim {
 
 // Everything one headless run is told on its command line: the run's settings, and how
@@ -63,5 +67,15 @@ std::string ExternalRefusal();
 ParseExit Refusal(const std::string& program, const std::string& text);
 // The TEXT of such a refusal, for a command that passes on another one's.
 std::string ReasonOf(const ParseExit& refusal);
+
+// A command's words read by its CLI11 app, refused alike by every command (a flag given a
+// value, words CLI11 does not take): nothing when they ask the command to go on; else the
+// help, the version or the refusal, to print as they are.
+std::optional<ParseExit> ReadCommandWords(CLI::App& app, int argc, const char* const* argv,
+                                          const std::string& program);
+
+// Prints an exit's text (help on standard output, a refusal on standard error) and gives
+// its status.
+int PrintExit(const ParseExit& exit);
 
 }  // namespace ecosim

@@ -296,10 +296,7 @@ int RunSingle(const RunOptions& options) {
 
 int RunSingleCommand(int argc, char** argv) {
     auto parsed = ParseRunOptions(argc, argv);
-    if (auto* exit = std::get_if<ParseExit>(&parsed)) {
-        (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
-        return exit->status;
-    }
+    if (auto* exit = std::get_if<ParseExit>(&parsed)) return PrintExit(*exit);
     const RunOptions& options = std::get<RunOptions>(parsed);
     for (const auto& warning : options.warnings) std::cerr << "ecosim-run: warning: " << warning << '\n';
     return RunSingle(options);

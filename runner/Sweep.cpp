@@ -357,10 +357,7 @@ int RunSweep(const SweepOptions& options) {
 
 int RunSweepCommand(int argc, char** argv) {
     auto parsed = ParseSweepOptions(argc, argv);
-    if (auto* exit = std::get_if<ParseExit>(&parsed)) {
-        (exit->status == 0 ? std::cout : std::cerr) << exit->text << '\n';
-        return exit->status;
-    }
+    if (auto* exit = std::get_if<ParseExit>(&parsed)) return PrintExit(*exit);
     const SweepOptions& options = std::get<SweepOptions>(parsed);
     for (const auto& warning : options.warnings) {
         std::cerr << "ecosim-run sweep: warning: " << warning << '\n';

@@ -222,14 +222,7 @@ std::variant<SweepOptions, ParseExit> ParseSweepOptions(int argc, char** argv) {
                  "No estimate, no progress bar and no closing report");
 
     auto fail = [](const std::string& text) { return Refusal("ecosim-run sweep", text); };
-    if (const auto misused = FlagGivenAValue(app, ownCount, argv)) return fail(*misused);
-    try {
-        app.parse(ownCount, argv);
-    } catch (const CLI::CallForHelp&) {
-        return ParseExit{0, app.help()};
-    } catch (const CLI::ParseError& e) {
-        return fail(OneLine(e.what()));
-    }
+    if (auto exit = ReadCommandWords(app, ownCount, argv, "ecosim-run sweep")) return *exit;
 
     const auto jobCount = [&]() -> std::optional<int> {
         int value = 0;
