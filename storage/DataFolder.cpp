@@ -13,24 +13,9 @@
 #include <utility>
 
 #include "storage/OpenFileCache.h"
+#include "storage/RecordOpening.h"
 
 namespace ecosim {
-namespace {
-
-// A record is written only where its name leads inside the folder and nowhere else: a
-// regular file (a device of a record's name would swallow the rows, /dev/null, or, read
-// back, never end, /dev/zero) with no other hard link.
-bool IsOwnRegularFile(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
-
-bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
-
-}  // namespace
-
 DataFolder::DataFolder(std::string workingDirectory, RecordMode mode)
     : mode_(mode),
       arena_(std::make_unique<RecordArena>()),
@@ -45,6 +30,7 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       mode_(other.mode_),
       arena_(std::move(other.arena_)),
       open_(std::move(other.open_)),
+      writers_(other.writers_),
       folder_(std::move(other.folder_)),
       prepared_(other.prepared_),
       lock_(std::move(other.lock_)),
@@ -356,8 +342,11 @@ void DataFolder::AttachEvaluation(std::string_view fileName, std::uint64_t stamp
 
 void DataFolder::Flush() {
     if (!arena_) return;  // moved from
-    arena_->TakeWaiting([&](std::string_view name, std::string_view bytes,
-                            const RecordArena::File& file) { WriteOut(name, bytes, file); });
+    arena_->TakeWaiting([&](std::span<const RecordArena::WaitingFile> waiting) {
+        if (writers_ == nullptr || writers_->Threads() <= 1 || !WriteOutShared(waiting)) {
+            for (const RecordArena::WaitingFile& w : waiting) WriteOut(w.name, w.bytes, *w.file);
+        }
+    });
 }
 
 int DataFolder::Folder(Descriptor& scratch) const {
@@ -367,40 +356,18 @@ int DataFolder::Folder(Descriptor& scratch) const {
 }
 
 Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct stat& info) {
-    if (!IsPlainName(fileName)) return Descriptor();
     Descriptor scratch;
     const int folder = Folder(scratch);
-    if (folder < 0) return Descriptor();
-    const std::string name(fileName);
-    // Never blocks: a FIFO that holds a record's name would otherwise wait for a partner
-    // forever, and a record is never worth a hung run.
-    flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    auto open = [&](int how) {
-        Descriptor file(openat(folder, name.c_str(), how, 0666));
-        if (!file && (errno == EMFILE || errno == ENFILE) && !open_->Empty()) {
-            open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
-            file.Reset(openat(folder, name.c_str(), how, 0666));
-        }
-        return file;
-    };
-    Descriptor file;
-    if ((flags & O_CREAT) != 0) {
-        // A file that exists is opened as it stands; one that does not is made, and counted.
-        file = open(flags & ~O_CREAT);
-        if (!file && errno == ENOENT) {
-            file = open(flags | O_EXCL);
-            if (file) {
-                ++filesCreated_;
-            } else if (errno == EEXIST) {
-                file = open(flags & ~O_CREAT);  // made by someone else meanwhile
-            }
-        }
-    } else {
-        file = open(flags);
+    OpenedRecord opened = OpenRecordIn(folder, fileName, flags);
+    if (opened.outOfDescriptors && !open_->Empty()) {
+        open_->CloseAll();  // the descriptors this folder keeps are wanted elsewhere
+        opened = OpenRecordIn(folder, fileName, flags);
     }
-    if (!file || fstat(file.Get(), &info) != 0 || !IsOwnRegularFile(info)) return Descriptor();
+    filesCreated_ += opened.created;
+    if (!opened.file) return Descriptor();
+    info = opened.info;
     if ((flags & O_CREAT) != 0) ledger_.Of(fileName);  // it exists now, as the ledger says
-    return file;
+    return std::move(opened.file);
 }
 
 void DataFolder::LoseBytes(std::string_view fileName, int fd, std::size_t written,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/Descriptor.h"
+#include "common/WorkerPool.h"
 #include "storage/FolderLock.h"
 #include "storage/NameHash.h"
 #include "storage/RecordArena.h"
@@ -62,6 +64,11 @@ public:
     // with bytes of files emptied since, which are then compacted away.
     static constexpr std::size_t kBufferPerFile = RecordArena::kBufferPerFile;
     static constexpr std::size_t kMinBufferBudget = RecordArena::kMinBudget;
+    // Files to be opened by name before a write-out is shared among the threads (WriteOutOn):
+    // opening is what they speed up; writing through descriptors kept open, they only
+    // contend for the file system's locks (a world of 5,000 swarms wrote out as fast on one
+    // thread as on eight, one of 50,000 faster on eight).
+    static constexpr std::size_t kLeastSharedOpens = 1024;
 
     // workingDirectory: where Program_Data lives; "" or "." is the process's own.
     explicit DataFolder(std::string workingDirectory = ".", RecordMode mode = RecordMode::Direct);
@@ -72,6 +79,10 @@ public:
     ~DataFolder();
 
     RecordMode Mode() const { return mode_; }
+    // The threads that write the waiting bytes out, file by file (each file's bytes in
+    // order, so the files end the same for any number): the owner's, which must outlive
+    // the folder or be taken away first; nothing writes on the calling thread alone.
+    void WriteOutOn(WorkerPool* writers) { writers_ = writers; }
     // Writes out what waits first, so no appended byte is lost by a change of mode.
     void SetMode(RecordMode mode);
 
@@ -258,6 +269,12 @@ private:
     // The buffered form's write of a file's waiting bytes, through a descriptor kept open;
     // file tells where its records end.
     void WriteOut(std::string_view fileName, std::string_view text, const RecordArena::File& file);
+    // The same for many files at once, when enough of them are to be opened: the threads
+    // open and write, and what the writes tell the folder's books (the ledger, the counts,
+    // the descriptors kept, the refusals) is then taken in the files' order, as WriteOut
+    // would one after the other. False, having done nothing, when too few are to be opened.
+    bool WriteOutShared(std::span<const RecordArena::WaitingFile> waiting);
+
     // The folder's descriptor: after a Prepare the one it opened, if any; before, the
     // folder opened now into scratch; -1 when there is no folder, or another run holds it.
     int Folder(Descriptor& scratch) const;
@@ -299,6 +316,7 @@ private:
     std::unique_ptr<RecordArena> arena_;
     std::vector<RowNumbers> rowScratch_;  // the numbers of one AppendRows
     std::unique_ptr<OpenFileCache> open_;
+    WorkerPool* writers_ = nullptr;
     Descriptor folder_;
     // Since a Prepare, until Release: records go only where that Prepare found the folder.
     bool prepared_ = false;

@@ -38,6 +38,8 @@ public:
     void Forget(std::string_view name);
     void CloseAll();
     bool Empty() const { return open_.empty(); }
+    // How many more descriptors Keep would keep.
+    std::size_t Room() const { return allowance_ > open_.size() ? allowance_ - open_.size() : 0; }
 
 private:
     std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> open_;

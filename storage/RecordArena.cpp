@@ -1,6 +1,7 @@
 #include "storage/RecordArena.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 
 #include "storage/RecordNames.h"
@@ -133,21 +134,23 @@ void RecordArena::Compact() {
     recordEnds_.swap(freshEnds);
 }
 
-void RecordArena::TakeWaiting(
-    const std::function<void(std::string_view name, std::string_view bytes, const File& file)>&
-        write) {
+void RecordArena::TakeWaiting(const std::function<void(std::span<const WaitingFile> waiting)>& write) {
     if (waiting_ > 0) {
-        auto writeOne = [&](std::string_view name, const File& file) {
+        std::vector<WaitingFile> waiting;
+        waiting.reserve(filesWaiting_);
+        // A file appended to in several pieces is joined; a deque keeps the joined bytes
+        // where the views point as more are added.
+        std::deque<std::string> joined;
+        files_.ForEach([&](std::string_view name, const File& file) {
+            if (file.size == 0) return;
             if (file.first == file.last) {
                 const Piece& piece = pieces_[file.first];
-                write(name, std::string_view(arena_).substr(piece.offset, piece.size), file);
+                waiting.push_back({std::string(name), std::string_view(arena_).substr(piece.offset, piece.size), &file});
             } else {
-                write(name, BytesOf(file), file);
+                waiting.push_back({std::string(name), joined.emplace_back(BytesOf(file)), &file});
             }
-        };
-        files_.ForEach([&](std::string_view name, const File& file) {
-            if (file.size > 0) writeOne(name, file);
         });
+        write(waiting);
         files_.EraseIf([](const File& file) { return file.size > 0; });
     }
     arena_.clear();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,11 +85,17 @@ class RecordArena {
     // since (a file read back and emptied at every episode end leaves them behind).
     void CompactWhenSparse();
 
-    // Calls write(name, bytes, file) for every file with waiting bytes, in no particular
-    // order, and forgets those files (a long run would otherwise keep an entry for every file
-    // it ever wrote); then starts the arena afresh, keeping its room.
-    void TakeWaiting(const std::function<void(std::string_view name, std::string_view bytes,
-                                              const File& file)>& write);
+    // A file's waiting bytes, as TakeWaiting gives them.
+    struct WaitingFile {
+        std::string name;  // the table makes a record's name afresh at each visit
+        std::string_view bytes;
+        const File* file;
+    };
+    // Gives write every file with waiting bytes at once, in no particular order, and then
+    // forgets those files (a long run would otherwise keep an entry for every file it ever
+    // wrote) and starts the arena afresh, keeping its room. The bytes and the entries they
+    // point to hold until write returns.
+    void TakeWaiting(const std::function<void(std::span<const WaitingFile> waiting)>& write);
 
     // Bytes that may wait in memory: kBufferPerFile for each file with waiting bytes, and no
     // less than kMinBudget. No fixed ceiling: a world of 50,000 swarms needs its 200 MB, or

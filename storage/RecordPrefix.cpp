@@ -7,13 +7,10 @@
 #include <cerrno>
 
 #include "common/Descriptor.h"
+#include "storage/RecordOpening.h"
 
 namespace ecosim {
 namespace {
-
-bool IsOwnRegularFile(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
 
 Descriptor OpenOwn(int folder, std::string_view name, int flags, struct stat& info) {
     Descriptor file(openat(folder, std::string(name).c_str(),

@@ -19,7 +19,9 @@ RecordMode RecordModeOf(PathMode paths, RecordKeeping records) {
 }  // namespace
 
 World::World(std::string workingDirectory, PathMode paths, RecordKeeping records)
-    : dataFolder_(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {}
+    : dataFolder_(std::move(workingDirectory), RecordModeOf(paths, records)), paths_(paths) {
+    dataFolder_.WriteOutOn(&workers_);
+}
 
 World::~World() = default;
 

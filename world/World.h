@@ -161,12 +161,13 @@ private:
     int height_ = 0;
     int objectCounter_ = 0;
     Random random_;
+    // Before the folder, which writes out on its threads until it is gone.
+    WorkerPool workers_;
     DataFolder dataFolder_;
     RecordKinds keptRecords_;
     std::function<void(const LeaderRecord&)> onLeaderRecord_;
     std::function<void(const RLObject&)> onRemove_;
     WorldIndex index_;
-    WorkerPool workers_;
     PathMode paths_;
     std::vector<std::unique_ptr<FreshControllers>> fresh_;
 };
