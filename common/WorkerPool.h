@@ -39,6 +39,16 @@ class WorkerPool {
         return std::max(least, (n + ranges - 1) / ranges);
     }
 
+    // Whether a pass of n items is worth splitting, where splitting pays from `least` items
+    // on (measured by whoever runs the pass): with more than one thread, and n that large,
+    // or any n once SplitEverySize is set.
+    bool Splits(std::size_t n, std::size_t least) const {
+        return threads_ > 1 && (n >= least || everySize_);
+    }
+    // For tests: every pass is split whatever its size, so that a small world takes the
+    // paths a large one does.
+    void SplitEverySize(bool every) { everySize_ = every; }
+
     // Calls f(begin, end, worker) for ranges of at most `grain` indices that cover [0, n),
     // each once; worker (0 .. Threads() - 1) tells which thread runs it, for scratch space of
     // its own. Ranges are taken in order but may run in any order and at the same time.
@@ -53,6 +63,7 @@ class WorkerPool {
     void Stop();
 
     int threads_ = 1;
+    bool everySize_ = false;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;

@@ -343,7 +343,7 @@ void Ecosystem::EdgeWrap(RLObject& object) {
 
 void Ecosystem::WorldStep() {
     if (world_.Index().Indexed()) {
-        ContactPassIndexed(world_, contactCandidates_);
+        ContactPassIndexed(world_);
         world_.EndTick();
         RemoveDeadInOnePass(world_);
     } else {

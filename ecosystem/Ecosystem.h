@@ -12,7 +12,6 @@
 #include "common/Colour.h"
 #include "common/Types.h"
 #include "common/Vector2D.h"
-#include "ecosystem/Contacts.h"
 #include "ecosystem/PopulationOptions.h"
 #include "ecosystem/RunTables.h"
 #include "world/World.h"
@@ -254,7 +253,6 @@ private:
     long long episodes_ = 0;
     int ticksSinceEnvironment_ = 0;
     RunTables tables_;
-    ContactCandidates contactCandidates_;  // the contact pass's, kept for its storage
     // The main tick in progress: whether it ends an episode, the next object to step, and
     // the agent whose choice it waits for.
     bool tickEndsEpisode_ = false;

@@ -66,7 +66,7 @@ void WriteOne(int folder, const RecordArena::WaitingFile& waiting, WriteOutcome&
 }  // namespace
 
 bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waiting) {
-    if (waiting.size() < kLeastSharedOpens) return false;
+    if (!writers_->Splits(waiting.size(), kLeastSharedOpens)) return false;
     std::vector<WriteOutcome> outcomes(waiting.size());
     std::size_t room = open_->Room();
     std::size_t opens = 0;
@@ -86,7 +86,7 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
             }
         }
     }
-    if (opens < kLeastSharedOpens) return false;
+    if (!writers_->Splits(opens, kLeastSharedOpens)) return false;
     Descriptor scratch;
     const int folder = Folder(scratch);
     writers_->ForEachRange(waiting.size(), writers_->Grain(waiting.size(), 64),

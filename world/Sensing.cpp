@@ -9,6 +9,16 @@
 namespace ecosim {
 namespace {
 
+// What one sensor finds within its range: the nearest tower, agent and adversary, if any.
+struct SensedNear {
+    bool towerSeen = false;
+    bool agentSeen = false;
+    bool adversarySeen = false;
+    Vector2D nearestTower;
+    Vector2D nearestAgent;
+    Vector2D nearestAdversary;
+};
+
 // Keeps the first object met at the least distance.
 void UpdateNearest(bool& seen, Vector2D& nearest, Vector2D own, Vector2D candidate) {
     if (!seen) {
@@ -202,16 +212,8 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     perception.towerSeen = false;
     perception.agentSeen = false;
     if (world.Index().Indexed()) {
-        // An agent senses what it sensed as the tick began when nothing near it has moved
-        // since and it stands where it stood then.
-        const SensedNear* early = sensor.ownerKind == ObjectKind::Agent && world.Index().SensedAhead()
-                                      ? world.Index().SensedAtStart(owner, sensor.range, position,
-                                                                  perception.atTower,
-                                                                  perception.visitedTower)
-                                      : nullptr;
-        Record(early != nullptr ? *early
-                                : ScanNear(world.Index().grid, sensor, position, perception.atTower,
-                                           perception.visitedTower),
+        Record(ScanNear(world.Index().grid, sensor, position, perception.atTower,
+                        perception.visitedTower),
                perception);
     } else {
         ScanAll(world, sensor, position, perception);
@@ -219,25 +221,6 @@ void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D positio
     if (sensor.ownerKind != ObjectKind::Agent) return;
     FormSwarm(world, owner, sensor, perception);
     if (perception.isLeader) PoolSwarmPerception(sensor, position, perception);
-}
-
-void SenseAgentsAtStart(World& world) {
-    WorldIndex& index = world.Index();
-    // With one thread it would sense every agent once more for the half that takes it.
-    if (world.Threads() <= 1) return;
-    const std::size_t agents = index.swarms.AgentCount();
-    index.BeginSensingAtStart(Agent::kSensorRange);
-    world.Workers().ForEachRange(agents, world.Workers().Grain(agents),
-                                 [&](std::size_t begin, std::size_t end, int) {
-        for (std::size_t slot = begin; slot < end; ++slot) {
-            const RLObject& agent = index.swarms.Agent(static_cast<int>(slot));
-            const SensorObject sensor(agent.objectId, ObjectKind::Agent, Agent::kSensorRange);
-            const Perception& p = agent.perception;
-            index.KeepSensedAtStart(slot, agent.position, p.atTower, p.visitedTower,
-                                    ScanNear(index.grid, sensor, agent.position, p.atTower,
-                                             p.visitedTower));
-        }
-    });
 }
 
 void FormSwarm(World& world, RLObject& owner, SensorObject& sensor, Perception& perception) {

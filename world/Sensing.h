@@ -15,11 +15,6 @@ struct Perception;
 void Sense(World& world, RLObject& owner, SensorObject& sensor, Vector2D position,
            Perception& perception);
 
-// What every agent would sense as a main tick begins, found by the world's threads (with
-// more than one); an agent's Sense takes it when nothing near it has moved since
-// (WorldIndex::SensedAtStart). On the fast paths only, after the index is built.
-void SenseAgentsAtStart(World& world);
-
 // Every agent runs the same greedy grouping of all agents in list order, in groups of at
 // most nine led by their first agent, and keeps the group that holds itself. A follower
 // takes its leader's swarm data and a copy of its twelve controllers.

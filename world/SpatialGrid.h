@@ -48,20 +48,6 @@ public:
     // Keeps the entry of an object at its current position.
     void Refresh(RLObject& object);
 
-    // Calls f(cell) for the number of every cell that holds points within `reach` pixels of
-    // centre on each axis: the cells ForEachNear reads; false as soon as f returns false.
-    template <class F>
-    bool AllCellsNear(Vector2D centre, int reach, F&& f) const {
-        const int x0 = Column(centre.x - reach), x1 = Column(centre.x + reach);
-        const int y0 = Row(centre.y - reach), y1 = Row(centre.y + reach);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                if (!f(y * columns_ + x)) return false;
-            }
-        }
-        return true;
-    }
-    std::size_t CellCount() const { return cells_.size(); }
 
     // Calls f(const Entry&) for every entry in the cells that hold points within `reach`
     // pixels of centre on each axis.

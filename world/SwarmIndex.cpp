@@ -1,7 +1,6 @@
 #include "world/SwarmIndex.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "world/RLObject.h"
 #include "world/SpatialGrid.h"
@@ -21,8 +20,7 @@ void SwarmIndex::Clear() {
     while (!pending_.empty()) pending_.pop();
 }
 
-void SwarmIndex::Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid,
-                       WorkerPool& pool) {
+void SwarmIndex::Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid) {
     Clear();
     grid_ = &grid;
     agents_.swap(agentsBySlot);
@@ -30,50 +28,10 @@ void SwarmIndex::Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& 
     claim_.assign(n, -1);
     groups_.assign(n, {});
     queued_.assign(n, 0);
-    if (pool.Threads() <= 1) {
-        for (int slot = 0; slot < static_cast<int>(n); ++slot) {
-            if (claim_[slot] >= 0) continue;
-            Group& group = groups_[slot];
-            ComputeGroup(slot, group);
-            for (const int member : group) claim_[member] = slot;
-        }
-        return;
-    }
-    // Every agent's later agents in range, in slot order, found by the threads: they do not
-    // depend on the grouping (one thread finds them only for the leaders, above). The greedy
-    // grouping then takes them in slot order: a leader keeps the first eight that no earlier
-    // leader holds.
-    const std::size_t grain = pool.Grain(n);
-    const std::size_t ranges = (n + grain - 1) / grain;
-    if (inRange_.size() < ranges) inRange_.resize(ranges);
-    inRangeCount_.resize(n);
-    pool.ForEachRange(n, grain, [&](std::size_t begin, std::size_t end, int) {
-        std::vector<int>& found = inRange_[begin / grain];
-        found.clear();
-        for (std::size_t slot = begin; slot < end; ++slot) {
-            const std::size_t first = found.size();
-            const Vector2D centre = agents_[slot]->index.position;
-            grid.ForEachNear(centre, kRange, [&](const SpatialGrid::Entry& o) {
-                if (o.agentSlot > static_cast<int>(slot) && InRange(o.position, centre)) {
-                    found.push_back(o.agentSlot);
-                }
-            });
-            std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
-            inRangeCount_[slot] = static_cast<int>(found.size() - first);
-        }
-    });
-    std::size_t at = 0;
     for (int slot = 0; slot < static_cast<int>(n); ++slot) {
-        if (static_cast<std::size_t>(slot) % grain == 0) at = 0;
-        const int* later = inRange_[static_cast<std::size_t>(slot) / grain].data() + at;
-        const int count = inRangeCount_[slot];
-        at += static_cast<std::size_t>(count);
         if (claim_[slot] >= 0) continue;
         Group& group = groups_[slot];
-        group.push_back(slot);
-        for (int i = 0; i < count && group.size() < kMaxMembers; ++i) {
-            if (claim_[later[i]] < 0) group.push_back(later[i]);
-        }
+        ComputeGroup(slot, group);
         for (const int member : group) claim_[member] = slot;
     }
 }

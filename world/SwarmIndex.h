@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/Vector2D.h"
-#include "common/WorkerPool.h"
 
 namespace ecosim {
 
@@ -49,7 +48,7 @@ public:
 
     // Groups every agent from scratch; agentsBySlot holds them in list order, the order of
     // their slots, and is taken over (left with the storage of the last build).
-    void Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid, WorkerPool& pool);
+    void Build(std::vector<RLObject*>& agentsBySlot, const SpatialGrid& grid);
     void Clear();
 
     // An agent moved from `from` (the grid already knows its new position).
@@ -80,9 +79,6 @@ private:
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending_;
     std::vector<char> queued_;
     std::vector<int> scratch_;  // the candidates of one ComputeGroup
-    // At Build: each agent's later agents in range, in slot order, by ranges of slots.
-    std::vector<std::vector<int>> inRange_;
-    std::vector<int> inRangeCount_;
     Group nextGroup_;
 };
 

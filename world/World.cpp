@@ -60,7 +60,6 @@ void World::Clear() {
 void World::BeginTick() {
     if (paths_ == PathMode::Fast) {
         index_.BeginTick(objects_, width_, height_, objectCounter_, workers_);
-        SenseAgentsAtStart(*this);
     }
 }
 

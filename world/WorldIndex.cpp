@@ -23,17 +23,15 @@ void WorldIndex::BeginTick(const std::vector<std::unique_ptr<RLObject>>& objects
     maxRadius_ = 0;
     const std::size_t n = objects.size();
     grid.Begin(width, height, n);
-    sensedRange_ = -1;
-    if (cellMoved_.size() != grid.CellCount() || ++tickStamp_ == 0) {
-        cellMoved_.assign(grid.CellCount(), 0);
-        tickStamp_ = 1;
-    }
     // With 100,000 agents the objects lie far apart in memory, and each pass over them costs
     // about a tenth of a tick: they are read in two passes split among the threads, the
     // first taking what every index needs into arrays of the index's own, which the one
-    // pass in list order in between reads instead of the objects.
+    // pass in list order in between reads instead of the objects. A smaller world stays on
+    // one thread: its objects fit the caches, and the steps after would find them in other
+    // cores' (20,000 objects took a fifth longer a tick on eight threads, 200,000 a tenth
+    // less).
     scanned_.resize(n);
-    const std::size_t grain = pool.Grain(n);
+    const std::size_t grain = pool.Splits(n, kLeastObjectsSplit) ? pool.Grain(n) : n;
     pool.ForEachRange(n, grain, [&](std::size_t begin, std::size_t end, int) {
         for (std::size_t i = begin; i < end; ++i) {
             RLObject& o = *objects[i];
@@ -85,13 +83,12 @@ void WorldIndex::BeginTick(const std::vector<std::unique_ptr<RLObject>>& objects
         }
     });
     grid.Finish();
-    swarms.Build(agentsBySlot_, grid, pool);
+    swarms.Build(agentsBySlot_, grid);
 }
 
 void WorldIndex::EndTick() {
     indexed_ = false;
     swarmsCurrent_ = false;
-    sensedRange_ = -1;
     swarms.Clear();
 }
 
@@ -132,31 +129,10 @@ void WorldIndex::ForEachAgentLedBy(int leaderId, const std::function<void(RLObje
     for (RLObject* o : byLeader_[*list]) f(*o);
 }
 
-void WorldIndex::BeginSensingAtStart(int range) {
-    sensedRange_ = range;
-    sensedAtStart_.resize(swarms.AgentCount());
-}
-
-const SensedNear* WorldIndex::SensedAtStart(const RLObject& agent, int range, Vector2D position,
-                                            bool atTower, Vector2D visitedTower) const {
-    const int slot = agent.index.agentSlot;
-    if (!indexed_ || sensedRange_ != range || slot < 0) return nullptr;
-    const AtStart& early = sensedAtStart_[static_cast<std::size_t>(slot)];
-    if (early.position != position || early.atTower != atTower || early.visitedTower != visitedTower) {
-        return nullptr;
-    }
-    const bool still = grid.AllCellsNear(position, range, [&](int cell) {
-        return cellMoved_[static_cast<std::size_t>(cell)] != tickStamp_;
-    });
-    return still ? &early.sensed : nullptr;
-}
-
 void WorldIndex::Moved(RLObject& object) {
     if (!indexed_ || object.position == object.index.position) return;
     const Vector2D from = object.index.position;
-    cellMoved_[static_cast<std::size_t>(object.index.cell)] = tickStamp_;
     grid.Refresh(object);
-    cellMoved_[static_cast<std::size_t>(object.index.cell)] = tickStamp_;
     if (object.kind == ObjectKind::Agent && swarmsCurrent_) swarms.Moved(object, from);
 }
 

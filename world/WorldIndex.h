@@ -14,16 +14,6 @@ namespace ecosim {
 
 class RLObject;
 
-// What one agent senses within its range: the nearest tower, agent and adversary, if any.
-struct SensedNear {
-    bool towerSeen = false;
-    bool agentSeen = false;
-    bool adversarySeen = false;
-    Vector2D nearestTower;
-    Vector2D nearestAgent;
-    Vector2D nearestAdversary;
-};
-
 // The fast indexes of a world on the fast paths, built at the start of a main tick and kept
 // current through it: the grid of all objects, the swarms, and the agents of each leader.
 // Outside a main tick, and always on the reference paths, the world is not indexed and
@@ -45,20 +35,6 @@ public:
     // contact pass keep only the grid current.
     void StepsDone() { swarmsCurrent_ = false; }
 
-    // What each agent sensed, within `range`, as the tick began (SenseAgentsAtStart): kept by
-    // agent slot, from any thread, each slot once.
-    void BeginSensingAtStart(int range);
-    void KeepSensedAtStart(std::size_t slot, Vector2D position, bool atTower, Vector2D visitedTower,
-                           const SensedNear& sensed) {
-        sensedAtStart_[slot] = {sensed, position, visitedTower, atTower};
-    }
-    // Whether this tick's sensing was made ahead.
-    bool SensedAhead() const { return sensedRange_ >= 0; }
-    // What the agent sensed as the tick began, when it would sense the same now: it stands
-    // where it stood, at the same tower, senses as far, and no object has moved in or out of
-    // or within the cells its sensing reads since. Nothing otherwise.
-    const SensedNear* SensedAtStart(const RLObject& agent, int range, Vector2D position,
-                                    bool atTower, Vector2D visitedTower) const;
     // While indexed: the largest radius of this tick's objects.
     int MaxRadius() const { return maxRadius_; }
     // After an agent's perception.leaderId changed during the tick.
@@ -73,6 +49,9 @@ public:
     SpatialGrid grid;
     SwarmIndex swarms;
 
+    // Objects from which the build at a tick's start is split among the world's threads.
+    static constexpr std::size_t kLeastObjectsSplit = 50000;
+
 private:
     // Adds the agent to the list of its leader id; its place there, -1 when the id is none
     // the counter gave.
@@ -81,18 +60,6 @@ private:
 
     bool indexed_ = false;
     bool swarmsCurrent_ = false;  // the swarm index follows the moves
-    // Each cell's last tick (numbered by tickStamp_) in which an object moved in, out or
-    // within it.
-    std::vector<std::uint32_t> cellMoved_;
-    std::uint32_t tickStamp_ = 0;
-    struct AtStart {
-        SensedNear sensed;
-        Vector2D position;
-        Vector2D visitedTower;
-        bool atTower = false;
-    };
-    std::vector<AtStart> sensedAtStart_;  // by agent slot
-    int sensedRange_ = -1;                // -1: nothing sensed at this tick's start
     bool agentIdsRepeat_ = false;
     IdMap agentIds_;  // of this tick's agents
     int maxRadius_ = 0;

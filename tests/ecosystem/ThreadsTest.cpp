@@ -1,9 +1,9 @@
 // The passes a world splits among its threads change nothing: from one seed, one world run
 // with one thread and the same world run with several must be in the same state after every
 // tick (the trace) and leave byte-identical record files and run tables, for every
-// algorithm, in a large world (8 x 8 tiles, about 3,400 objects, enough to be split among
-// the threads), crowded (four hundred agents placed on one spot) or not, and when the number
-// of threads changes between ticks.
+// algorithm, in a large world (8 x 8 tiles, about 3,400 objects, every pass split among the
+// threads as a world of 50,000 objects would split them), crowded (four hundred agents
+// placed on one spot) or not, and when the number of threads changes between ticks.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,7 @@ TEST_P(ThreadsTest, AnyNumberOfThreadsGivesTheSameWorldAndRecords) {
             runs.push_back(std::make_unique<Ecosystem>(dirs.back()->Str()));
             Ecosystem& e = *runs.back();
             e.SetFlushRecordsEveryTick(false);
+            e.GetWorld().Workers().SplitEverySize(true);
             ASSERT_FALSE(e.Start(settings).has_value());
             for (int a = 0; a < w.crowd; ++a) {
                 e.PlaceAgent({500 + (a % 13) * 3, 350 + (a / 13) * 3}, settings.parameters);
