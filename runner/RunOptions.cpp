@@ -153,10 +153,10 @@ void AddOptions(CLI::App& app, RunOptions& options, SettingOptions& settings, Ru
                  "world (24 towers, 27 agents, 2 adversaries)")
         ->check(CLI::Range(1, kMaxScale))->capture_default_str()->type_name("INT");
     app.add_option("--threads", options.threads,
-                   "Threads for the passes of a tick that split without changing the world or "
-                   "its records (the indexes, sensing from where objects began the tick, the "
-                   "ethogram measures, the search for contacts); the run is the same with any "
-                   "number")
+                   "Threads for the parts of a tick that split without changing the world or "
+                   "its records (in a world of 50,000 objects or more the indexes and the "
+                   "ethogram measures, and the write-out of many record files); the run is the "
+                   "same with any number")
         ->check(CLI::Range(1, WorkerPool::kMaxThreads))->capture_default_str()->type_name("N");
     app.add_flag("--no-records", options.settings.noRecords,
                  "Write and read no record files and no run tables, for timing the simulation "

@@ -344,7 +344,10 @@ void DataFolder::Flush() {
     if (!arena_) return;  // moved from
     arena_->TakeWaiting([&](std::span<const RecordArena::WaitingFile> waiting) {
         if (writers_ == nullptr || writers_->Threads() <= 1 || !WriteOutShared(waiting)) {
-            for (const RecordArena::WaitingFile& w : waiting) WriteOut(w.name, w.bytes, *w.file);
+            std::string scratch;
+            for (const RecordArena::WaitingFile& w : waiting) {
+                WriteOut(w.name, arena_->BytesOf(*w.file, scratch), *w.file);
+            }
         }
     });
 }

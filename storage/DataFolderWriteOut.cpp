@@ -22,21 +22,23 @@ struct WriteOutcome {
     ino_t keptInode = 0;
     bool mayKeep = false;  // a descriptor opened now may stay open for the next write-out
     bool forgetKept = false;
-    bool retryAlone = false;  // out of descriptors: written again the one-at-a-time way
+    // Not there yet, or out of descriptors: written the one-at-a-time way, after the others
+    // (files made in one folder at the same time only wait for each other).
+    bool retryAlone = false;
     bool openFailed = false;
-    bool created = false;
     Descriptor opened;
     struct stat info {};
     std::size_t left = 0;  // bytes that did not reach the file
     int error = 0;         // why, as errno said
 };
 
-void WriteOne(int folder, const RecordArena::WaitingFile& waiting, WriteOutcome& o) {
+void WriteOne(int folder, const RecordArena::WaitingFile& waiting, std::string_view bytes,
+              WriteOutcome& o) {
     int fd = -1;
     if (o.keptFd >= 0) {
         struct stat named {};
         if (folder >= 0 &&
-            fstatat(folder, std::string(waiting.name).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstatat(folder, waiting.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             IsOwnRegularFile(named) && named.st_dev == o.keptDevice && named.st_ino == o.keptInode) {
             fd = o.keptFd;
         } else {
@@ -44,10 +46,9 @@ void WriteOne(int folder, const RecordArena::WaitingFile& waiting, WriteOutcome&
         }
     }
     if (fd < 0) {
-        OpenedRecord record = OpenRecordIn(folder, waiting.name, O_WRONLY | O_APPEND | O_CREAT);
-        o.created = record.created;
+        OpenedRecord record = OpenRecordIn(folder, waiting.name, O_WRONLY | O_APPEND);
         if (!record.file) {
-            o.retryAlone = record.outOfDescriptors;
+            o.retryAlone = record.outOfDescriptors || record.error == ENOENT;
             o.openFailed = !o.retryAlone;
             return;
         }
@@ -55,7 +56,7 @@ void WriteOne(int folder, const RecordArena::WaitingFile& waiting, WriteOutcome&
         o.info = record.info;
         fd = o.opened.Get();
     }
-    o.left = WriteAll(fd, waiting.bytes);
+    o.left = WriteAll(fd, bytes);
     if (o.left > 0) {
         o.error = errno;
     } else if (!o.mayKeep) {
@@ -89,44 +90,52 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
     if (!writers_->Splits(opens, kLeastSharedOpens)) return false;
     Descriptor scratch;
     const int folder = Folder(scratch);
+    // A file's bytes in several pieces are joined by the thread that writes them, in room
+    // of its own.
+    std::vector<std::string> joined(static_cast<std::size_t>(writers_->Threads()));
     writers_->ForEachRange(waiting.size(), writers_->Grain(waiting.size(), 64),
-                           [&](std::size_t begin, std::size_t end, int) {
+                           [&](std::size_t begin, std::size_t end, int worker) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (!outcomes[i].refused) WriteOne(folder, waiting[i], outcomes[i]);
+            if (outcomes[i].refused) continue;
+            const RecordArena::WaitingFile& w = waiting[i];
+            WriteOne(folder, w, arena_->BytesOf(*w.file, joined[static_cast<std::size_t>(worker)]),
+                     outcomes[i]);
         }
     });
+    std::string rejoined;  // for the books of the few files not written whole
     // The books, as WriteOut keeps them.
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         const RecordArena::WaitingFile& w = waiting[i];
         WriteOutcome& o = outcomes[i];
         if (o.refused) {
-            unwrittenBytes_ += static_cast<long long>(w.bytes.size());
+            unwrittenBytes_ += static_cast<long long>(w.file->size);
             continue;
         }
         if (o.retryAlone) {
-            WriteOut(w.name, w.bytes, *w.file);
+            WriteOut(w.name, arena_->BytesOf(*w.file, rejoined), *w.file);
             continue;
         }
         if (o.forgetKept) open_->Forget(w.name);
-        filesCreated_ += o.created;
         if (o.openFailed) {
-            unwrittenBytes_ += static_cast<long long>(w.bytes.size());
+            unwrittenBytes_ += static_cast<long long>(w.file->size);
             Refuse(w.name);
             continue;
         }
         const bool openedNow = o.keptFd < 0 || o.forgetKept;
         if (openedNow) ledger_.Of(w.name);  // it exists now, as the ledger says
         if (o.left > 0) {
-            const std::size_t written = w.bytes.size() - o.left;
+            const std::size_t written = w.file->size - o.left;
             const std::size_t kept = arena_->WholeRecords(*w.file, written);
             errno = o.error;
-            LoseBytes(w.name, openedNow ? o.opened.Get() : o.keptFd, written, kept, w.bytes.size());
-            ledger_.Appended(w.name, w.bytes.substr(0, kept));
+            LoseBytes(w.name, openedNow ? o.opened.Get() : o.keptFd, written, kept, w.file->size);
+            ledger_.Appended(w.name, arena_->BytesOf(*w.file, rejoined).substr(0, kept));
             open_->Forget(w.name);
             continue;
         }
-        bytesKept_ += static_cast<long long>(w.bytes.size());
-        ledger_.Appended(w.name, w.bytes);
+        bytesKept_ += static_cast<long long>(w.file->size);
+        // Hashed piece by piece: the same hash as of the bytes joined, with no copy.
+        RecordLedger::Entry& entry = ledger_.Of(w.name);
+        arena_->ForEachPiece(*w.file, [&](std::string_view piece) { RecordLedger::Add(entry, piece); });
         if (o.opened) open_->Keep(w.name, std::move(o.opened), o.info);
     }
     return true;

@@ -1,7 +1,6 @@
 #include "storage/RecordArena.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 
 #include "storage/RecordNames.h"
@@ -61,6 +60,15 @@ std::string RecordArena::BytesOf(const File& file) const {
     bytes.reserve(file.size);
     AppendBytesOf(file, bytes);
     return bytes;
+}
+
+std::string_view RecordArena::BytesOf(const File& file, std::string& scratch) const {
+    if (file.first == file.last && file.first != kNoPiece) {
+        return std::string_view(arena_).substr(pieces_[file.first].offset, pieces_[file.first].size);
+    }
+    scratch.clear();
+    AppendBytesOf(file, scratch);
+    return scratch;
 }
 
 std::size_t RecordArena::WholeRecords(const File& file, std::size_t length) const {
@@ -138,17 +146,8 @@ void RecordArena::TakeWaiting(const std::function<void(std::span<const WaitingFi
     if (waiting_ > 0) {
         std::vector<WaitingFile> waiting;
         waiting.reserve(filesWaiting_);
-        // A file appended to in several pieces is joined; a deque keeps the joined bytes
-        // where the views point as more are added.
-        std::deque<std::string> joined;
         files_.ForEach([&](std::string_view name, const File& file) {
-            if (file.size == 0) return;
-            if (file.first == file.last) {
-                const Piece& piece = pieces_[file.first];
-                waiting.push_back({std::string(name), std::string_view(arena_).substr(piece.offset, piece.size), &file});
-            } else {
-                waiting.push_back({std::string(name), joined.emplace_back(BytesOf(file)), &file});
-            }
+            if (file.size > 0) waiting.push_back({std::string(name), &file});
         });
         write(waiting);
         files_.EraseIf([](const File& file) { return file.size > 0; });

@@ -69,6 +69,16 @@ class RecordArena {
 
     // The file's waiting bytes, in order.
     std::string BytesOf(const File& file) const;
+    // The same without a copy where they lie in one piece of the arena; otherwise joined in
+    // scratch. The view holds until the arena or scratch changes.
+    std::string_view BytesOf(const File& file, std::string& scratch) const;
+    // Calls f(bytes) for each piece of the file's waiting bytes, in order.
+    template <class F>
+    void ForEachPiece(const File& file, F&& f) const {
+        for (std::uint32_t p = file.first; p != kNoPiece; p = pieces_[p].next) {
+            f(std::string_view(arena_).substr(pieces_[p].offset, pieces_[p].size));
+        }
+    }
     // The length of the longest beginning of the file's waiting bytes, at most length long,
     // that ends where a record ends.
     std::size_t WholeRecords(const File& file, std::size_t length) const;
@@ -85,16 +95,15 @@ class RecordArena {
     // since (a file read back and emptied at every episode end leaves them behind).
     void CompactWhenSparse();
 
-    // A file's waiting bytes, as TakeWaiting gives them.
+    // A file with waiting bytes, as TakeWaiting gives them.
     struct WaitingFile {
         std::string name;  // the table makes a record's name afresh at each visit
-        std::string_view bytes;
         const File* file;
     };
     // Gives write every file with waiting bytes at once, in no particular order, and then
     // forgets those files (a long run would otherwise keep an entry for every file it ever
-    // wrote) and starts the arena afresh, keeping its room. The bytes and the entries they
-    // point to hold until write returns.
+    // wrote) and starts the arena afresh, keeping its room. The entries hold, and so do
+    // their bytes, until write returns.
     void TakeWaiting(const std::function<void(std::span<const WaitingFile> waiting)>& write);
 
     // Bytes that may wait in memory: kBufferPerFile for each file with waiting bytes, and no

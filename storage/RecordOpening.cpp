@@ -16,7 +16,10 @@ OpenedRecord OpenRecordIn(int folder, std::string_view fileName, int flags) {
     flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     auto open = [&](int how) {
         Descriptor file(openat(folder, name.c_str(), how, 0666));
-        if (!file && (errno == EMFILE || errno == ENFILE)) opened.outOfDescriptors = true;
+        if (!file) {
+            opened.error = errno;
+            if (errno == EMFILE || errno == ENFILE) opened.outOfDescriptors = true;
+        }
         return file;
     };
     Descriptor file;

@@ -27,6 +27,7 @@ struct OpenedRecord {
     struct stat info {};
     bool created = false;           // made by this open (flags with O_CREAT)
     bool outOfDescriptors = false;  // failed for want of a descriptor: worth another try
+    int error = 0;                  // why the last open failed, as errno said
 };
 
 // Opens fileName in the folder with flags: a regular file with one link, never through a

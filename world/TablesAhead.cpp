@@ -14,11 +14,15 @@ namespace ecosim {
 void MeasureTablesAhead(World& world, bool tickEndsEpisode) {
     WorkerPool& pool = world.Workers();
     DataFolder& folder = world.Folder();
-    if (pool.Threads() <= 1 || folder.Mode() != RecordMode::Buffered) return;
+    const auto& objects = world.Objects();
+    // In a smaller world the pass over the objects, split or not, costs more than it saves.
+    if (!pool.Splits(objects.size(), WorldIndex::kLeastObjectsSplit) ||
+        folder.Mode() != RecordMode::Buffered) {
+        return;
+    }
     // The swarm numbers whose files are read at this tick: a leader records an episode end
     // at its step when it led a swarm at its last one and an episode has ended since; both
     // are as the tick begins until its own step.
-    const auto& objects = world.Objects();
     const std::size_t grain = pool.Grain(objects.size());
     std::vector<std::vector<int>> found((objects.size() + grain - 1) / grain);
     pool.ForEachRange(objects.size(), grain, [&](std::size_t begin, std::size_t end, int) {
