@@ -79,6 +79,9 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
             o.keptFd = kept->fd;
             o.keptDevice = kept->device;
             o.keptInode = kept->inode;
+        } else if (ledger_.Find(waiting[i].name) == nullptr) {
+            // Never written by this run: most likely not there yet, to be made.
+            o.retryAlone = true;
         } else {
             ++opens;
             if (room > 0) {
@@ -96,7 +99,7 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
     writers_->ForEachRange(waiting.size(), writers_->Grain(waiting.size(), 64),
                            [&](std::size_t begin, std::size_t end, int worker) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (outcomes[i].refused) continue;
+            if (outcomes[i].refused || outcomes[i].retryAlone) continue;
             const RecordArena::WaitingFile& w = waiting[i];
             WriteOne(folder, w, arena_->BytesOf(*w.file, joined[static_cast<std::size_t>(worker)]),
                      outcomes[i]);

@@ -21,6 +21,8 @@ public:
 
     // The file exists, with what it held so far (nothing when new).
     Entry& Of(std::string_view name) { return files_.Of(name); }
+    // The file's entry, or nothing when the run has not made or written it.
+    const Entry* Find(std::string_view name) { return files_.Find(name); }
     void Appended(std::string_view name, std::string_view bytes) { Add(Of(name), bytes); }
     static void Add(Entry& entry, std::string_view bytes) {
         entry.size += bytes.size();
