@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "storage/FileMaker.h"
 #include "storage/OpenFileCache.h"
 #include "storage/RecordOpening.h"
 
@@ -31,6 +32,8 @@ DataFolder::DataFolder(DataFolder&& other) noexcept
       arena_(std::move(other.arena_)),
       open_(std::move(other.open_)),
       writers_(other.writers_),
+      maker_(std::move(other.maker_)),
+      made_(std::move(other.made_)),
       folder_(std::move(other.folder_)),
       prepared_(other.prepared_),
       lock_(std::move(other.lock_)),
@@ -52,6 +55,8 @@ DataFolder& DataFolder::operator=(DataFolder&& other) noexcept {
         mode_ = other.mode_;
         arena_ = std::move(other.arena_);
         open_ = std::move(other.open_);
+        maker_ = std::move(other.maker_);
+        made_ = std::move(other.made_);
         folder_ = std::move(other.folder_);
         prepared_ = other.prepared_;
         lock_ = std::move(other.lock_);
@@ -84,6 +89,23 @@ std::string DataFolder::PathOf(std::string_view fileName) const {
 void DataFolder::Forget() {
     arena_->Clear();  // what this folder knew of its files no longer holds
     open_->CloseAll();
+    maker_.reset();
+    made_.clear();
+}
+
+void DataFolder::MakeAhead(std::string_view fileName) {
+    if (writers_ == nullptr || writers_->Threads() <= 1 || mode_ != RecordMode::Buffered ||
+        !prepared_ || !folder_ || !IsPlainName(fileName) || ledger_.Find(fileName) != nullptr ||
+        made_.find(fileName) != made_.end()) {
+        return;
+    }
+    if (!maker_) maker_ = std::make_unique<FileMaker>(folder_.Get());
+    maker_->Make(std::string(fileName));
+}
+
+void DataFolder::TakeMade() {
+    if (!maker_) return;
+    for (std::string& name : maker_->Drain()) made_.insert(std::move(name));
 }
 
 void DataFolder::Restart() {
@@ -217,6 +239,7 @@ void DataFolder::Waited(std::string_view fileName, std::size_t before,
         return;
     }
     RecordArena::File* file = arena_->Add(fileName, before);
+    if (file != nullptr && file->size == added && !file->knownEmpty) MakeAhead(fileName);
     // Numbers are kept only while they can stand for the whole file.
     if (file != nullptr && rows != nullptr && !rows->empty() && file->knownEmpty &&
         (file->kept ? file->kept->rowBytes : 0) + added == file->size) {
@@ -342,6 +365,7 @@ void DataFolder::AttachEvaluation(std::string_view fileName, std::uint64_t stamp
 
 void DataFolder::Flush() {
     if (!arena_) return;  // moved from
+    TakeMade();
     arena_->TakeWaiting([&](std::span<const RecordArena::WaitingFile> waiting) {
         if (writers_ == nullptr || writers_->Threads() <= 1 || !WriteOutShared(waiting)) {
             std::string scratch;
@@ -359,6 +383,7 @@ int DataFolder::Folder(Descriptor& scratch) const {
 }
 
 Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct stat& info) {
+    TakeMade();
     Descriptor scratch;
     const int folder = Folder(scratch);
     OpenedRecord opened = OpenRecordIn(folder, fileName, flags);
@@ -368,6 +393,9 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
     }
     filesCreated_ += opened.created;
     if (!opened.file) return Descriptor();
+    if (!opened.created && (flags & O_CREAT) != 0 && !made_.empty()) {
+        filesCreated_ += made_.erase(std::string(fileName)) > 0;
+    }
     info = opened.info;
     if ((flags & O_CREAT) != 0) ledger_.Of(fileName);  // it exists now, as the ledger says
     return std::move(opened.file);

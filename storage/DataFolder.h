@@ -23,6 +23,7 @@
 
 namespace ecosim {
 
+class FileMaker;
 class OpenFileCache;
 
 // How the record files are written.
@@ -274,6 +275,10 @@ private:
     // the descriptors kept, the refusals) is then taken in the files' order, as WriteOut
     // would one after the other. False, having done nothing, when too few are to be opened.
     bool WriteOutShared(std::span<const RecordArena::WaitingFile> waiting);
+    // Hands a file that has waiting bytes for the first time in this run to the maker.
+    void MakeAhead(std::string_view fileName);
+    // Waits for the maker and takes what it made: before the folder opens a file itself.
+    void TakeMade();
 
     // The folder's descriptor: after a Prepare the one it opened, if any; before, the
     // folder opened now into scratch; -1 when there is no folder, or another run holds it.
@@ -317,6 +322,11 @@ private:
     std::vector<RowNumbers> rowScratch_;  // the numbers of one AppendRows
     std::unique_ptr<OpenFileCache> open_;
     WorkerPool* writers_ = nullptr;
+    // With more than one writer: the files new to the run, made ahead of their first
+    // write-out, and those it made that the folder has not opened since (counted as made
+    // when it does, as if it had made them then).
+    std::unique_ptr<FileMaker> maker_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> made_;
     Descriptor folder_;
     // Since a Prepare, until Release: records go only where that Prepare found the folder.
     bool prepared_ = false;

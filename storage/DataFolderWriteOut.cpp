@@ -79,8 +79,9 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
             o.keptFd = kept->fd;
             o.keptDevice = kept->device;
             o.keptInode = kept->inode;
-        } else if (ledger_.Find(waiting[i].name) == nullptr) {
-            // Never written by this run: most likely not there yet, to be made.
+        } else if (ledger_.Find(waiting[i].name) == nullptr &&
+                   made_.find(waiting[i].name) == made_.end()) {
+            // Never written by this run nor made ahead: most likely not there yet, to be made.
             o.retryAlone = true;
         } else {
             ++opens;
@@ -125,7 +126,10 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
             continue;
         }
         const bool openedNow = o.keptFd < 0 || o.forgetKept;
-        if (openedNow) ledger_.Of(w.name);  // it exists now, as the ledger says
+        if (openedNow) {
+            ledger_.Of(w.name);  // it exists now, as the ledger says
+            if (!made_.empty()) filesCreated_ += made_.erase(w.name) > 0;
+        }
         if (o.left > 0) {
             const std::size_t written = w.file->size - o.left;
             const std::size_t kept = arena_->WholeRecords(*w.file, written);
