@@ -93,7 +93,7 @@ std::variant<WindowOptions, CommandLineExit> ParseWindowCommandLine(const QStrin
     const QCommandLineOption threads(
         "threads",
         "Threads for the passes of a tick that split without changing the world or its records "
-        "(ecosim-run's --threads; default 1): the same world with any number, barely faster.",
+        "(ecosim-run's --threads; default 1): the same world with any number, a little faster in large worlds.",
         "N");
     const QCommandLineOption ticks(
         "ticks",

@@ -155,7 +155,7 @@ void AddOptions(CLI::App& app, RunOptions& options, SettingOptions& settings, Ru
     app.add_option("--threads", options.threads,
                    "Threads for the parts of a tick that split without changing the world or "
                    "its records (in a world of 50,000 objects or more the indexes and the "
-                   "ethogram measures, and the write-out of many record files); the run is the "
+                   "ethogram measures, and the making and write-out of many record files); the run is the "
                    "same with any number")
         ->check(CLI::Range(1, WorkerPool::kMaxThreads))->capture_default_str()->type_name("N");
     app.add_flag("--no-records", options.settings.noRecords,

@@ -142,7 +142,7 @@ class World:
     def threads(self):
         """The threads of the passes of a tick that split without changing the world
         (ecosim-run --threads): the world and its records are the same with any number,
-        and as measured barely faster, in large worlds only. 1 unless given; may be changed
+        and as measured a little faster, in large worlds only. 1 unless given; may be changed
         between steps."""
         return self._simulation.threads
 

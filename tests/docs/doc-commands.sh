@@ -18,7 +18,9 @@
 # - a window command (ecosim, build/app/ecosim, ./scripts/run-window.sh) without --version
 #   or --help runs offscreen until its window is up (a process named ecosim in its
 #   session), then WINDOW_SECONDS more: it passes when it is still running then (it is
-#   stopped) or has exited with 0, and fails when it exited with another status;
+#   stopped) or has exited with 0, and fails when it exited with another status; one with
+#   --ticks, which ends by itself, is waited for (two minutes at most) and must exit with 0,
+#   so that what it printed is whole for the lines after it however busy the machine is;
 # - sbatch runs the job array's tasks one after another on this machine (stand-ins/sbatch);
 # - ./scripts/test.sh, the whole test suite that this test belongs to, is not run here:
 #   it is what CI runs (.ci/run), which is checked instead; and within the scripts that
@@ -153,6 +155,19 @@ run_window_command() {
     fi
     sleep 0.1
   done
+  if [[ " $1 " == *" --ticks "* ]]; then
+    until ! kill -0 "$session" 2>/dev/null; do
+      if ((++tenths > 1200)); then
+        kill -TERM -- -"$session"
+        wait "$session"
+        echo "--ticks: still running after two minutes" >>"$log"
+        return 1
+      fi
+      sleep 0.1
+    done
+    wait "$session"
+    return
+  fi
   sleep "$window_seconds"
   if kill -0 "$session" 2>/dev/null; then
     kill -TERM -- -"$session"
