@@ -121,7 +121,7 @@ void TFormRL::WarnOfLargeRecords(long long bytes) {
         QString::fromStdString("Records passed " + ByteSizeText(recordsWarningBytes_)),
         MessageKind::Warning);
     // From the event loop, not from inside the tick that found it.
-    QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false}); });
+    QTimer::singleShot(0, this, [this, text] { showMessage_({text, kErrorCaption, false, {}}); });
 }
 
 void TFormRL::SelectAgentAt(int x, int y) {

@@ -33,6 +33,6 @@ QuestionSink QuestionBoxSink(QWidget* parent) {
     };
 }
 
-Message ErrorMessage(std::string text) { return {std::move(text), kErrorCaption, true}; }
+Message ErrorMessage(std::string text) { return {std::move(text), kErrorCaption, true, {}}; }
 
 }  // namespace ecosim

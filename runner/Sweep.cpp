@@ -32,7 +32,7 @@ std::vector<Job> JobsOf(const ExpandedSweep& sweep, const fs::path& outputFolder
                         const std::string& experimentSha256, long long checkpointEvery) {
     std::vector<Job> jobs;
     for (const auto& run : sweep.runs) {
-        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256, checkpointEvery, {}, {}});
+        jobs.push_back({outputFolder / run.name, run.arguments, experimentSha256, checkpointEvery, {}, {}, {}});
     }
     return jobs;
 }
