@@ -103,6 +103,13 @@ void DataFolder::MakeAhead(std::string_view fileName) {
     maker_->Make(std::string(fileName));
 }
 
+void DataFolder::CountIfMadeAhead(std::string_view fileName) {
+    if (const auto at = made_.find(fileName); at != made_.end()) {
+        made_.erase(at);
+        ++filesCreated_;
+    }
+}
+
 void DataFolder::TakeMade() {
     if (!maker_) return;
     for (std::string& name : maker_->Drain()) made_.insert(std::move(name));
@@ -393,9 +400,7 @@ Descriptor DataFolder::OpenRecord(std::string_view fileName, int flags, struct s
     }
     filesCreated_ += opened.created;
     if (!opened.file) return Descriptor();
-    if (!opened.created && (flags & O_CREAT) != 0 && !made_.empty()) {
-        filesCreated_ += made_.erase(std::string(fileName)) > 0;
-    }
+    if (!opened.created && (flags & O_CREAT) != 0) CountIfMadeAhead(fileName);
     info = opened.info;
     if ((flags & O_CREAT) != 0) ledger_.Of(fileName);  // it exists now, as the ledger says
     return std::move(opened.file);

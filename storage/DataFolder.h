@@ -81,8 +81,9 @@ public:
 
     RecordMode Mode() const { return mode_; }
     // The threads that write the waiting bytes out, file by file (each file's bytes in
-    // order, so the files end the same for any number): the owner's, which must outlive
-    // the folder or be taken away first; nothing writes on the calling thread alone.
+    // order, so the files end the same for any number), and with more than one, a thread
+    // of the folder's own makes new files ahead: the owner's pool, which must outlive the
+    // folder or be taken away first; none, and the calling thread does it all.
     void WriteOutOn(WorkerPool* writers) { writers_ = writers; }
     // Writes out what waits first, so no appended byte is lost by a change of mode.
     void SetMode(RecordMode mode);
@@ -279,6 +280,8 @@ private:
     void MakeAhead(std::string_view fileName);
     // Waits for the maker and takes what it made: before the folder opens a file itself.
     void TakeMade();
+    // A file the maker made is counted as made when the folder first opens it.
+    void CountIfMadeAhead(std::string_view fileName);
 
     // The folder's descriptor: after a Prepare the one it opened, if any; before, the
     // folder opened now into scratch; -1 when there is no folder, or another run holds it.

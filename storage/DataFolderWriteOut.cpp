@@ -128,7 +128,7 @@ bool DataFolder::WriteOutShared(std::span<const RecordArena::WaitingFile> waitin
         const bool openedNow = o.keptFd < 0 || o.forgetKept;
         if (openedNow) {
             ledger_.Of(w.name);  // it exists now, as the ledger says
-            if (!made_.empty()) filesCreated_ += made_.erase(w.name) > 0;
+            CountIfMadeAhead(w.name);
         }
         if (o.left > 0) {
             const std::size_t written = w.file->size - o.left;

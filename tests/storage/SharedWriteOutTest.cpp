@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,14 +46,16 @@ constexpr int kFiles = 3000;
 
 std::string NameOf(int i) { return "RMS_" + std::to_string(i) + ".txt"; }
 
-// Faults in place of some records before the run: each must be refused the same way.
-void PlantFaults(const fs::path& records, const fs::path& outside) {
+// Faults in place of some records before the run: each must be refused the same way. A
+// device (the null device, which would swallow the rows) only where one may be made.
+bool PlantFaults(const fs::path& records, const fs::path& outside) {
     WriteBytes(outside / "decoy.txt", "not a record\r\n");
     fs::create_symlink(outside / "decoy.txt", records / NameOf(11));
     fs::create_directory(records / NameOf(12));
     mkfifo((records / NameOf(13)).c_str(), 0644);
     fs::create_hard_link(outside / "decoy.txt", records / NameOf(14));
     WriteBytes(records / "SwarmData_1.txt", "");  // not a stale record: a file of the run
+    return mknod((records / NameOf(15)).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 
 struct Outcome {
@@ -61,6 +64,7 @@ struct Outcome {
     long long unwritten, incomplete, kept, created;
     std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>> ledger;
     std::vector<std::string> refused;
+    bool device;  // planted, and still the device at the end
     bool operator==(const Outcome&) const = default;
 };
 
@@ -71,7 +75,7 @@ Outcome WriteFourRounds(int threads) {
     folder.WriteOutOn(&pool);
     const auto problem = folder.Prepare();
     EXPECT_EQ(problem, std::nullopt);
-    PlantFaults(folder.Path(), outside.Path());
+    const bool device = PlantFaults(folder.Path(), outside.Path());
     for (int round = 0; round < 4; ++round) {
         for (int i = 0; i < kFiles; ++i) {
             folder.Append(NameOf(i), std::to_string(round) + " " + std::to_string(i) + "\r\n");
@@ -87,10 +91,11 @@ Outcome WriteFourRounds(int threads) {
         }
     }
     Outcome o{FolderContents(folder.Path()), FolderContents(outside.Path()), folder.UnwrittenBytes(),
-              folder.IncompleteFiles(), folder.BytesKept(), folder.FilesCreated(), {}, {}};
+              folder.IncompleteFiles(), folder.BytesKept(), folder.FilesCreated(), {}, {}, false};
     DataFolder::State state = folder.SaveState();
     for (const FilePrefix& f : state.files) o.ledger.emplace_back(f.name, f.size, f.digest);
     o.refused = state.refused;
+    o.device = device && fs::is_character_file(fs::symlink_status(fs::path(folder.Path()) / NameOf(15)));
     folder.WriteOutOn(nullptr);
     return o;
 }
@@ -102,7 +107,8 @@ TEST(SharedWriteOut, EndsAsOneThreadWritingFileAfterFile) {
     ASSERT_EQ(alone.files.at(NameOf(0)), "0 0\r\n1 0\r\n2 0\r\n3 0\r\n");
     ASSERT_EQ(alone.files.at(NameOf(1)), "2 1\r\n3 1\r\n");  // made anew after its deletion
     ASSERT_EQ(alone.files.count(NameOf(12)), 0u);             // a folder, left alone
-    ASSERT_EQ(alone.incomplete, 5);  // the four faults and the link put in place of file 2
+    // The four faults (five with the device) and the link put in place of file 2.
+    ASSERT_EQ(alone.incomplete, alone.device ? 6 : 5);
     ASSERT_EQ(alone.outside.at("decoy.txt"), "not a record\r\n");
     for (const int threads : {2, 8}) {
         EXPECT_TRUE(WriteFourRounds(threads) == alone) << threads << " threads";
